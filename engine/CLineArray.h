@@ -1,0 +1,50 @@
+#pragma once
+
+#include "LineEntry.h"
+
+#include <cstddef>
+#include <memory>
+
+// Entries of the current block. The storage is kept from block to block and grows by doubling
+// from 1048576 entries; Clear only forgets the entries.
+class CLineArray {
+public:
+    static constexpr std::size_t kInitialCapacity = 1048576;
+
+    CLineArray() = default;
+    virtual ~CLineArray();
+    CLineArray(const CLineArray&) = delete;
+    CLineArray& operator=(const CLineArray&) = delete;
+
+    virtual void Add(const char* text, std::int32_t length);
+    void Clear() { m_count = 0; }
+
+    std::size_t Count() const { return m_count; }
+    std::size_t Capacity() const { return m_capacity; }
+    LineEntry* Entries() { return m_entries.get(); }
+    const LineEntry* Entries() const { return m_entries.get(); }
+    LineEntry& operator[](std::size_t i) { return m_entries[i]; }
+    const LineEntry& operator[](std::size_t i) const { return m_entries[i]; }
+    LineEntry* begin() { return m_entries.get(); }
+    LineEntry* end() { return m_entries.get() + m_count; }
+
+protected:
+    // Appends {text, 0, length} and returns it for the variants to set the key.
+    LineEntry& Append(const char* text, std::int32_t length)
+    {
+        if (m_count + 1 >= m_capacity)
+            Grow();
+        LineEntry& e = m_entries[m_count++];
+        e.text = text;
+        e.key = 0;
+        e.length = length;
+        return e;
+    }
+
+private:
+    void Grow();
+
+    std::unique_ptr<LineEntry[]> m_entries;
+    std::size_t m_capacity = 0;
+    std::size_t m_count = 0;
+};

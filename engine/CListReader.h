@@ -1,0 +1,55 @@
+#pragma once
+
+#include "CFile.h"
+#include "CLineArray.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+class CRandomGenerator;
+
+// Reads a list file in blocks and cuts each block into line entries that point into the block
+// buffer. A line ends at LF; a CR before it stays in the line. A last line without LF is
+// completed by an end mark in the file's delimiter style (CR LF when the first CR or LF of the
+// first block is a CR, else LF). A line longer than the block comes in block-sized pieces.
+// The reader owns its buffer, entries and file; entries stay valid until the next read or Open.
+class CListReader {
+public:
+    // kind: 0 plain entries, 1 keyed by the first '@', 2 keyed randomly (needs `random`).
+    explicit CListReader(int kind = 0, CRandomGenerator* random = nullptr);
+    ~CListReader();
+    CListReader(const CListReader&) = delete;
+    CListReader& operator=(const CListReader&) = delete;
+
+    // Raises "failed to open file". Keeps the buffer when the size is unchanged.
+    void Open(const std::string& name, std::size_t blockSize);
+    void Close();
+    // Next block cut into entries; false at end of file. Raises "failed to read file".
+    bool NextBlock();
+    // Next block as raw bytes (Data(), Filled()), with any incomplete line kept from NextBlock
+    // in front; false at end of file.
+    bool RawRead();
+
+    CLineArray& Lines() { return *m_lines; }
+    const char* Data() const { return m_buffer.get(); }
+    char* MutableData() { return m_buffer.get(); }
+    std::size_t Filled() const { return m_filled; }
+    std::size_t BlockSize() const { return m_blockSize; }
+    bool IsCrLf() const { return m_crlf; }
+    bool IsStyleKnown() const { return m_styleKnown; }
+
+private:
+    std::size_t ReadAfterCarry();
+
+    CFile m_file;
+    std::unique_ptr<CLineArray> m_lines;
+    bool m_styleKnown = false;
+    bool m_crlf = false;
+    int m_kind;
+    std::size_t m_blockSize = 0;
+    std::unique_ptr<char[]> m_buffer;
+    char* m_lineStart = nullptr;
+    std::size_t m_carry = 0;
+    std::size_t m_filled = 0;
+};

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "CFile.h"
+
+#include <string>
+#include <sys/uio.h>
+#include <vector>
+
+class CProcessingJob;
+
+// The temporary output of an action. Kept lines are queued as byte ranges straight from the
+// reader's block (adjacent ranges are joined) and written with gathered writes; Flush must run
+// before the block changes. Until Commit succeeds, destroying the writer removes the file, so an
+// action that fails or is cancelled leaves nothing behind.
+class CListWriter {
+public:
+    // Creates the temporary file in the job's temporary directory.
+    explicit CListWriter(CProcessingJob& job);
+    ~CListWriter();
+    CListWriter(const CListWriter&) = delete;
+    CListWriter& operator=(const CListWriter&) = delete;
+
+    void Add(const char* data, std::size_t size)
+    {
+        if (size == 0)
+            return;
+        if (!m_ranges.empty()) {
+            iovec& last = m_ranges.back();
+            if (static_cast<const char*>(last.iov_base) + last.iov_len == data) {
+                last.iov_len += size;
+                m_pending += size;
+                return;
+            }
+        }
+        if (m_ranges.size() == kMaxRanges)
+            Flush();
+        m_ranges.push_back({const_cast<char*>(data), size});
+        m_pending += size;
+    }
+    // Writes the queued ranges; raises "failed to write data".
+    void Flush();
+    // Flushes, closes, and puts the file in place of the job's target (the replace step).
+    void Commit();
+    const std::string& Name() const { return m_name; }
+    std::uint64_t BytesWritten() const { return m_written; }
+
+private:
+    static constexpr std::size_t kMaxRanges = 1024;
+
+    CProcessingJob& m_job;
+    CFile m_file;
+    std::string m_name;
+    std::vector<iovec> m_ranges;
+    std::size_t m_pending = 0;
+    std::uint64_t m_written = 0;
+    bool m_committed = false;
+};

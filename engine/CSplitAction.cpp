@@ -1,0 +1,9 @@
+#include "CSplitAction.h"
+
+#include "CEngineError.h"
+#include "CProcessingJob.h"
+
+void CSplitAction::Run()
+{
+    throw CEngineError("this action is not available yet");
+}

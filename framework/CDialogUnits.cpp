@@ -1,0 +1,35 @@
+#include "CDialogUnits.h"
+
+#include <QFontMetrics>
+
+CDialogUnits::CDialogUnits(const QFont& font)
+{
+    const QFontMetrics metrics(font);
+    // Average width over both alphabets, rounded, as dialog managers measure it.
+    const int alphabet = metrics.horizontalAdvance(
+        QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
+    m_baseX = qMax(1, (alphabet / 26 + 1) / 2);
+    m_baseY = qMax(1, metrics.height());
+}
+
+int CDialogUnits::X(int units) const
+{
+    return (units * m_baseX + 2) / 4;
+}
+
+int CDialogUnits::Y(int units) const
+{
+    return (units * m_baseY + 4) / 8;
+}
+
+QRect CDialogUnits::MapRect(const QRect& units) const
+{
+    const int left = X(units.x());
+    const int top = Y(units.y());
+    return QRect(left, top, X(units.x() + units.width()) - left, Y(units.y() + units.height()) - top);
+}
+
+QSize CDialogUnits::MapSize(const QSize& units) const
+{
+    return QSize(X(units.width()), Y(units.height()));
+}

@@ -1,0 +1,443 @@
+#include "CPropertyPage.h"
+
+#include "CDialogUnits.h"
+#include "CListBox.h"
+#include "CStatic.h"
+#include "CUserDialogs.h"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QTextCursor>
+
+namespace {
+
+// Multi-line edits hold CR LF line breaks as a Windows edit does; the widget shows LF only.
+QString ToDisplay(const QString& text)
+{
+    QString shown = text;
+    shown.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    return shown;
+}
+
+QString FromDisplay(const QString& text)
+{
+    QString stored = text;
+    stored.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
+    return stored;
+}
+
+bool IsBlank(QChar c)
+{
+    return c == QLatin1Char(' ') || c == QLatin1Char('\t');
+}
+
+} // namespace
+
+CPropertyPage::CPropertyPage(int templateId)
+    : m_templateId(templateId)
+{
+}
+
+CPropertyPage::~CPropertyPage()
+{
+    DestroyWindow();
+}
+
+bool CPropertyPage::LoadTemplate() const
+{
+    if (!m_templateLoaded) {
+        m_template.Load(m_templateId);
+        m_templateLoaded = true;
+    }
+    return m_template.GetId() == m_templateId;
+}
+
+QString CPropertyPage::GetCaption() const
+{
+    LoadTemplate();
+    return m_template.GetCaption();
+}
+
+QSize CPropertyPage::GetTemplateSize() const
+{
+    LoadTemplate();
+    return m_template.GetSize();
+}
+
+bool CPropertyPage::OnInitDialog()
+{
+    DoDataExchange();
+    return true;
+}
+
+void CPropertyPage::DoDataExchange() {}
+
+bool CPropertyPage::OnSetActive()
+{
+    return true;
+}
+
+int CPropertyPage::OnWizardNext()
+{
+    return 0;
+}
+
+int CPropertyPage::OnWizardBack()
+{
+    return 0;
+}
+
+bool CPropertyPage::OnWizardFinish()
+{
+    return true;
+}
+
+void CPropertyPage::OnCancel() {}
+
+QBrush CPropertyPage::OnCtlColor(int, const QBrush& defaultBrush)
+{
+    return defaultBrush;
+}
+
+QWidget* CPropertyPage::CreateCustomControl(const CDialogTemplate::Item&, QWidget* parent)
+{
+    return new QWidget(parent);
+}
+
+void CPropertyPage::CreateWindow(QWidget* parent, const QFont& dialogFont)
+{
+    if (m_window)
+        return;
+    LoadTemplate();
+    const CDialogUnits units(dialogFont);
+    auto* window = new QWidget(parent);
+    window->setFont(dialogFont);
+    window->setAutoFillBackground(true);
+    window->setFixedSize(units.MapSize(m_template.GetSize()));
+    m_window = window;
+    m_controls.clear();
+
+    QButtonGroup* radioGroup = nullptr;
+    QWidget* previousInTabOrder = nullptr;
+    const QBrush dialogBrush = window->palette().brush(QPalette::Window);
+    for (const CDialogTemplate::Item& item : m_template.GetItems()) {
+        QWidget* control = CreateControl(item, window, radioGroup);
+        control->setGeometry(units.MapRect(item.rect));
+        if (item.HasStyle("disabled"))
+            control->setEnabled(false);
+        if (item.id >= 0) {
+            m_controls[item.id] = control;
+            const QBrush brush = OnCtlColor(item.id, dialogBrush);
+            if (brush != dialogBrush) {
+                QPalette palette = control->palette();
+                palette.setBrush(QPalette::Window, brush);
+                control->setPalette(palette);
+                control->setAutoFillBackground(true);
+            }
+        }
+        // The template's order is the keyboard order.
+        if (control->focusPolicy() & Qt::TabFocus) {
+            if (previousInTabOrder)
+                QWidget::setTabOrder(previousInTabOrder, control);
+            previousInTabOrder = control;
+        }
+    }
+
+    for (const auto& [id, handler] : m_clickMap) {
+        if (auto* button = qobject_cast<QAbstractButton*>(GetDlgItem(id)))
+            QObject::connect(button, &QAbstractButton::clicked, window, handler);
+    }
+    if (!m_focusMap.empty()) {
+        QObject::connect(qApp, &QApplication::focusChanged, window, [this](QWidget*, QWidget* now) {
+            for (const auto& [id, handler] : m_focusMap) {
+                if (now && now == GetDlgItem(id))
+                    handler();
+            }
+        });
+    }
+
+    OnInitDialog();
+}
+
+QWidget* CPropertyPage::CreateControl(const CDialogTemplate::Item& item, QWidget* parent,
+                                      QButtonGroup*& radioGroup)
+{
+    const Qt::FocusPolicy focus = item.HasStyle("tabstop") ? Qt::StrongFocus : Qt::ClickFocus;
+    if (item.kind != CDialogTemplate::Kind::RadioButton || item.HasStyle("group"))
+        radioGroup = nullptr;
+
+    switch (item.kind) {
+    case CDialogTemplate::Kind::Static: {
+        auto* label = new QLabel(parent);
+        if (item.HasStyle("image")) {
+            label->setAlignment(item.HasStyle("center") ? Qt::AlignCenter : Qt::AlignLeft | Qt::AlignTop);
+        } else {
+            label->setText(item.text);
+            label->setTextFormat(Qt::PlainText);
+            label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+            label->setWordWrap(!item.HasStyle("endellipsis"));
+        }
+        return label;
+    }
+    case CDialogTemplate::Kind::Button: {
+        auto* button = new QPushButton(item.text, parent);
+        button->setAutoDefault(false);
+        button->setFocusPolicy(focus);
+        return button;
+    }
+    case CDialogTemplate::Kind::CheckBox: {
+        auto* box = new QCheckBox(item.text, parent);
+        box->setFocusPolicy(focus);
+        return box;
+    }
+    case CDialogTemplate::Kind::RadioButton: {
+        auto* radio = new QRadioButton(item.text, parent);
+        radio->setFocusPolicy(focus);
+        if (!radioGroup)
+            radioGroup = new QButtonGroup(parent);
+        radioGroup->addButton(radio);
+        return radio;
+    }
+    case CDialogTemplate::Kind::Edit: {
+        if (item.HasStyle("multiline")) {
+            auto* edit = new QPlainTextEdit(parent);
+            edit->setReadOnly(item.HasStyle("readonly"));
+            edit->setLineWrapMode(QPlainTextEdit::NoWrap);
+            edit->setVerticalScrollBarPolicy(item.HasStyle("vscroll") ? Qt::ScrollBarAlwaysOn
+                                                                      : Qt::ScrollBarAsNeeded);
+            edit->setFocusPolicy(focus);
+            edit->setPlainText(ToDisplay(item.text));
+            return edit;
+        }
+        auto* edit = new QLineEdit(item.text, parent);
+        edit->setReadOnly(item.HasStyle("readonly"));
+        edit->setFocusPolicy(focus);
+        return edit;
+    }
+    case CDialogTemplate::Kind::ListBox: {
+        auto* list = new QListWidget(parent);
+        list->setSelectionMode(QAbstractItemView::SingleSelection);
+        list->setVerticalScrollBarPolicy(item.HasStyle("vscroll") ? Qt::ScrollBarAlwaysOn
+                                                                  : Qt::ScrollBarAsNeeded);
+        list->setFocusPolicy(focus);
+        return list;
+    }
+    case CDialogTemplate::Kind::Progress: {
+        auto* bar = new QProgressBar(parent);
+        bar->setTextVisible(false);
+        return bar;
+    }
+    case CDialogTemplate::Kind::Custom:
+        return CreateCustomControl(item, parent);
+    }
+    return new QWidget(parent);
+}
+
+void CPropertyPage::DestroyWindow()
+{
+    m_controls.clear();
+    delete m_window.data();
+    m_window = nullptr;
+}
+
+QWidget* CPropertyPage::GetDlgItem(int id) const
+{
+    const auto found = m_controls.find(id);
+    return found == m_controls.end() || !m_window ? nullptr : found->second;
+}
+
+unsigned CPropertyPage::IsDlgButtonChecked(int id) const
+{
+    auto* button = qobject_cast<QAbstractButton*>(GetDlgItem(id));
+    return button && button->isChecked() ? 1u : 0u;
+}
+
+void CPropertyPage::CheckDlgButton(int id, unsigned state)
+{
+    auto* button = qobject_cast<QAbstractButton*>(GetDlgItem(id));
+    if (!button)
+        return;
+    // An exclusive group refuses to clear its checked button; a dialog does not.
+    QButtonGroup* group = button->group();
+    const bool exclusive = group && group->exclusive();
+    if (exclusive)
+        group->setExclusive(false);
+    button->setChecked(state != 0);
+    if (exclusive)
+        group->setExclusive(true);
+}
+
+void CPropertyPage::CheckRadioButton(int firstId, int lastId, int checkId)
+{
+    for (int id = firstId; id <= lastId; ++id) {
+        if (id != checkId)
+            CheckDlgButton(id, 0);
+    }
+    CheckDlgButton(checkId, 1);
+}
+
+void CPropertyPage::EnableDlgItem(int id, bool enable)
+{
+    if (QWidget* control = GetDlgItem(id))
+        control->setEnabled(enable);
+}
+
+bool CPropertyPage::IsDlgItemEnabled(int id) const
+{
+    const QWidget* control = GetDlgItem(id);
+    return control && control->isEnabled();
+}
+
+QString CPropertyPage::GetDlgItemText(int id, int maxChars) const
+{
+    QWidget* control = GetDlgItem(id);
+    QString text;
+    if (auto* line = qobject_cast<QLineEdit*>(control))
+        text = line->text();
+    else if (auto* edit = qobject_cast<QPlainTextEdit*>(control))
+        text = FromDisplay(edit->toPlainText());
+    else if (auto* label = qobject_cast<QLabel*>(control))
+        text = label->text();
+    else if (auto* button = qobject_cast<QAbstractButton*>(control))
+        text = button->text();
+    if (maxChars >= 0 && text.size() > maxChars)
+        text.truncate(maxChars);
+    return text;
+}
+
+void CPropertyPage::SetDlgItemText(int id, const QString& text)
+{
+    QWidget* control = GetDlgItem(id);
+    if (auto* line = qobject_cast<QLineEdit*>(control))
+        line->setText(text);
+    else if (auto* edit = qobject_cast<QPlainTextEdit*>(control))
+        edit->setPlainText(ToDisplay(text));
+    else if (auto* label = qobject_cast<QLabel*>(control))
+        label->setText(text);
+    else if (auto* button = qobject_cast<QAbstractButton*>(control))
+        button->setText(text);
+}
+
+unsigned CPropertyPage::GetDlgItemInt(int id, bool* translated, bool isSigned) const
+{
+    return ConvertDialogInt(GetDlgItemText(id), translated, isSigned);
+}
+
+unsigned CPropertyPage::ConvertDialogInt(const QString& text, bool* translated, bool isSigned)
+{
+    bool ok = false;
+    quint64 value = 0;
+    bool negative = false;
+    qsizetype pos = 0;
+    const qsizetype size = text.size();
+    while (pos < size && IsBlank(text.at(pos)))
+        ++pos;
+    if (isSigned && pos < size && text.at(pos) == QLatin1Char('-')) {
+        negative = true;
+        ++pos;
+    }
+    const qsizetype firstDigit = pos;
+    const quint64 limit = isSigned ? (negative ? 2147483648ull : 2147483647ull) : 4294967295ull;
+    bool overflow = false;
+    while (pos < size && text.at(pos) >= QLatin1Char('0') && text.at(pos) <= QLatin1Char('9')) {
+        value = value * 10 + static_cast<quint64>(text.at(pos).unicode() - '0');
+        if (value > limit)
+            overflow = true;
+        ++pos;
+    }
+    const bool hasDigits = pos > firstDigit;
+    while (pos < size && IsBlank(text.at(pos)))
+        ++pos;
+    ok = hasDigits && !overflow && pos == size;
+    if (translated)
+        *translated = ok;
+    if (!ok)
+        return 0;
+    if (negative)
+        return static_cast<unsigned>(-static_cast<qint64>(value));
+    return static_cast<unsigned>(value);
+}
+
+QRect CPropertyPage::GetDlgItemRect(int id) const
+{
+    const QWidget* control = GetDlgItem(id);
+    return control ? control->geometry() : QRect();
+}
+
+void CPropertyPage::SetDlgItemImage(int id, const QPixmap& image)
+{
+    if (auto* label = qobject_cast<QLabel*>(GetDlgItem(id)))
+        label->setPixmap(image);
+}
+
+void CPropertyPage::GotoDlgCtrl(int id)
+{
+    if (QWidget* control = GetDlgItem(id))
+        control->setFocus(Qt::OtherFocusReason);
+}
+
+int CPropertyPage::GetFocusId() const
+{
+    if (!m_window)
+        return -1;
+    const QWidget* focus = m_window->window()->focusWidget();
+    for (const auto& [id, control] : m_controls) {
+        if (control == focus)
+            return id;
+    }
+    return -1;
+}
+
+void CPropertyPage::ClearEditSelection(int id)
+{
+    QWidget* control = GetDlgItem(id);
+    if (auto* edit = qobject_cast<QPlainTextEdit*>(control)) {
+        QTextCursor cursor = edit->textCursor();
+        cursor.clearSelection();
+        edit->setTextCursor(cursor);
+        edit->ensureCursorVisible();
+    } else if (auto* line = qobject_cast<QLineEdit*>(control)) {
+        const int caret = line->cursorPosition();
+        line->deselect();
+        line->setCursorPosition(caret);
+    }
+}
+
+void CPropertyPage::MapClick(int id, std::function<void()> handler)
+{
+    m_clickMap.emplace_back(id, std::move(handler));
+}
+
+void CPropertyPage::MapSetFocus(int id, std::function<void()> handler)
+{
+    m_focusMap.emplace_back(id, std::move(handler));
+}
+
+void CPropertyPage::DDX_Control(int id, CStatic& control)
+{
+    control.Attach(qobject_cast<QLabel*>(GetDlgItem(id)));
+}
+
+void CPropertyPage::DDX_Control(int id, CListBox& control)
+{
+    control.Attach(qobject_cast<QListWidget*>(GetDlgItem(id)));
+}
+
+int CPropertyPage::MessageBox(const QString& text, const QString& caption, unsigned type)
+{
+    return CUserDialogs::Current().MessageBox(m_window, text, caption, type);
+}
+
+std::optional<QString> CPropertyPage::BrowseForFile(const QString& initialName)
+{
+    return CUserDialogs::Current().GetOpenFileName(m_window, initialName);
+}

@@ -1,0 +1,44 @@
+#include "CQtUserDialogs.h"
+
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+
+int CQtUserDialogs::MessageBox(QWidget* owner, const QString& text, const QString& caption,
+                               unsigned type)
+{
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    switch (type & 0xF0) {
+    case MB_ICONERROR: icon = QMessageBox::Critical; break;
+    case MB_ICONEXCLAMATION: icon = QMessageBox::Warning; break;
+    case MB_ICONINFORMATION: icon = QMessageBox::Information; break;
+    default: break;
+    }
+    // Texts built with CR LF would otherwise show a stray character per line.
+    QString shown = text;
+    shown.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    QMessageBox box(icon, caption, shown, QMessageBox::Ok, owner);
+    box.exec();
+    return IDOK;
+}
+
+std::optional<QString> CQtUserDialogs::GetOpenFileName(QWidget* owner, const QString& initialName)
+{
+    QFileDialog dialog(owner);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    // AnyFile: a name that does not exist yet is accepted, as the output fields need.
+    dialog.setFileMode(QFileDialog::AnyFile);
+    if (!initialName.isEmpty()) {
+        const QFileInfo info(initialName);
+        if (info.isDir()) {
+            dialog.setDirectory(info.absoluteFilePath());
+        } else {
+            if (info.dir().exists())
+                dialog.setDirectory(info.absolutePath());
+            dialog.selectFile(info.fileName());
+        }
+    }
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    return QFileInfo(dialog.selectedFiles().constFirst()).absoluteFilePath();
+}

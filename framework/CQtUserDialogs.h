@@ -1,0 +1,11 @@
+#pragma once
+
+#include "CUserDialogs.h"
+
+class CQtUserDialogs : public CUserDialogs
+{
+public:
+    int MessageBox(QWidget* owner, const QString& text, const QString& caption,
+                   unsigned type) override;
+    std::optional<QString> GetOpenFileName(QWidget* owner, const QString& initialName) override;
+};

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QString>
+#include <optional>
+
+class QWidget;
+
+// The one way pages show a message box or a file dialog. The application runs with the Qt
+// implementation; tests install their own so that no modal window ever blocks them.
+class CUserDialogs
+{
+public:
+    enum : unsigned {
+        MB_OK = 0x0,
+        MB_ICONERROR = 0x10,
+        MB_ICONEXCLAMATION = 0x30,
+        MB_ICONINFORMATION = 0x40,
+    };
+    enum : int { IDOK = 1 };
+
+    virtual ~CUserDialogs() = default;
+
+    virtual int MessageBox(QWidget* owner, const QString& text, const QString& caption,
+                           unsigned type) = 0;
+
+    // An open-style dialog with no type filter that may name a file that does not exist yet.
+    // Returns the chosen full path, or nothing when the user cancels.
+    virtual std::optional<QString> GetOpenFileName(QWidget* owner, const QString& initialName) = 0;
+
+    // The instance in force; the Qt one unless a replacement was installed.
+    static CUserDialogs& Current();
+    // Installs a replacement (not owned) or, with nullptr, returns to the Qt one.
+    static void Install(CUserDialogs* dialogs);
+};

@@ -1,0 +1,176 @@
+#include "CFile.h"
+
+#include "CFaultInjector.h"
+
+#include <cerrno>
+#include <climits>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
+#include <vector>
+
+namespace {
+
+mode_t CurrentUmask()
+{
+    // umask can only be read by setting it; the value is restored at once. Callers run on the
+    // worker while the front end does not touch the umask.
+    mode_t mask = umask(022);
+    umask(mask);
+    return mask;
+}
+
+} // namespace
+
+CFile::~CFile()
+{
+    Close();
+}
+
+CFile::CFile(CFile&& other) noexcept : m_fd(std::exchange(other.m_fd, -1)) {}
+
+CFile& CFile::operator=(CFile&& other) noexcept
+{
+    if (this != &other) {
+        Close();
+        m_fd = std::exchange(other.m_fd, -1);
+    }
+    return *this;
+}
+
+bool CFile::OpenRead(const std::string& path)
+{
+    Close();
+    if (CFaultInjector::ShouldFail(CFaultInjector::Open))
+        return false;
+    int fd;
+    do {
+        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0)
+        return false;
+    struct stat st;
+    if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+        ::close(fd);
+        return false;
+    }
+    posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+    m_fd = fd;
+    return true;
+}
+
+bool CFile::CreateWrite(const std::string& path)
+{
+    Close();
+    if (CFaultInjector::ShouldFail(CFaultInjector::Open))
+        return false;
+    int fd;
+    do {
+        fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0)
+        return false;
+    posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+    m_fd = fd;
+    return true;
+}
+
+void CFile::Adopt(int fd)
+{
+    Close();
+    m_fd = fd;
+    if (fd >= 0)
+        posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+}
+
+std::int64_t CFile::Read(void* data, std::size_t size)
+{
+    if (CFaultInjector::ShouldFail(CFaultInjector::Read))
+        return -1;
+    auto* p = static_cast<char*>(data);
+    std::size_t done = 0;
+    while (done < size) {
+        std::size_t chunk = size - done;
+        if (chunk > (std::size_t(1) << 30))
+            chunk = std::size_t(1) << 30;
+        ssize_t n = ::read(m_fd, p + done, chunk);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return -1;
+        }
+        if (n == 0)
+            break;
+        done += std::size_t(n);
+    }
+    return std::int64_t(done);
+}
+
+bool CFile::Write(const void* data, std::size_t size)
+{
+    struct iovec range { const_cast<void*>(data), size };
+    return WriteGather(&range, 1);
+}
+
+bool CFile::WriteGather(const struct iovec* ranges, int count)
+{
+    if (count <= 0)
+        return true;
+    if (CFaultInjector::ShouldFail(CFaultInjector::Write))
+        return false;
+    // writev may stop anywhere, even inside a range; work on a copy we can advance.
+    std::vector<struct iovec> rest(ranges, ranges + count);
+    std::size_t first = 0;
+    bool shortOnce = CFaultInjector::ShouldFail(CFaultInjector::ShortWrite);
+    while (first < rest.size()) {
+        int batch = int(std::min<std::size_t>(rest.size() - first, IOV_MAX));
+        ssize_t n;
+        if (shortOnce) {
+            // Injected fault: the device accepted nothing more.
+            errno = ENOSPC;
+            n = -1;
+        } else {
+            n = ::writev(m_fd, rest.data() + first, batch);
+        }
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        if (n == 0)
+            return false;
+        auto left = std::size_t(n);
+        while (first < rest.size() && left >= rest[first].iov_len) {
+            left -= rest[first].iov_len;
+            ++first;
+        }
+        if (left > 0) {
+            rest[first].iov_base = static_cast<char*>(rest[first].iov_base) + left;
+            rest[first].iov_len -= left;
+        }
+    }
+    return true;
+}
+
+std::int64_t CFile::Size() const
+{
+    struct stat st;
+    if (fstat(m_fd, &st) != 0)
+        return -1;
+    return std::int64_t(st.st_size);
+}
+
+bool CFile::SetNormalMode()
+{
+    return fchmod(m_fd, 0666 & ~CurrentUmask()) == 0;
+}
+
+bool CFile::Close()
+{
+    if (m_fd < 0)
+        return true;
+    int rc = ::close(m_fd);
+    m_fd = -1;
+    return rc == 0 || errno == EINTR;
+}

@@ -1,0 +1,180 @@
+#include "CFileSystem.h"
+
+#include "CFaultInjector.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+bool CFileSystem::FullPath(const std::string& path, std::string& full)
+{
+    if (path.empty())
+        return false;
+    std::string joined;
+    if (path[0] == '/') {
+        joined = path;
+    } else {
+        std::vector<char> cwd(PATH_MAX + 1);
+        if (!getcwd(cwd.data(), cwd.size()))
+            return false;
+        joined = std::string(cwd.data()) + "/" + path;
+    }
+    std::vector<std::string> parts;
+    std::size_t pos = 0;
+    while (pos <= joined.size()) {
+        std::size_t next = joined.find('/', pos);
+        if (next == std::string::npos)
+            next = joined.size();
+        std::string part = joined.substr(pos, next - pos);
+        if (part == "..") {
+            if (!parts.empty())
+                parts.pop_back();
+        } else if (!part.empty() && part != ".") {
+            parts.push_back(part);
+        }
+        pos = next + 1;
+    }
+    std::string result;
+    for (const auto& part : parts)
+        result += "/" + part;
+    if (result.empty())
+        result.push_back('/');
+    if (result.size() >= PATH_MAX)
+        return false;
+    full = result;
+    return true;
+}
+
+std::string CFileSystem::DirectoryOf(const std::string& fullPath)
+{
+    std::size_t slash = fullPath.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    if (slash == 0)
+        return "/";
+    return fullPath.substr(0, slash);
+}
+
+std::string CFileSystem::MountRoot(const std::string& fullPath)
+{
+    std::string dir = fullPath;
+    struct stat st;
+    while (stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+        if (dir == "/")
+            return "/";
+        dir = DirectoryOf(dir);
+    }
+    while (dir != "/") {
+        std::string parent = DirectoryOf(dir);
+        struct stat up;
+        if (stat(parent.c_str(), &up) != 0 || up.st_dev != st.st_dev)
+            break;
+        dir = parent;
+    }
+    return dir;
+}
+
+bool CFileSystem::IsDirectory(const std::string& path)
+{
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool CFileSystem::IsWritableDirectory(const std::string& path)
+{
+    return IsDirectory(path) && access(path.c_str(), W_OK | X_OK) == 0;
+}
+
+bool CFileSystem::Exists(const std::string& path)
+{
+    struct stat st;
+    return stat(path.c_str(), &st) == 0;
+}
+
+bool CFileSystem::CreateTempFile(const std::string& dir, const std::string& prefix,
+                                 std::string& name, CFile* file)
+{
+    if (CFaultInjector::ShouldFail(CFaultInjector::Open))
+        return false;
+    std::string pattern = dir;
+    if (pattern.empty() || pattern.back() != '/')
+        pattern += '/';
+    pattern += prefix + "XXXXXX";
+    if (pattern.size() >= PATH_MAX)
+        return false;
+    std::vector<char> buffer(pattern.begin(), pattern.end());
+    buffer.push_back('\0');
+    // mkostemp opens with O_CREAT | O_EXCL and mode 0600: the name cannot be taken over.
+    int fd = mkostemp(buffer.data(), O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    name.assign(buffer.data());
+    if (file)
+        file->Adopt(fd);
+    else
+        ::close(fd);
+    return true;
+}
+
+namespace {
+
+bool CopyFile(const std::string& source, CFile& out)
+{
+    CFile in;
+    if (!in.OpenRead(source))
+        return false;
+    std::vector<char> block(std::size_t(4) << 20);
+    for (;;) {
+        std::int64_t n = in.Read(block.data(), block.size());
+        if (n < 0)
+            return false;
+        if (n == 0)
+            return true;
+        if (!out.Write(block.data(), std::size_t(n)))
+            return false;
+    }
+}
+
+} // namespace
+
+bool CFileSystem::ReplaceFile(const std::string& source, const std::string& target)
+{
+    if (CFaultInjector::ShouldFail(CFaultInjector::Rename))
+        return false;
+    {
+        CFile normal;
+        if (normal.OpenRead(source))
+            normal.SetNormalMode();
+    }
+    if (::rename(source.c_str(), target.c_str()) == 0)
+        return true;
+    if (errno != EXDEV)
+        return false;
+
+    std::string full;
+    if (!FullPath(target, full))
+        return false;
+    std::string beside;
+    CFile out;
+    if (!CreateTempFile(DirectoryOf(full), "tvr", beside, &out))
+        return false;
+    bool ok = CopyFile(source, out) && out.SetNormalMode() && out.Close() &&
+              ::rename(beside.c_str(), target.c_str()) == 0;
+    if (!ok) {
+        out.Close();
+        ::unlink(beside.c_str());
+        return false;
+    }
+    ::unlink(source.c_str());
+    return true;
+}
+
+bool CFileSystem::RemoveFile(const std::string& path)
+{
+    return ::unlink(path.c_str()) == 0;
+}

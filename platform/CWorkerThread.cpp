@@ -1,0 +1,36 @@
+#include "CWorkerThread.h"
+
+#include <utility>
+
+CWorkerThread::~CWorkerThread()
+{
+    Join();
+}
+
+bool CWorkerThread::Start(std::function<void()> body, std::size_t stackSize)
+{
+    if (m_started)
+        return false;
+    m_body = std::move(body);
+    pthread_attr_t attr;
+    if (pthread_attr_init(&attr) != 0)
+        return false;
+    pthread_attr_setstacksize(&attr, stackSize);
+    m_started = pthread_create(&m_thread, &attr, &CWorkerThread::Entry, this) == 0;
+    pthread_attr_destroy(&attr);
+    return m_started;
+}
+
+void CWorkerThread::Join()
+{
+    if (!m_started)
+        return;
+    pthread_join(m_thread, nullptr);
+    m_started = false;
+}
+
+void* CWorkerThread::Entry(void* self)
+{
+    static_cast<CWorkerThread*>(self)->m_body();
+    return nullptr;
+}
