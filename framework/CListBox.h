@@ -3,7 +3,7 @@
 #include <QPointer>
 #include <QString>
 
-class QListWidget;
+#include <QListWidget>
 
 // A member bound to a list box of a page's window; unbound (and inert) once the window is gone.
 class CListBox

@@ -210,6 +210,13 @@ void CPropertySheet::Close(int result)
         m_window->done(result == ID_WIZFINISH ? QDialog::Accepted : QDialog::Rejected);
 }
 
+void CPropertySheet::RemoveAllPages()
+{
+    DestroyPageWindows();
+    m_pages.clear();
+    m_active = -1;
+}
+
 void CPropertySheet::DestroyPageWindows()
 {
     for (CPropertyPage* page : m_pages)

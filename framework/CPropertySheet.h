@@ -54,6 +54,8 @@ public:
 
 protected:
     void SetDialogFont(const QFont& font) { m_dialogFont = font; }
+    // For owners that delete their pages before this base is destroyed.
+    void RemoveAllPages();
 
 private:
     void ApplyWizardButtons(unsigned flags);

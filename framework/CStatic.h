@@ -3,7 +3,7 @@
 #include <QPointer>
 
 class QFont;
-class QLabel;
+#include <QLabel>
 class QPixmap;
 class QString;
 

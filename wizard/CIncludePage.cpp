@@ -1,0 +1,37 @@
+#include "CIncludePage.h"
+
+#include "CUserDialogs.h"
+
+CIncludePage::CIncludePage()
+    : CInteriorPage(IDD)
+{
+}
+
+QString CIncludePage::GetEmail() const
+{
+    return GetTrimmedText(IDC_EMAIL);
+}
+
+int CIncludePage::GetPeriod() const
+{
+    int period = 0;
+    return ReadNumber(IDC_PERIOD, period) ? period : -1;
+}
+
+int CIncludePage::OnWizardNext()
+{
+    const unsigned type = CUserDialogs::MB_OK | CUserDialogs::MB_ICONEXCLAMATION;
+    if (GetEmail().isEmpty()) {
+        MessageBox(QStringLiteral("Please enter email"), QStringLiteral("Invalid email"), type);
+        GotoDlgCtrl(IDC_EMAIL);
+        return -1;
+    }
+    int period = 0;
+    if (!ReadNumber(IDC_PERIOD, period)) {
+        MessageBox(QStringLiteral("Please enter correct period (number of messages)"),
+                   QStringLiteral("Invalid period"), type);
+        GotoDlgCtrl(IDC_PERIOD);
+        return -1;
+    }
+    return 0;
+}

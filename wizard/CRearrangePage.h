@@ -1,0 +1,17 @@
+#pragma once
+
+#include "CInteriorPage.h"
+
+class CRearrangePage : public CInteriorPage
+{
+public:
+    enum : int { IDD = 112, IDC_SORT_BY_EMAIL = 1028, IDC_SORT_BY_DOMAIN = 1029, IDC_RANDOMIZE = 1030 };
+
+    CRearrangePage();
+
+    bool OnInitDialog() override;
+
+    // Neither true means randomize.
+    bool IsSortByEmail() const;
+    bool IsSortByDomain() const;
+};

@@ -1,0 +1,57 @@
+#include "CSplitPage.h"
+
+#include "CUserDialogs.h"
+
+CSplitPage::CSplitPage()
+    : CInteriorPage(IDD)
+{
+    MapClick(IDC_BY_COUNT, [this] { OnSplitMode(); });
+    MapClick(IDC_BY_SIZE, [this] { OnSplitMode(); });
+}
+
+bool CSplitPage::OnInitDialog()
+{
+    CInteriorPage::OnInitDialog();
+    CheckDlgButton(IDC_BY_COUNT, 1);
+    EnableDlgItem(IDC_KILOBYTES, false);
+    return true;
+}
+
+void CSplitPage::OnSplitMode()
+{
+    const bool byCount = IsDlgButtonChecked(IDC_BY_COUNT) != 0;
+    EnableDlgItem(IDC_COUNT, byCount);
+    EnableDlgItem(IDC_KILOBYTES, !byCount);
+}
+
+bool CSplitPage::IsSplitByCount() const
+{
+    return IsDlgButtonChecked(IDC_BY_COUNT) == 1;
+}
+
+int CSplitPage::GetPartSize() const
+{
+    int number = 0;
+    if (IsSplitByCount())
+        return ReadNumber(IDC_COUNT, number) ? number : -1;
+    if (!ReadNumber(IDC_KILOBYTES, number) || number > kMaxKilobytes)
+        return -1;
+    return number * 1024;
+}
+
+int CSplitPage::OnWizardNext()
+{
+    if (GetPartSize() != -1)
+        return 0;
+    const unsigned type = CUserDialogs::MB_OK | CUserDialogs::MB_ICONEXCLAMATION;
+    if (IsSplitByCount()) {
+        MessageBox(QStringLiteral("Please enter valid number of emails per part"),
+                   QStringLiteral("Invalid number of emails"), type);
+        GotoDlgCtrl(IDC_COUNT);
+    } else {
+        MessageBox(QStringLiteral("Please enter valid number of bytes per part"),
+                   QStringLiteral("Invalid number of bytes"), type);
+        GotoDlgCtrl(IDC_KILOBYTES);
+    }
+    return -1;
+}
