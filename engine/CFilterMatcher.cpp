@@ -91,18 +91,175 @@ void CFilterMatcher::Build()
     for (std::uint32_t i = counts[0]; i < counts[1]; ++i)
         m_rootNext[m_edgeLabels[i]] = m_edgeTargets[i];
 
-    // Failure links in breadth-first order; a node's output includes that of its failure node.
+    m_single.fill(false);
+    m_hasSingle = false;
+    m_double.clear();
+    m_triple.clear();
+    m_sieve.clear();
+    m_failReady = false;
+    for (const auto& p : m_patterns) {
+        const auto* b = reinterpret_cast<const unsigned char*>(m_patternBytes.data() + p.first);
+        if (p.second == 1) {
+            m_single[b[0]] = m_hasSingle = true;
+        } else if (p.second == 2) {
+            if (m_double.empty())
+                m_double.assign(65536 / 64, 0);
+            std::uint32_t k = std::uint32_t(b[0]) << 8 | b[1];
+            m_double[k >> 6] |= std::uint64_t(1) << (k & 63);
+        } else if (p.second == 3) {
+            if (m_triple.empty())
+                m_triple.assign((std::size_t(1) << 24) / 64, 0);
+            std::uint32_t k = std::uint32_t(b[0]) << 16 | std::uint32_t(b[1]) << 8 | b[2];
+            m_triple[k >> 6] |= std::uint64_t(1) << (k & 63);
+        } else {
+            if (m_sieve.empty())
+                m_sieve.assign((std::size_t(1) << kSieveBits) / 64, 0);
+            std::uint32_t slot = SieveSlot(b);
+            m_sieve[slot >> 6] |= std::uint64_t(1) << (slot & 63);
+        }
+    }
+    BuildGramTable();
+}
+
+void CFilterMatcher::BuildGramTable()
+{
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> found; // gram, node at depth 4
+    unsigned char path[4];
+    auto walk = [&](auto&& self, std::uint32_t node, int depth) -> void {
+        if (depth == 4) {
+            found.emplace_back(Gram(path), node);
+            return;
+        }
+        const Node& n = m_nodes[node];
+        if (n.count == 1) {
+            path[depth] = n.label;
+            self(self, n.first, depth + 1);
+            return;
+        }
+        for (std::uint32_t i = n.first; i < n.first + n.count; ++i) {
+            path[depth] = m_edgeLabels[i];
+            self(self, m_edgeTargets[i], depth + 1);
+        }
+    };
+    for (unsigned c = 0; c < 256; ++c) {
+        if (m_rootNext[c] != 0) {
+            path[0] = static_cast<unsigned char>(c);
+            walk(walk, m_rootNext[c], 1);
+        }
+    }
+    std::size_t capacity = 16;
+    while (capacity < found.size() * 2)
+        capacity *= 2;
+    m_grams.assign(capacity, GramSlot{0, 0});
+    m_gramMask = capacity - 1;
+    for (const auto& [gram, node] : found) {
+        std::size_t slot = (gram * 0x9E3779B1u) & m_gramMask;
+        while (m_grams[slot].node != 0)
+            slot = (slot + 1) & m_gramMask;
+        m_grams[slot] = GramSlot{gram, node};
+    }
+}
+
+bool CFilterMatcher::PatternFrom(std::uint32_t state, const unsigned char* text, std::size_t depth,
+                                 std::size_t length) const
+{
+    for (std::size_t i = depth;; ++i) {
+        if (m_nodes[state].output)
+            return true;
+        if (i == length)
+            return false;
+        std::uint32_t next = Child(state, text[i]);
+        if (next == kNone)
+            return false;
+        state = next;
+    }
+}
+
+bool CFilterMatcher::MatchesFolded(const unsigned char* text, std::size_t length) const
+{
+    if (m_hasSingle) {
+        for (std::size_t i = 0; i < length; ++i)
+            if (m_single[text[i]])
+                return true;
+    }
+    if (!m_double.empty()) {
+        for (std::size_t i = 0; i + 2 <= length; ++i) {
+            std::uint32_t k = std::uint32_t(text[i]) << 8 | text[i + 1];
+            if (m_double[k >> 6] >> (k & 63) & 1)
+                return true;
+        }
+    }
+    if (!m_triple.empty()) {
+        for (std::size_t i = 0; i + 3 <= length; ++i) {
+            std::uint32_t k = std::uint32_t(text[i]) << 16 | std::uint32_t(text[i + 1]) << 8 | text[i + 2];
+            if (m_triple[k >> 6] >> (k & 63) & 1)
+                return true;
+        }
+    }
+    if (!m_sieve.empty()) {
+        for (std::size_t i = 0; i + 4 <= length; ++i) {
+            std::uint32_t slot = SieveSlot(text + i);
+            if (m_sieve[slot >> 6] >> (slot & 63) & 1) {
+                std::uint32_t node = GramNode(Gram(text + i));
+                if (node != 0 && PatternFrom(node, text + i, 4, length - i))
+                    return true;
+            }
+        }
+    }
+    return false;
+}
+
+bool CFilterMatcher::MatchesLong(const char* text, std::size_t length) const
+{
+    if (!m_failReady)
+        BuildFailLinks();
+    const auto* p = reinterpret_cast<const unsigned char*>(text);
+    const auto* end = p + length;
+    std::uint32_t state = 0;
+    for (; p < end; ++p) {
+        unsigned char c = kUpper[*p];
+        for (;;) {
+            if (state == 0) {
+                state = m_rootNext[c];
+                break;
+            }
+            std::uint32_t next = Child(state, c);
+            if (next != kNone) {
+                state = next;
+                break;
+            }
+            state = m_nodes[state].fail;
+        }
+        if (m_nodes[state].output)
+            return true;
+    }
+    return false;
+}
+
+void CFilterMatcher::BuildFailLinks() const
+{
+    // Breadth-first, so a node's failure target is final before its children need it; a node
+    // then also reports the patterns that end at its failure target.
+    auto forEachChild = [this](std::uint32_t parent, auto&& visit) {
+        const Node& n = m_nodes[parent];
+        if (n.count == 1) {
+            visit(n.label, n.first);
+            return;
+        }
+        for (std::uint32_t i = n.first; i < n.first + n.count; ++i)
+            visit(m_edgeLabels[i], m_edgeTargets[i]);
+    };
     std::vector<std::uint32_t> queue;
-    queue.reserve(nodeCount);
-    for (std::uint32_t i = counts[0]; i < counts[1]; ++i) {
-        m_nodes[m_edgeTargets[i]].fail = 0;
-        queue.push_back(m_edgeTargets[i]);
+    queue.reserve(m_nodes.size());
+    for (unsigned c = 0; c < 256; ++c) {
+        if (m_rootNext[c] != 0) {
+            m_nodes[m_rootNext[c]].fail = 0;
+            queue.push_back(m_rootNext[c]);
+        }
     }
     for (std::size_t head = 0; head < queue.size(); ++head) {
         std::uint32_t parent = queue[head];
-        for (std::uint32_t i = counts[parent]; i < counts[parent + 1]; ++i) {
-            unsigned char c = m_edgeLabels[i];
-            std::uint32_t child = m_edgeTargets[i];
+        forEachChild(parent, [&](unsigned char c, std::uint32_t child) {
             std::uint32_t f = m_nodes[parent].fail;
             std::uint32_t target;
             for (;;) {
@@ -120,6 +277,7 @@ void CFilterMatcher::Build()
             m_nodes[child].fail = target;
             m_nodes[child].output = m_nodes[child].output || m_nodes[target].output;
             queue.push_back(child);
-        }
+        });
     }
+    m_failReady = true;
 }
