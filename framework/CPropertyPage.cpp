@@ -172,7 +172,8 @@ QWidget* CPropertyPage::CreateControl(const CDialogTemplate::Item& item, QWidget
                                       QButtonGroup*& radioGroup)
 {
     const Qt::FocusPolicy focus = item.HasStyle("tabstop") ? Qt::StrongFocus : Qt::ClickFocus;
-    if (item.kind != CDialogTemplate::Kind::RadioButton || item.HasStyle("group"))
+    // As in a dialog, a group runs from a control marked "group" to the next one so marked.
+    if (item.HasStyle("group"))
         radioGroup = nullptr;
 
     switch (item.kind) {

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "CUserDialogs.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// Stands in for message boxes and file dialogs: records what would have been shown and answers
+// file dialogs from a queue (an empty queue answers as a cancelled dialog).
+class CFakeUserDialogs : public CUserDialogs
+{
+public:
+    struct Message
+    {
+        QString text;
+        QString caption;
+        unsigned type = 0;
+    };
+
+    CFakeUserDialogs() { CUserDialogs::Install(this); }
+    ~CFakeUserDialogs() override { CUserDialogs::Install(nullptr); }
+
+    int MessageBox(QWidget*, const QString& text, const QString& caption, unsigned type) override
+    {
+        messages.append({text, caption, type});
+        return IDOK;
+    }
+
+    std::optional<QString> GetOpenFileName(QWidget*, const QString& initialName) override
+    {
+        initialNames.append(initialName);
+        if (answers.isEmpty())
+            return std::nullopt;
+        return answers.takeFirst();
+    }
+
+    QList<Message> messages;
+    QStringList initialNames;
+    QStringList answers;
+};

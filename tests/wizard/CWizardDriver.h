@@ -1,0 +1,37 @@
+#pragma once
+
+#include "CFakeUserDialogs.h"
+#include "CTavroSheet.h"
+
+#include <QList>
+#include <QString>
+#include <initializer_list>
+
+class CPropertyPage;
+
+// Runs a real wizard window (offscreen) and works it the way a user would: clicks, typing,
+// Back and Next. Message boxes and file dialogs go to the fake.
+class CWizardDriver
+{
+public:
+    CWizardDriver();
+
+    CFakeUserDialogs dialogs; // installed before the sheet exists
+    CTavroSheet sheet;
+
+    void Next();
+    void Back();
+    void Click(CPropertyPage* page, int id);
+    void SetText(CPropertyPage* page, int id, const QString& text);
+    QString Text(CPropertyPage* page, int id) const;
+
+    // From the welcome or the action choice page: picks single-list mode, checks the boxes in
+    // the given order, and presses Next.
+    void ChooseSingle(std::initializer_list<int> boxes);
+    // Picks merge mode and presses Next.
+    void ChooseMerge();
+    void GoToChoicePage();
+
+    QList<int> Sequence() const; // template ids in page order
+    int ActiveId() const;
+};

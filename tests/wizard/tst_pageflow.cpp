@@ -1,0 +1,347 @@
+// Page sequence, rebuilding, wizard buttons and the page frame.
+#include "CChooseItemsPage.h"
+#include "CCompletionPage.h"
+#include "CMergePage.h"
+#include "COutputPage.h"
+#include "CRearrangePage.h"
+#include "CSingleListPage.h"
+#include "CSplitPage.h"
+#include "CWizardDriver.h"
+
+#include <QLabel>
+#include <QTest>
+
+using Ids = QList<int>;
+Q_DECLARE_METATYPE(Ids)
+
+namespace {
+enum : int {
+    Welcome = 107, Completion = 108, Choice = 109, Input = 110, Filter = 111, Rearrange = 112,
+    Include = 113, Extract = 114, Split = 115, Output = 116, Merge = 117, Summary = 118,
+    Processing = 119,
+};
+using C = CChooseItemsPage;
+} // namespace
+
+class TestPageFlow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void sequenceFollowsChoice_data();
+    void sequenceFollowsChoice();
+    void noActionKeepsThePage_data();
+    void noActionKeepsThePage();
+    void rebuildStartsPagesFromTheirTemplates();
+    void backAndNextKeepEntries();
+    void completionBackReturnsToTheChoice();
+    void buttonsAndTitlesFollowThePage();
+    void buttonStateTakesEffectAfterTheEvent();
+    void cancelOnTheWelcomePageCloses();
+    void choiceAccessorsReadTheControls();
+    void choiceEnablingRules();
+    void interiorPagesShareTheFrame();
+};
+
+void TestPageFlow::sequenceFollowsChoice_data()
+{
+    QTest::addColumn<bool>("merge");
+    QTest::addColumn<Ids>("boxes"); // clicked in this order before the mode is picked
+    QTest::addColumn<Ids>("expected");
+
+    QTest::newRow("filter only") << false << Ids{C::IDC_FILTER}
+        << Ids{Welcome, Choice, Input, Output, Filter, Summary, Processing, Completion};
+    QTest::newRow("all five, checked backwards") << false
+        << Ids{C::IDC_SPLIT, C::IDC_EXTRACT, C::IDC_INCLUDE, C::IDC_REARRANGE, C::IDC_FILTER}
+        << Ids{Welcome, Choice, Input, Output, Filter, Rearrange, Include, Extract, Split, Summary,
+               Processing, Completion};
+    QTest::newRow("remove duplicates adds no page") << false
+        << Ids{C::IDC_REARRANGE, C::IDC_REMOVE_DUPLICATES}
+        << Ids{Welcome, Choice, Input, Output, Rearrange, Summary, Processing, Completion};
+    QTest::newRow("extract and split") << false << Ids{C::IDC_EXTRACT, C::IDC_SPLIT}
+        << Ids{Welcome, Choice, Input, Output, Extract, Split, Summary, Processing, Completion};
+    QTest::newRow("merge, nothing checked") << true << Ids{}
+        << Ids{Welcome, Choice, Merge, Summary, Processing, Completion};
+    QTest::newRow("merge ignores the marked boxes") << true
+        << Ids{C::IDC_FILTER, C::IDC_REARRANGE, C::IDC_REMOVE_DUPLICATES, C::IDC_SPLIT}
+        << Ids{Welcome, Choice, Merge, Summary, Processing, Completion};
+}
+
+void TestPageFlow::sequenceFollowsChoice()
+{
+    QFETCH(bool, merge);
+    QFETCH(Ids, boxes);
+    QFETCH(Ids, expected);
+
+    CWizardDriver wizard;
+    wizard.GoToChoicePage();
+    for (int id : boxes)
+        wizard.Click(wizard.sheet.m_pChooseItemsPage, id);
+    if (merge)
+        wizard.ChooseMerge();
+    else
+        wizard.ChooseSingle({});
+
+    QVERIFY(wizard.dialogs.messages.isEmpty());
+    QCOMPARE(wizard.Sequence(), expected);
+    QCOMPARE(wizard.ActiveId(), expected.at(2));
+}
+
+void TestPageFlow::noActionKeepsThePage_data()
+{
+    QTest::addColumn<Ids>("boxes");
+    QTest::newRow("nothing checked") << Ids{};
+    // The duplicate mark survives clearing rearrange but is no action by itself.
+    QTest::newRow("only a leftover remove-duplicates mark")
+        << Ids{C::IDC_REARRANGE, C::IDC_REMOVE_DUPLICATES, C::IDC_REARRANGE};
+}
+
+void TestPageFlow::noActionKeepsThePage()
+{
+    QFETCH(Ids, boxes);
+    CWizardDriver wizard;
+    wizard.GoToChoicePage();
+    for (int id : boxes)
+        wizard.Click(wizard.sheet.m_pChooseItemsPage, id);
+    wizard.Next();
+
+    QCOMPARE(wizard.dialogs.messages.size(), 1);
+    QCOMPARE(wizard.dialogs.messages[0].text, QStringLiteral("Please choose at least one action to perform"));
+    QCOMPARE(wizard.dialogs.messages[0].caption, QStringLiteral("No action checked"));
+    QCOMPARE(wizard.dialogs.messages[0].type, unsigned(CUserDialogs::MB_OK | CUserDialogs::MB_ICONEXCLAMATION));
+    QCOMPARE(wizard.ActiveId(), int(Choice));
+    QCOMPARE(wizard.sheet.m_pChooseItemsPage->GetFocusId(), int(C::IDC_FILTER));
+    QCOMPARE(wizard.Sequence(), (Ids{Welcome, Choice}));
+}
+
+void TestPageFlow::rebuildStartsPagesFromTheirTemplates()
+{
+    CWizardDriver wizard;
+    wizard.ChooseSingle({C::IDC_REARRANGE});
+    wizard.SetText(wizard.sheet.m_pSingleListPage, CSingleListPage::IDC_INPUT_FILE, QStringLiteral("in.txt"));
+    wizard.Next();
+    wizard.Click(wizard.sheet.m_pOutputPage, COutputPage::IDC_REPLACE_INPUT);
+    wizard.Next();
+    wizard.Click(wizard.sheet.m_pRearrangePage, CRearrangePage::IDC_RANDOMIZE);
+    wizard.Back();
+    wizard.Back();
+    wizard.Back();
+    QCOMPARE(wizard.ActiveId(), int(Choice));
+
+    // Same choice again: every page behind the choice page is rebuilt all the same.
+    wizard.Next();
+    QCOMPARE(wizard.ActiveId(), int(Input));
+    QCOMPARE(wizard.Text(wizard.sheet.m_pSingleListPage, CSingleListPage::IDC_INPUT_FILE), QString());
+    wizard.SetText(wizard.sheet.m_pSingleListPage, CSingleListPage::IDC_INPUT_FILE, QStringLiteral("in.txt"));
+    wizard.Next();
+    QVERIFY(!wizard.sheet.m_pOutputPage->IsReplaceInput());
+    QVERIFY(wizard.sheet.m_pOutputPage->IsDlgItemEnabled(COutputPage::IDC_OUTPUT_FILE));
+    wizard.SetText(wizard.sheet.m_pOutputPage, COutputPage::IDC_OUTPUT_FILE, QStringLiteral("out.txt"));
+    wizard.Next();
+    QVERIFY(wizard.sheet.m_pRearrangePage->IsSortByEmail());
+
+    // The merge page starts empty on each pass through the choice page.
+    CWizardDriver merge;
+    merge.ChooseMerge();
+    merge.dialogs.answers = QStringList{QStringLiteral("/a"), QStringLiteral("/b")};
+    merge.Click(merge.sheet.m_pMergePage, CMergePage::IDC_ADD);
+    merge.Click(merge.sheet.m_pMergePage, CMergePage::IDC_ADD);
+    merge.SetText(merge.sheet.m_pMergePage, CMergePage::IDC_OUTPUT_FILE, QStringLiteral("/out"));
+    merge.Back();
+    merge.Next();
+    QCOMPARE(merge.sheet.m_pMergePage->m_list.GetCount(), 0);
+    QCOMPARE(merge.sheet.m_pMergePage->GetOutputFileName(), QString());
+}
+
+void TestPageFlow::backAndNextKeepEntries()
+{
+    CWizardDriver wizard;
+    wizard.ChooseSingle({C::IDC_REARRANGE, C::IDC_SPLIT});
+    wizard.SetText(wizard.sheet.m_pSingleListPage, CSingleListPage::IDC_INPUT_FILE, QStringLiteral(" in.txt "));
+    wizard.Next();
+    wizard.SetText(wizard.sheet.m_pOutputPage, COutputPage::IDC_OUTPUT_FILE, QStringLiteral("out.txt"));
+    wizard.Next();
+    wizard.Click(wizard.sheet.m_pRearrangePage, CRearrangePage::IDC_SORT_BY_DOMAIN);
+    wizard.Next();
+    wizard.Click(wizard.sheet.m_pSplitPage, CSplitPage::IDC_BY_SIZE);
+    wizard.SetText(wizard.sheet.m_pSplitPage, CSplitPage::IDC_KILOBYTES, QStringLiteral("64"));
+    wizard.Next();
+    QCOMPARE(wizard.ActiveId(), int(Summary));
+    for (int i = 0; i < 4; ++i)
+        wizard.Back();
+    QCOMPARE(wizard.ActiveId(), int(Input));
+    for (int i = 0; i < 4; ++i)
+        wizard.Next();
+    QCOMPARE(wizard.ActiveId(), int(Summary));
+    QVERIFY(wizard.dialogs.messages.isEmpty());
+
+    QCOMPARE(wizard.Text(wizard.sheet.m_pSingleListPage, CSingleListPage::IDC_INPUT_FILE), QStringLiteral(" in.txt "));
+    QCOMPARE(wizard.sheet.m_pOutputPage->GetOutputFileName(), QStringLiteral("out.txt"));
+    QVERIFY(wizard.sheet.m_pRearrangePage->IsSortByDomain());
+    QVERIFY(!wizard.sheet.m_pSplitPage->IsSplitByCount());
+    QCOMPARE(wizard.sheet.m_pSplitPage->GetPartSize(), 64 * 1024);
+}
+
+void TestPageFlow::completionBackReturnsToTheChoice()
+{
+    CWizardDriver wizard;
+    wizard.ChooseSingle({C::IDC_FILTER});
+    wizard.SetText(wizard.sheet.m_pSingleListPage, CSingleListPage::IDC_INPUT_FILE, QStringLiteral("in.txt"));
+    wizard.Next();
+    wizard.SetText(wizard.sheet.m_pOutputPage, COutputPage::IDC_OUTPUT_FILE, QStringLiteral("out.txt"));
+    for (int page : {Filter, Summary, Processing, Completion}) {
+        wizard.Next();
+        QCOMPARE(wizard.ActiveId(), page);
+    }
+    QVERIFY(wizard.sheet.IsButtonVisible(CPropertySheet::PSBTN_FINISH));
+    QVERIFY(!wizard.sheet.IsButtonVisible(CPropertySheet::PSBTN_NEXT));
+
+    wizard.Back();
+    QCOMPARE(wizard.ActiveId(), int(Choice));
+    QVERIFY(wizard.sheet.IsFilterChecked());
+    QVERIFY(wizard.sheet.IsButtonEnabled(CPropertySheet::PSBTN_NEXT));
+    QVERIFY(wizard.sheet.IsButtonEnabled(CPropertySheet::PSBTN_BACK));
+
+    wizard.Click(wizard.sheet.m_pChooseItemsPage, C::IDC_EXTRACT);
+    wizard.Next();
+    QCOMPARE(wizard.Sequence(), (Ids{Welcome, Choice, Input, Output, Filter, Extract, Summary, Processing, Completion}));
+    QCOMPARE(wizard.sheet.m_pSingleListPage->GetInputFileName(), QString());
+}
+
+void TestPageFlow::buttonsAndTitlesFollowThePage()
+{
+    CWizardDriver wizard;
+    using S = CPropertySheet;
+    QCOMPARE(wizard.sheet.GetWizardButtons(), unsigned(S::PSWIZB_NEXT));
+    QCOMPARE(wizard.sheet.GetWindow()->windowTitle(), QStringLiteral("Veltra Tavro"));
+    wizard.Back(); // disabled on the welcome page
+    QCOMPARE(wizard.ActiveId(), int(Welcome));
+
+    wizard.ChooseMerge();
+    QCOMPARE(wizard.sheet.GetWizardButtons(), unsigned(S::PSWIZB_BACK | S::PSWIZB_NEXT));
+    QCOMPARE(wizard.sheet.GetWindow()->windowTitle(), QStringLiteral("Veltra Tavro - Specify Lists to Merge"));
+
+    wizard.dialogs.answers = QStringList{QStringLiteral("/a"), QStringLiteral("/b")};
+    wizard.Click(wizard.sheet.m_pMergePage, CMergePage::IDC_ADD);
+    wizard.Click(wizard.sheet.m_pMergePage, CMergePage::IDC_ADD);
+    wizard.SetText(wizard.sheet.m_pMergePage, CMergePage::IDC_OUTPUT_FILE, QStringLiteral("/out"));
+    wizard.Next();
+    QCOMPARE(wizard.sheet.GetWindow()->windowTitle(), QStringLiteral("Veltra Tavro - Summary Information"));
+    wizard.Next();
+    QCOMPARE(wizard.sheet.GetWindow()->windowTitle(), QStringLiteral("Veltra Tavro - Processing..."));
+    QVERIFY(!wizard.sheet.IsButtonEnabled(S::PSBTN_BACK));
+    wizard.Next();
+    QCOMPARE(wizard.ActiveId(), int(Completion));
+    QCOMPARE(wizard.sheet.GetWizardButtons(), unsigned(S::PSWIZB_BACK | S::PSWIZB_FINISH));
+
+    wizard.sheet.PressButton(S::PSBTN_FINISH);
+    QVERIFY(wizard.sheet.IsClosed());
+    QCOMPARE(wizard.sheet.GetResult(), int(S::ID_WIZFINISH));
+}
+
+void TestPageFlow::buttonStateTakesEffectAfterTheEvent()
+{
+    CWizardDriver wizard;
+    wizard.sheet.PressButton(CPropertySheet::PSBTN_NEXT);
+    QCOMPARE(wizard.ActiveId(), int(Choice));
+    QCOMPARE(wizard.sheet.GetWizardButtons(), unsigned(CPropertySheet::PSWIZB_NEXT));
+    QCoreApplication::processEvents();
+    QCOMPARE(wizard.sheet.GetWizardButtons(), unsigned(CPropertySheet::PSWIZB_BACK | CPropertySheet::PSWIZB_NEXT));
+}
+
+void TestPageFlow::cancelOnTheWelcomePageCloses()
+{
+    CWizardDriver wizard;
+    wizard.sheet.GetWindow()->close(); // the close box, as Escape, goes through Cancel
+    QVERIFY(wizard.sheet.IsClosed());
+    QCOMPARE(wizard.sheet.GetResult(), int(CPropertySheet::IDCANCEL));
+    QVERIFY(!wizard.sheet.GetWindow()->isVisible());
+}
+
+void TestPageFlow::choiceAccessorsReadTheControls()
+{
+    CWizardDriver wizard;
+    wizard.GoToChoicePage();
+    CTavroSheet& sheet = wizard.sheet;
+    QVERIFY(sheet.IsSingleListMode());
+    QVERIFY(!sheet.IsIncludeChecked());
+    wizard.Click(sheet.m_pChooseItemsPage, C::IDC_INCLUDE);
+    QVERIFY(sheet.IsIncludeChecked());
+    wizard.Click(sheet.m_pChooseItemsPage, C::IDC_REARRANGE);
+    wizard.Click(sheet.m_pChooseItemsPage, C::IDC_REMOVE_DUPLICATES);
+    QVERIFY(sheet.IsRemoveDuplicatesChecked());
+    wizard.Click(sheet.m_pChooseItemsPage, C::IDC_MERGE_LISTS);
+    QVERIFY(!sheet.IsSingleListMode());
+    // Disabled boxes keep reporting their marks.
+    QVERIFY(sheet.IsIncludeChecked());
+    QVERIFY(sheet.IsRearrangeChecked());
+    QVERIFY(sheet.IsRemoveDuplicatesChecked());
+    QVERIFY(!sheet.IsFilterChecked() && !sheet.IsExtractChecked() && !sheet.IsSplitChecked());
+}
+
+void TestPageFlow::choiceEnablingRules()
+{
+    CWizardDriver wizard;
+    wizard.GoToChoicePage();
+    CChooseItemsPage* page = wizard.sheet.m_pChooseItemsPage;
+    const Ids actions{C::IDC_FILTER, C::IDC_REARRANGE, C::IDC_INCLUDE, C::IDC_EXTRACT, C::IDC_SPLIT};
+
+    QVERIFY(!page->IsDlgItemEnabled(C::IDC_REMOVE_DUPLICATES));
+    wizard.Click(page, C::IDC_REARRANGE);
+    QVERIFY(page->IsDlgItemEnabled(C::IDC_REMOVE_DUPLICATES));
+    wizard.Click(page, C::IDC_REMOVE_DUPLICATES);
+    wizard.Click(page, C::IDC_SPLIT);
+
+    wizard.Click(page, C::IDC_MERGE_LISTS);
+    for (int id : actions)
+        QVERIFY2(!page->IsDlgItemEnabled(id), qPrintable(QString::number(id)));
+    QVERIFY(!page->IsDlgItemEnabled(C::IDC_REMOVE_DUPLICATES));
+    QCOMPARE(page->IsDlgButtonChecked(C::IDC_SPLIT), 1u);
+    QCOMPARE(page->IsDlgButtonChecked(C::IDC_REMOVE_DUPLICATES), 1u);
+
+    wizard.Click(page, C::IDC_SINGLE_LIST);
+    for (int id : actions)
+        QVERIFY(page->IsDlgItemEnabled(id));
+    QVERIFY(page->IsDlgItemEnabled(C::IDC_REMOVE_DUPLICATES)); // rearrange is still checked
+
+    wizard.Click(page, C::IDC_REARRANGE); // clear: disables, keeps the mark
+    QVERIFY(!page->IsDlgItemEnabled(C::IDC_REMOVE_DUPLICATES));
+    QCOMPARE(page->IsDlgButtonChecked(C::IDC_REMOVE_DUPLICATES), 1u);
+    wizard.Click(page, C::IDC_MERGE_LISTS);
+    wizard.Click(page, C::IDC_SINGLE_LIST);
+    QVERIFY(!page->IsDlgItemEnabled(C::IDC_REMOVE_DUPLICATES));
+}
+
+void TestPageFlow::interiorPagesShareTheFrame()
+{
+    CWizardDriver wizard;
+    wizard.ChooseSingle({C::IDC_SPLIT});
+    CSingleListPage* page = wizard.sheet.m_pSingleListPage;
+    const QPixmap& header = wizard.sheet.m_pChooseItemsPage->m_bmpHeader;
+    QVERIFY(!header.isNull());
+    QCOMPARE(header.size(), page->GetDlgItemRect(CInteriorPage::IDC_HEADER_IMAGE).size());
+
+    auto* image = qobject_cast<QLabel*>(page->GetDlgItem(CInteriorPage::IDC_HEADER_IMAGE));
+    QVERIFY(image);
+    QCOMPARE(image->pixmap().cacheKey(), header.cacheKey());
+
+    auto* title = qobject_cast<QLabel*>(page->GetDlgItem(CInteriorPage::IDC_TITLE));
+    QCOMPARE(title->text(), QStringLiteral("Specify List"));
+    QVERIFY(title->font().bold());
+    QCOMPARE(title->font().pixelSize(), 10);
+
+    const QColor white = wizard.sheet.m_brushWindow.color();
+    for (int id : {CInteriorPage::IDC_HEADER_BAND, CInteriorPage::IDC_TITLE, CInteriorPage::IDC_SUBTITLE}) {
+        QWidget* control = page->GetDlgItem(id);
+        QVERIFY(control->autoFillBackground());
+        QCOMPARE(control->palette().color(QPalette::Window), white);
+    }
+    QVERIFY(!page->GetDlgItem(CSingleListPage::IDC_INPUT_FILE)->autoFillBackground());
+    // The band is drawn as a white rectangle across the page top.
+    const QImage shot = page->GetWindow()->grab().toImage();
+    QCOMPARE(QColor(shot.pixel(2, 2)), white);
+    QVERIFY(QColor(shot.pixel(2, shot.height() - 2)) != white);
+}
+
+QTEST_MAIN(TestPageFlow)
+#include "tst_pageflow.moc"
