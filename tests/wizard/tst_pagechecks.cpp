@@ -1,0 +1,447 @@
+// The checks on Next of the parameter and merge pages, their accessors and enabling rules.
+#include "CChooseItemsPage.h"
+#include "CExtractPage.h"
+#include "CFilterPage.h"
+#include "CIncludePage.h"
+#include "CMergePage.h"
+#include "COutputPage.h"
+#include "CRearrangePage.h"
+#include "CSingleListPage.h"
+#include "CSplitPage.h"
+#include "CWizardDriver.h"
+
+#include <QListWidget>
+#include <QTest>
+
+namespace {
+using C = CChooseItemsPage;
+
+// A field entry for a table row: control id and text, or a click when the text is "click".
+struct Entry
+{
+    int id;
+    QString text;
+};
+using Entries = QList<Entry>;
+
+// Opens the page of the given template in a fresh pass through the action choice page.
+CPropertyPage* OpenPage(CWizardDriver& wizard, int templateId)
+{
+    if (templateId == CMergePage::IDD) {
+        wizard.ChooseMerge();
+    } else {
+        static const std::map<int, int> boxFor = {
+            {CSingleListPage::IDD, C::IDC_FILTER}, {COutputPage::IDD, C::IDC_FILTER},
+            {CIncludePage::IDD, C::IDC_INCLUDE},   {CExtractPage::IDD, C::IDC_EXTRACT},
+            {CSplitPage::IDD, C::IDC_SPLIT},       {CFilterPage::IDD, C::IDC_FILTER},
+            {CRearrangePage::IDD, C::IDC_REARRANGE},
+        };
+        wizard.ChooseSingle({boxFor.at(templateId)});
+    }
+    for (int i = 0; i < wizard.sheet.GetPageCount(); ++i) {
+        if (wizard.sheet.GetPage(i)->GetTemplateId() == templateId) {
+            wizard.sheet.SetActivePage(i);
+            QCoreApplication::processEvents();
+            return wizard.sheet.GetPage(i);
+        }
+    }
+    return nullptr;
+}
+} // namespace
+
+Q_DECLARE_METATYPE(Entries)
+
+class TestPageChecks : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void nextCheck_data();
+    void nextCheck();
+    void mergeNextCheck_data();
+    void mergeNextCheck();
+    void namesAreTrimmedExceptTheFilter();
+    void numbersAndPartSizes_data();
+    void numbersAndPartSizes();
+    void replaceInputDisablesTheName();
+    void splitModeEnablesOneField();
+    void rearrangeAlwaysHasAMode();
+    void browseStartsAtTheFieldText();
+    void mergeListEditing();
+    void dialogIntegerConversion_data();
+    void dialogIntegerConversion();
+};
+
+void TestPageChecks::nextCheck_data()
+{
+    QTest::addColumn<int>("page");
+    QTest::addColumn<Entries>("entries");
+    QTest::addColumn<QString>("text"); // empty: Next moves on
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<int>("focus");
+
+    const QString noFile = QStringLiteral("Please enter filename");
+    const QString forgot = QStringLiteral("You forgot to enter filename");
+    QTest::newRow("input empty") << int(CSingleListPage::IDD) << Entries{}
+        << noFile << forgot << int(CSingleListPage::IDC_INPUT_FILE);
+    QTest::newRow("input blanks only") << int(CSingleListPage::IDD)
+        << Entries{{CSingleListPage::IDC_INPUT_FILE, QStringLiteral(" \t ")}}
+        << noFile << forgot << int(CSingleListPage::IDC_INPUT_FILE);
+    QTest::newRow("input given") << int(CSingleListPage::IDD)
+        << Entries{{CSingleListPage::IDC_INPUT_FILE, QStringLiteral("in.txt")}} << QString() << QString() << 0;
+    QTest::newRow("output empty") << int(COutputPage::IDD) << Entries{}
+        << noFile << forgot << int(COutputPage::IDC_OUTPUT_FILE);
+    QTest::newRow("output empty, replacing input") << int(COutputPage::IDD)
+        << Entries{{COutputPage::IDC_REPLACE_INPUT, QStringLiteral("click")}} << QString() << QString() << 0;
+
+    const QString noEmail = QStringLiteral("Please enter email");
+    const QString badPeriod = QStringLiteral("Please enter correct period (number of messages)");
+    QTest::newRow("include: blank email beats a bad period") << int(CIncludePage::IDD)
+        << Entries{{CIncludePage::IDC_EMAIL, QStringLiteral("   ")}, {CIncludePage::IDC_PERIOD, QStringLiteral("0")}}
+        << noEmail << QStringLiteral("Invalid email") << int(CIncludePage::IDC_EMAIL);
+    QTest::newRow("include: period 0") << int(CIncludePage::IDD)
+        << Entries{{CIncludePage::IDC_EMAIL, QStringLiteral("a@b.c")}, {CIncludePage::IDC_PERIOD, QStringLiteral("0")}}
+        << badPeriod << QStringLiteral("Invalid period") << int(CIncludePage::IDC_PERIOD);
+    QTest::newRow("include: period 2147483648") << int(CIncludePage::IDD)
+        << Entries{{CIncludePage::IDC_EMAIL, QStringLiteral("a@b.c")}, {CIncludePage::IDC_PERIOD, QStringLiteral("2147483648")}}
+        << badPeriod << QStringLiteral("Invalid period") << int(CIncludePage::IDC_PERIOD);
+    QTest::newRow("include: any non-empty email") << int(CIncludePage::IDD)
+        << Entries{{CIncludePage::IDC_EMAIL, QStringLiteral("not an address")}, {CIncludePage::IDC_PERIOD, QStringLiteral("2000")}}
+        << QString() << QString() << 0;
+
+    const QString badCount = QStringLiteral("Please enter valid number of emails to extract)");
+    for (const char* text : {"0", "-5", "abc", "", "2147483648", "4294967295", "4294967296", "12abc", "1 2"}) {
+        QTest::addRow("extract '%s'", text) << int(CExtractPage::IDD)
+            << Entries{{CExtractPage::IDC_COUNT, QString::fromLatin1(text)}}
+            << badCount << QStringLiteral("Invalid number of emails") << int(CExtractPage::IDC_COUNT);
+    }
+    for (const char* text : {"   12", "2147483647", "1", "7 "}) {
+        QTest::addRow("extract '%s' accepted", text) << int(CExtractPage::IDD)
+            << Entries{{CExtractPage::IDC_COUNT, QString::fromLatin1(text)}} << QString() << QString() << 0;
+    }
+
+    const QString badEmails = QStringLiteral("Please enter valid number of emails per part");
+    const QString badBytes = QStringLiteral("Please enter valid number of bytes per part");
+    QTest::newRow("split by count empty") << int(CSplitPage::IDD) << Entries{}
+        << badEmails << QStringLiteral("Invalid number of emails") << int(CSplitPage::IDC_COUNT);
+    QTest::newRow("split by count 1") << int(CSplitPage::IDD)
+        << Entries{{CSplitPage::IDC_COUNT, QStringLiteral("1")}, {CSplitPage::IDC_KILOBYTES, QStringLiteral("junk")}}
+        << QString() << QString() << 0;
+    QTest::newRow("split by size 2097151") << int(CSplitPage::IDD)
+        << Entries{{CSplitPage::IDC_BY_SIZE, QStringLiteral("click")}, {CSplitPage::IDC_KILOBYTES, QStringLiteral("2097151")}}
+        << QString() << QString() << 0;
+    QTest::newRow("split by size 2097152") << int(CSplitPage::IDD)
+        << Entries{{CSplitPage::IDC_BY_SIZE, QStringLiteral("click")}, {CSplitPage::IDC_KILOBYTES, QStringLiteral("2097152")}}
+        << badBytes << QStringLiteral("Invalid number of bytes") << int(CSplitPage::IDC_KILOBYTES);
+    QTest::newRow("split by size ignores a valid count") << int(CSplitPage::IDD)
+        << Entries{{CSplitPage::IDC_COUNT, QStringLiteral("100")}, {CSplitPage::IDC_BY_SIZE, QStringLiteral("click")}}
+        << badBytes << QStringLiteral("Invalid number of bytes") << int(CSplitPage::IDC_KILOBYTES);
+}
+
+void TestPageChecks::nextCheck()
+{
+    QFETCH(int, page);
+    QFETCH(Entries, entries);
+    QFETCH(QString, text);
+    QFETCH(QString, caption);
+    QFETCH(int, focus);
+
+    CWizardDriver wizard;
+    CPropertyPage* opened = OpenPage(wizard, page);
+    QVERIFY(opened);
+    for (const Entry& entry : entries) {
+        if (entry.text == QLatin1String("click"))
+            wizard.Click(opened, entry.id);
+        else
+            wizard.SetText(opened, entry.id, entry.text);
+    }
+    const QList<QString> before = [&] {
+        QList<QString> texts;
+        for (const Entry& entry : entries)
+            texts.append(opened->GetDlgItemText(entry.id));
+        return texts;
+    }();
+    wizard.Next();
+
+    if (text.isEmpty()) {
+        QVERIFY(wizard.dialogs.messages.isEmpty());
+        QVERIFY(wizard.ActiveId() != page);
+        return;
+    }
+    QCOMPARE(wizard.dialogs.messages.size(), 1);
+    QCOMPARE(wizard.dialogs.messages[0].text, text);
+    QCOMPARE(wizard.dialogs.messages[0].caption, caption);
+    QCOMPARE(wizard.dialogs.messages[0].type, unsigned(CUserDialogs::MB_OK | CUserDialogs::MB_ICONEXCLAMATION));
+    QCOMPARE(wizard.ActiveId(), page);
+    QCOMPARE(opened->GetFocusId(), focus);
+    for (int i = 0; i < entries.size(); ++i) // nothing corrected or cleared
+        QCOMPARE(opened->GetDlgItemText(entries[i].id), before[i]);
+}
+
+void TestPageChecks::mergeNextCheck_data()
+{
+    QTest::addColumn<QStringList>("files");
+    QTest::addColumn<QString>("output");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<int>("focus");
+
+    const QString nothing = QStringLiteral("Please specify files to merge (at least 2 files)");
+    const QString noOutput = QStringLiteral("Please specify output filename");
+    QTest::newRow("no files, output given") << QStringList{} << QStringLiteral("/out")
+        << nothing << QStringLiteral("Nothing to merge") << int(CMergePage::IDC_ADD);
+    QTest::newRow("one file, no output") << QStringList{QStringLiteral("/a")} << QString()
+        << nothing << QStringLiteral("Nothing to merge") << int(CMergePage::IDC_ADD);
+    QTest::newRow("two files, output blanks") << QStringList{QStringLiteral("/a"), QStringLiteral("/b")}
+        << QStringLiteral("   ") << noOutput << QStringLiteral("Output filename not specified")
+        << int(CMergePage::IDC_OUTPUT_FILE);
+    QTest::newRow("the same file twice") << QStringList{QStringLiteral("/a"), QStringLiteral("/a")}
+        << QStringLiteral("/out") << QString() << QString() << 0;
+}
+
+void TestPageChecks::mergeNextCheck()
+{
+    QFETCH(QStringList, files);
+    QFETCH(QString, output);
+    QFETCH(QString, text);
+    QFETCH(QString, caption);
+    QFETCH(int, focus);
+
+    CWizardDriver wizard;
+    CPropertyPage* page = OpenPage(wizard, CMergePage::IDD);
+    wizard.dialogs.answers = files;
+    for (int i = 0; i < files.size(); ++i)
+        wizard.Click(page, CMergePage::IDC_ADD);
+    wizard.SetText(page, CMergePage::IDC_OUTPUT_FILE, output);
+    wizard.Next();
+
+    if (text.isEmpty()) {
+        QVERIFY(wizard.dialogs.messages.isEmpty());
+        QCOMPARE(wizard.ActiveId(), int(118));
+        return;
+    }
+    QCOMPARE(wizard.dialogs.messages.size(), 1);
+    QCOMPARE(wizard.dialogs.messages[0].text, text);
+    QCOMPARE(wizard.dialogs.messages[0].caption, caption);
+    QCOMPARE(wizard.dialogs.messages[0].type, unsigned(CUserDialogs::MB_OK | CUserDialogs::MB_ICONEXCLAMATION));
+    QCOMPARE(wizard.ActiveId(), int(CMergePage::IDD));
+    QCOMPARE(page->GetFocusId(), focus);
+}
+
+void TestPageChecks::namesAreTrimmedExceptTheFilter()
+{
+    const QString padded = QStringLiteral(" \t\r\n\v\f name with  inner blanks.txt \f\v\n\r\t ");
+    const QString trimmed = QStringLiteral("name with  inner blanks.txt");
+
+    CWizardDriver wizard;
+    wizard.ChooseSingle({C::IDC_FILTER, C::IDC_INCLUDE});
+    CTavroSheet& sheet = wizard.sheet;
+    wizard.SetText(sheet.m_pSingleListPage, CSingleListPage::IDC_INPUT_FILE, padded);
+    QCOMPARE(sheet.m_pSingleListPage->GetInputFileName(), trimmed);
+    wizard.Next();
+    wizard.SetText(sheet.m_pOutputPage, COutputPage::IDC_OUTPUT_FILE, padded);
+    QCOMPARE(sheet.m_pOutputPage->GetOutputFileName(), trimmed);
+    wizard.Next();
+    wizard.SetText(sheet.m_pFilterPage, CFilterPage::IDC_FILTER_FILE, padded);
+    QCOMPARE(sheet.m_pFilterPage->GetFilterFileName(), padded);
+    wizard.Next();
+    wizard.SetText(sheet.m_pIncludePage, CIncludePage::IDC_EMAIL, QStringLiteral("  x@y.z\t"));
+    QCOMPARE(sheet.m_pIncludePage->GetEmail(), QStringLiteral("x@y.z"));
+    // A non-breaking space is not one of the six blanks.
+    QCOMPARE(CInteriorPage::TrimWhiteSpace(QStringLiteral("\u00a0a ")), QStringLiteral("\u00a0a"));
+
+    CWizardDriver merge;
+    OpenPage(merge, CMergePage::IDD);
+    merge.SetText(merge.sheet.m_pMergePage, CMergePage::IDC_OUTPUT_FILE, padded);
+    QCOMPARE(merge.sheet.m_pMergePage->GetOutputFileName(), trimmed);
+    QCOMPARE(merge.Text(merge.sheet.m_pMergePage, CMergePage::IDC_OUTPUT_FILE), padded);
+}
+
+void TestPageChecks::numbersAndPartSizes_data()
+{
+    QTest::addColumn<bool>("bySize");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("partSize");
+    QTest::addColumn<int>("extractCount"); // the same text read by the extract page
+
+    QTest::newRow("1") << false << QStringLiteral("1") << 1 << 1;
+    QTest::newRow("max count") << false << QStringLiteral("2147483647") << 2147483647 << 2147483647;
+    QTest::newRow("count too big") << false << QStringLiteral("2147483648") << -1 << -1;
+    QTest::newRow("1 KB") << true << QStringLiteral("1") << 1024 << 1;
+    QTest::newRow("max KB") << true << QStringLiteral("2097151") << 2147482624 << 2097151;
+    QTest::newRow("KB too big") << true << QStringLiteral("2097152") << -1 << 2097152;
+    QTest::newRow("KB zero") << true << QStringLiteral("0") << -1 << -1;
+}
+
+void TestPageChecks::numbersAndPartSizes()
+{
+    QFETCH(bool, bySize);
+    QFETCH(QString, text);
+    QFETCH(int, partSize);
+    QFETCH(int, extractCount);
+
+    CWizardDriver wizard;
+    wizard.ChooseSingle({C::IDC_EXTRACT, C::IDC_SPLIT});
+    CSplitPage* split = wizard.sheet.m_pSplitPage;
+    QVERIFY(wizard.sheet.SetActivePage(split));
+    if (bySize)
+        wizard.Click(split, CSplitPage::IDC_BY_SIZE);
+    wizard.SetText(split, bySize ? CSplitPage::IDC_KILOBYTES : CSplitPage::IDC_COUNT, text);
+    QCOMPARE(split->IsSplitByCount(), !bySize);
+    QCOMPARE(split->GetPartSize(), partSize);
+
+    wizard.sheet.SetActivePage(wizard.sheet.m_pExtractPage);
+    wizard.SetText(wizard.sheet.m_pExtractPage, CExtractPage::IDC_COUNT, text);
+    QCOMPARE(wizard.sheet.m_pExtractPage->GetCount(), extractCount);
+}
+
+void TestPageChecks::replaceInputDisablesTheName()
+{
+    CWizardDriver wizard;
+    auto* page = static_cast<COutputPage*>(OpenPage(wizard, COutputPage::IDD));
+    wizard.SetText(page, COutputPage::IDC_OUTPUT_FILE, QStringLiteral("out.txt"));
+    wizard.Click(page, COutputPage::IDC_REPLACE_INPUT);
+    QVERIFY(page->IsReplaceInput());
+    QVERIFY(!page->IsDlgItemEnabled(COutputPage::IDC_OUTPUT_FILE));
+    QVERIFY(!page->IsDlgItemEnabled(COutputPage::IDC_BROWSE));
+    QCOMPARE(page->GetOutputFileName(), QStringLiteral("out.txt"));
+    wizard.Click(page, COutputPage::IDC_REPLACE_INPUT);
+    QVERIFY(!page->IsReplaceInput());
+    QVERIFY(page->IsDlgItemEnabled(COutputPage::IDC_OUTPUT_FILE));
+    QVERIFY(page->IsDlgItemEnabled(COutputPage::IDC_BROWSE));
+    QCOMPARE(page->GetOutputFileName(), QStringLiteral("out.txt"));
+}
+
+void TestPageChecks::splitModeEnablesOneField()
+{
+    CWizardDriver wizard;
+    auto* page = static_cast<CSplitPage*>(OpenPage(wizard, CSplitPage::IDD));
+    QVERIFY(page->IsSplitByCount());
+    QVERIFY(page->IsDlgItemEnabled(CSplitPage::IDC_COUNT));
+    QVERIFY(!page->IsDlgItemEnabled(CSplitPage::IDC_KILOBYTES));
+    wizard.SetText(page, CSplitPage::IDC_COUNT, QStringLiteral("10"));
+
+    wizard.Click(page, CSplitPage::IDC_BY_SIZE);
+    QVERIFY(!page->IsSplitByCount());
+    QVERIFY(!page->IsDlgItemEnabled(CSplitPage::IDC_COUNT));
+    QVERIFY(page->IsDlgItemEnabled(CSplitPage::IDC_KILOBYTES));
+    wizard.SetText(page, CSplitPage::IDC_KILOBYTES, QStringLiteral("3"));
+    QCOMPARE(page->GetPartSize(), 3072);
+
+    wizard.Click(page, CSplitPage::IDC_BY_COUNT);
+    QVERIFY(page->IsDlgItemEnabled(CSplitPage::IDC_COUNT));
+    QVERIFY(!page->IsDlgItemEnabled(CSplitPage::IDC_KILOBYTES));
+    QCOMPARE(page->GetPartSize(), 10);
+    QCOMPARE(page->GetDlgItemText(CSplitPage::IDC_KILOBYTES), QStringLiteral("3"));
+}
+
+void TestPageChecks::rearrangeAlwaysHasAMode()
+{
+    CWizardDriver wizard;
+    auto* page = static_cast<CRearrangePage*>(OpenPage(wizard, CRearrangePage::IDD));
+    QVERIFY(page->IsSortByEmail() && !page->IsSortByDomain());
+    wizard.Click(page, CRearrangePage::IDC_SORT_BY_DOMAIN);
+    QVERIFY(!page->IsSortByEmail() && page->IsSortByDomain());
+    wizard.Click(page, CRearrangePage::IDC_RANDOMIZE);
+    QVERIFY(!page->IsSortByEmail() && !page->IsSortByDomain());
+    QCOMPARE(page->IsDlgButtonChecked(CRearrangePage::IDC_RANDOMIZE), 1u);
+    wizard.Next();
+    QVERIFY(wizard.dialogs.messages.isEmpty());
+}
+
+void TestPageChecks::browseStartsAtTheFieldText()
+{
+    CWizardDriver wizard;
+    CPropertyPage* page = OpenPage(wizard, CSingleListPage::IDD);
+    const QString longName = QString(300, QLatin1Char('n'));
+    wizard.SetText(page, CSingleListPage::IDC_INPUT_FILE, longName);
+    wizard.Click(page, CSingleListPage::IDC_BROWSE); // cancelled
+    QCOMPARE(wizard.dialogs.initialNames.last(), longName.left(259));
+    QCOMPARE(page->GetDlgItemText(CSingleListPage::IDC_INPUT_FILE), longName);
+
+    wizard.dialogs.answers = QStringList{QStringLiteral("/data/lists/new.txt")};
+    wizard.Click(page, CSingleListPage::IDC_BROWSE);
+    QCOMPARE(page->GetDlgItemText(CSingleListPage::IDC_INPUT_FILE), QStringLiteral("/data/lists/new.txt"));
+
+    // The output page browses for its own field; the merge page's Add starts empty.
+    wizard.Next();
+    wizard.SetText(wizard.sheet.m_pOutputPage, COutputPage::IDC_OUTPUT_FILE, QStringLiteral("o.txt"));
+    wizard.dialogs.answers = QStringList{QStringLiteral("/data/out.txt")};
+    wizard.Click(wizard.sheet.m_pOutputPage, COutputPage::IDC_BROWSE);
+    QCOMPARE(wizard.dialogs.initialNames.last(), QStringLiteral("o.txt"));
+    QCOMPARE(wizard.sheet.m_pOutputPage->GetOutputFileName(), QStringLiteral("/data/out.txt"));
+}
+
+void TestPageChecks::mergeListEditing()
+{
+    CWizardDriver wizard;
+    auto* page = static_cast<CMergePage*>(OpenPage(wizard, CMergePage::IDD));
+    QStringList files{QStringLiteral("stale")};
+    page->GetFilesToMerge(files);
+    QVERIFY(files.isEmpty());
+
+    wizard.dialogs.answers = QStringList{QStringLiteral("/a"), QStringLiteral("/b"), QStringLiteral("/c")};
+    wizard.Click(page, CMergePage::IDC_ADD);
+    wizard.Click(page, CMergePage::IDC_ADD);
+    page->m_list.SetCurSel(0);
+    wizard.Click(page, CMergePage::IDC_ADD); // goes to the end whatever is selected
+    wizard.Click(page, CMergePage::IDC_ADD); // cancelled: nothing added
+    page->GetFilesToMerge(files);
+    QCOMPARE(files, (QStringList{QStringLiteral("/a"), QStringLiteral("/b"), QStringLiteral("/c")}));
+
+    page->m_list.SetCurSel(-1);
+    wizard.Click(page, CMergePage::IDC_REMOVE);
+    QCOMPARE(page->m_list.GetCount(), 3);
+
+    page->m_list.SetCurSel(1);
+    wizard.Click(page, CMergePage::IDC_REMOVE);
+    page->GetFilesToMerge(files);
+    QCOMPARE(files, (QStringList{QStringLiteral("/a"), QStringLiteral("/c")}));
+    QCOMPARE(page->m_list.GetCurSel(), int(CListBox::LB_ERR));
+    wizard.Click(page, CMergePage::IDC_REMOVE);
+    QCOMPARE(page->m_list.GetCount(), 2);
+
+    // A user's click in the list selects through the widget, not only through SetCurSel.
+    auto* list = qobject_cast<QListWidget*>(page->GetDlgItem(CMergePage::IDC_FILES));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(0)).center());
+    QCOMPARE(page->m_list.GetCurSel(), 0);
+    wizard.Click(page, CMergePage::IDC_REMOVE);
+    page->GetFilesToMerge(files);
+    QCOMPARE(files, QStringList{QStringLiteral("/c")});
+}
+
+void TestPageChecks::dialogIntegerConversion_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("isSigned");
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<unsigned>("value");
+
+    QTest::newRow("digits") << QStringLiteral("42") << false << true << 42u;
+    QTest::newRow("blanks around") << QStringLiteral(" \t 42  ") << false << true << 42u;
+    QTest::newRow("unsigned max") << QStringLiteral("4294967295") << false << true << 4294967295u;
+    QTest::newRow("unsigned overflow") << QStringLiteral("4294967296") << false << false << 0u;
+    QTest::newRow("long overflow") << QStringLiteral("99999999999999999999999") << false << false << 0u;
+    QTest::newRow("minus, unsigned") << QStringLiteral("-5") << false << false << 0u;
+    QTest::newRow("plus sign") << QStringLiteral("+5") << false << false << 0u;
+    QTest::newRow("empty") << QString() << false << false << 0u;
+    QTest::newRow("trailing letters") << QStringLiteral("12abc") << false << false << 0u;
+    QTest::newRow("arabic-indic digits") << QStringLiteral("\u0661\u0662") << false << false << 0u;
+    QTest::newRow("minus, signed") << QStringLiteral("-5") << true << true << unsigned(-5);
+    QTest::newRow("signed min") << QStringLiteral("-2147483648") << true << true << 2147483648u;
+    QTest::newRow("signed overflow") << QStringLiteral("2147483648") << true << false << 0u;
+}
+
+void TestPageChecks::dialogIntegerConversion()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, isSigned);
+    QFETCH(bool, ok);
+    QFETCH(unsigned, value);
+    bool translated = !ok;
+    QCOMPARE(CPropertyPage::ConvertDialogInt(text, &translated, isSigned), value);
+    QCOMPARE(translated, ok);
+}
+
+QTEST_MAIN(TestPageChecks)
+#include "tst_pagechecks.moc"
