@@ -1,0 +1,244 @@
+// The summary text, compared as whole strings, and the summary box.
+#include "CChooseItemsPage.h"
+#include "CExtractPage.h"
+#include "CFilterPage.h"
+#include "CIncludePage.h"
+#include "CMergePage.h"
+#include "COutputPage.h"
+#include "CRearrangePage.h"
+#include "CSingleListPage.h"
+#include "CSplitPage.h"
+#include "CSummaryPage.h"
+#include "CWizardDriver.h"
+
+#include <QPlainTextEdit>
+#include <QTest>
+
+namespace {
+using C = CChooseItemsPage;
+
+// What a row of the table enters on the way to the summary page.
+struct Run
+{
+    QList<int> boxes;
+    QString input = QStringLiteral("in.txt");
+    QString output = QStringLiteral("out.txt");
+    bool replace = false;
+    QString filter;
+    int rearrangeMode = CRearrangePage::IDC_SORT_BY_EMAIL;
+    bool dedupe = false;
+    QString email;
+    QString period;
+    QString extract;
+    bool splitBySize = false;
+    QString split;
+};
+
+// Walks the wizard with Next only, so every page's check is passed on the way.
+void WalkToSummary(CWizardDriver& wizard, const Run& run)
+{
+    CTavroSheet& sheet = wizard.sheet;
+    wizard.GoToChoicePage();
+    for (int id : run.boxes)
+        wizard.Click(sheet.m_pChooseItemsPage, id);
+    if (run.dedupe) {
+        if (!sheet.IsRearrangeChecked())
+            wizard.Click(sheet.m_pChooseItemsPage, C::IDC_REARRANGE);
+        wizard.Click(sheet.m_pChooseItemsPage, C::IDC_REMOVE_DUPLICATES);
+        if (!run.boxes.contains(C::IDC_REARRANGE))
+            wizard.Click(sheet.m_pChooseItemsPage, C::IDC_REARRANGE); // leaves the mark behind
+    }
+    wizard.Next();
+
+    wizard.SetText(sheet.m_pSingleListPage, CSingleListPage::IDC_INPUT_FILE, run.input);
+    wizard.Next();
+    wizard.SetText(sheet.m_pOutputPage, COutputPage::IDC_OUTPUT_FILE, run.output);
+    if (run.replace)
+        wizard.Click(sheet.m_pOutputPage, COutputPage::IDC_REPLACE_INPUT);
+    wizard.Next();
+    if (sheet.IsFilterChecked()) {
+        wizard.SetText(sheet.m_pFilterPage, CFilterPage::IDC_FILTER_FILE, run.filter);
+        wizard.Next();
+    }
+    if (sheet.IsRearrangeChecked()) {
+        wizard.Click(sheet.m_pRearrangePage, run.rearrangeMode);
+        wizard.Next();
+    }
+    if (sheet.IsIncludeChecked()) {
+        wizard.SetText(sheet.m_pIncludePage, CIncludePage::IDC_EMAIL, run.email);
+        wizard.SetText(sheet.m_pIncludePage, CIncludePage::IDC_PERIOD, run.period);
+        wizard.Next();
+    }
+    if (sheet.IsExtractChecked()) {
+        wizard.SetText(sheet.m_pExtractPage, CExtractPage::IDC_COUNT, run.extract);
+        wizard.Next();
+    }
+    if (sheet.IsSplitChecked()) {
+        if (run.splitBySize)
+            wizard.Click(sheet.m_pSplitPage, CSplitPage::IDC_BY_SIZE);
+        wizard.SetText(sheet.m_pSplitPage, run.splitBySize ? CSplitPage::IDC_KILOBYTES : CSplitPage::IDC_COUNT, run.split);
+        wizard.Next();
+    }
+}
+} // namespace
+
+Q_DECLARE_METATYPE(Run)
+
+class TestSummary : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void singleListText_data();
+    void singleListText();
+    void mergeText();
+    void rebuiltOnEveryActivation();
+    void focusLeavesNoSelection();
+};
+
+void TestSummary::singleListText_data()
+{
+    QTest::addColumn<Run>("run");
+    QTest::addColumn<QString>("expected");
+
+    Run example;
+    example.boxes = {C::IDC_FILTER, C::IDC_REARRANGE, C::IDC_SPLIT};
+    example.filter = QStringLiteral("f.txt");
+    example.rearrangeMode = CRearrangePage::IDC_SORT_BY_DOMAIN;
+    example.dedupe = true;
+    example.split = QStringLiteral("1000");
+    QTest::newRow("filter, domain sort with dedupe, split by count") << example
+        << QStringLiteral("We will process single list\r\n\r\ninput file: in.txt\r\noutput file: out.txt\r\n\r\n"
+                          "list will be filtered using lines from: f.txt\r\n\r\n"
+                          "list will be sorted alphabetically by domain\r\n\r\n"
+                          "email duplicates will be removed from the list\r\n\r\n"
+                          "Email list will be splitted , 1000 email(s) in a part\r\n\r\n");
+
+    Run replace;
+    replace.boxes = {C::IDC_SPLIT};
+    replace.replace = true;
+    replace.splitBySize = true;
+    replace.split = QStringLiteral("1");
+    QTest::newRow("replace input, split by 1 KB") << replace
+        << QStringLiteral("We will process single list\r\n\r\ninput file: in.txt\r\n"
+                          "input will be replaced by output\r\n\r\n"
+                          "Email list will be splitted , 1 kilobyte(s) in a part\r\n\r\n");
+
+    Run randomize;
+    randomize.boxes = {C::IDC_REARRANGE};
+    randomize.rearrangeMode = CRearrangePage::IDC_RANDOMIZE;
+    randomize.dedupe = true;
+    QTest::newRow("randomize ignores dedupe") << randomize
+        << QStringLiteral("We will process single list\r\n\r\ninput file: in.txt\r\noutput file: out.txt\r\n\r\n"
+                          "list will be randomized\r\n\r\n");
+
+    Run leftover;
+    leftover.boxes = {C::IDC_EXTRACT};
+    leftover.dedupe = true; // marked, then rearrange cleared
+    leftover.extract = QStringLiteral("25");
+    QTest::newRow("dedupe mark without rearrange") << leftover
+        << QStringLiteral("We will process single list\r\n\r\ninput file: in.txt\r\noutput file: out.txt\r\n\r\n"
+                          "25 random email(s) will be extracted from the list\r\n\r\n");
+
+    Run blanks;
+    blanks.boxes = {C::IDC_FILTER, C::IDC_REARRANGE, C::IDC_INCLUDE};
+    blanks.input = QStringLiteral("  in.txt\t");
+    blanks.output = QStringLiteral("\tout.txt ");
+    blanks.filter = QStringLiteral(" f.txt ");
+    blanks.email = QStringLiteral(" seed@example.org ");
+    blanks.period = QStringLiteral(" 2000");
+    QTest::newRow("blanks kept only around the filter") << blanks
+        << QStringLiteral("We will process single list\r\n\r\ninput file: in.txt\r\noutput file: out.txt\r\n\r\n"
+                          "list will be filtered using lines from:  f.txt \r\n\r\n"
+                          "list will be sorted alphabetically by email\r\n\r\n"
+                          "email will be included into the list after each 2000 email(s): seed@example.org\r\n\r\n");
+
+    Run all;
+    all.boxes = {C::IDC_SPLIT, C::IDC_EXTRACT, C::IDC_INCLUDE, C::IDC_REARRANGE, C::IDC_FILTER};
+    all.filter = QString();
+    all.dedupe = true;
+    all.email = QStringLiteral("a@b");
+    all.period = QStringLiteral("2147483647");
+    all.extract = QStringLiteral("2147483647");
+    all.splitBySize = true;
+    all.split = QStringLiteral("2097151");
+    QTest::newRow("all actions at their limits, empty filter name") << all
+        << QStringLiteral("We will process single list\r\n\r\ninput file: in.txt\r\noutput file: out.txt\r\n\r\n"
+                          "list will be filtered using lines from: \r\n\r\n"
+                          "list will be sorted alphabetically by email\r\n\r\n"
+                          "email duplicates will be removed from the list\r\n\r\n"
+                          "email will be included into the list after each 2147483647 email(s): a@b\r\n\r\n"
+                          "2147483647 random email(s) will be extracted from the list\r\n\r\n"
+                          "Email list will be splitted , 2097151 kilobyte(s) in a part\r\n\r\n");
+}
+
+void TestSummary::singleListText()
+{
+    QFETCH(Run, run);
+    QFETCH(QString, expected);
+
+    CWizardDriver wizard;
+    WalkToSummary(wizard, run);
+    QVERIFY(wizard.dialogs.messages.isEmpty());
+    QCOMPARE(wizard.ActiveId(), int(CSummaryPage::IDD));
+    QCOMPARE(wizard.sheet.m_pSummaryPage->GetDlgItemText(CSummaryPage::IDC_SUMMARY), expected);
+}
+
+void TestSummary::mergeText()
+{
+    CWizardDriver wizard;
+    wizard.ChooseMerge();
+    wizard.dialogs.answers = QStringList{QStringLiteral("/lists/a.txt"), QStringLiteral("/lists/b.txt"),
+                                         QStringLiteral("/lists/a.txt")};
+    for (int i = 0; i < 3; ++i)
+        wizard.Click(wizard.sheet.m_pMergePage, CMergePage::IDC_ADD);
+    wizard.SetText(wizard.sheet.m_pMergePage, CMergePage::IDC_OUTPUT_FILE, QStringLiteral("  /lists/all.txt "));
+    wizard.Next();
+    QCOMPARE(wizard.sheet.m_pSummaryPage->GetDlgItemText(CSummaryPage::IDC_SUMMARY),
+             QStringLiteral("We will merge lists\r\n\r\nFiles to merge:\r\n"
+                            "/lists/a.txt\r\n/lists/b.txt\r\n/lists/a.txt\r\n"
+                            "\r\noutput file: /lists/all.txt\r\n\r\n"));
+    // The box shows plain line breaks, never a stray CR.
+    auto* box = qobject_cast<QPlainTextEdit*>(wizard.sheet.m_pSummaryPage->GetDlgItem(CSummaryPage::IDC_SUMMARY));
+    QVERIFY(box && box->isReadOnly());
+    QVERIFY(!box->toPlainText().contains(QLatin1Char('\r')));
+    QCOMPARE(box->document()->blockCount(), 10); // nine line breaks
+}
+
+void TestSummary::rebuiltOnEveryActivation()
+{
+    Run run;
+    run.boxes = {C::IDC_EXTRACT};
+    run.extract = QStringLiteral("5");
+    CWizardDriver wizard;
+    WalkToSummary(wizard, run);
+    wizard.Back();
+    wizard.SetText(wizard.sheet.m_pExtractPage, CExtractPage::IDC_COUNT, QStringLiteral("6"));
+    wizard.Next();
+    QVERIFY(wizard.sheet.m_pSummaryPage->GetDlgItemText(CSummaryPage::IDC_SUMMARY)
+                .endsWith(QStringLiteral("\r\n6 random email(s) will be extracted from the list\r\n\r\n")));
+    QCOMPARE(wizard.sheet.GetWizardButtons(), unsigned(CPropertySheet::PSWIZB_BACK | CPropertySheet::PSWIZB_NEXT));
+}
+
+void TestSummary::focusLeavesNoSelection()
+{
+    Run run;
+    run.boxes = {C::IDC_FILTER};
+    CWizardDriver wizard;
+    WalkToSummary(wizard, run);
+    auto* box = qobject_cast<QPlainTextEdit*>(wizard.sheet.m_pSummaryPage->GetDlgItem(CSummaryPage::IDC_SUMMARY));
+    QVERIFY(box);
+    box->selectAll();
+    QVERIFY(box->textCursor().hasSelection());
+    wizard.sheet.GetWindow()->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(wizard.sheet.GetWindow()));
+    wizard.sheet.GetWindow()->setFocus();
+    box->clearFocus();
+    box->setFocus(Qt::TabFocusReason);
+    QCoreApplication::processEvents();
+    QVERIFY(box->hasFocus());
+    QVERIFY(!box->textCursor().hasSelection());
+}
+
+QTEST_MAIN(TestSummary)
+#include "tst_summary.moc"
