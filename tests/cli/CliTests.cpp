@@ -85,15 +85,16 @@ TEST(Cli, EngineErrorExitsWithOneAndLeavesNoFile)
 
 TEST(Cli, InterruptCancelsAndLeavesTheTargetAsItWas)
 {
-    // The list is a FIFO, so the run stays inside its first block until the test lets it go.
+    // The list is a FIFO that the test holds open, so the run waits inside its first block
+    // until the test lets it go.
     test::TempDir dir;
     test::WriteFile(dir.File("filter"), "spam\n");
     test::WriteFile(dir.File("out"), "old result\n");
     ASSERT_EQ(mkfifo(dir.File("list").c_str(), 0600), 0);
+    int fd = open(dir.File("list").c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(write(fd, "a@b.c\n", 6), 6);
     auto r = test::RunCli({"--filter", dir.File("filter"), "-o", dir.File("out"), dir.File("list")}, [&](pid_t pid) {
-        int fd = open(dir.File("list").c_str(), O_WRONLY);
-        ASSERT_GE(fd, 0);
-        ASSERT_EQ(write(fd, "a@b.c\n", 6), 6);
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
         kill(pid, SIGINT);
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
