@@ -20,7 +20,7 @@
 
 namespace {
 
-// Multi-line edits hold CR LF line breaks as a Windows edit does; the widget shows LF only.
+// Multi-line edits hand out and take CR LF line breaks; the widget itself shows LF only.
 QString ToDisplay(const QString& text)
 {
     QString shown = text;
