@@ -1,7 +1,13 @@
 #pragma once
 
+#include <cstdint>
+
 class CProcessingJob;
 
+// Replaces the list by a uniformly random sublist of min(k, E) of its E entries, kept in file
+// order. The first pass counts entries exactly as the second pass cuts them; the second pass
+// keeps each entry with probability (wanted - taken) / (E - seen), so every subset of that size
+// is equally likely and exactly that many lines come out.
 class CExtractAction {
 public:
     explicit CExtractAction(CProcessingJob& job) : m_job(job) {}
@@ -9,5 +15,4 @@ public:
 
 private:
     CProcessingJob& m_job;
-
 };

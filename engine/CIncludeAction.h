@@ -2,6 +2,8 @@
 
 class CProcessingJob;
 
+// Inserts the job's email to include after every N-th email of the list, N counted across
+// blocks. The list is copied as ranges of consecutive lines straight from the reader's block.
 class CIncludeAction {
 public:
     explicit CIncludeAction(CProcessingJob& job) : m_job(job) {}
@@ -9,5 +11,4 @@ public:
 
 private:
     CProcessingJob& m_job;
-
 };

@@ -1,9 +1,134 @@
 #include "CMergeAction.h"
 
 #include "CEngineError.h"
+#include "CFile.h"
+#include "CFileSystem.h"
 #include "CProcessingJob.h"
+#include "CResultsText.h"
+
+#include <cstring>
+#include <new>
+
+namespace {
+
+// The temporary output: removed again unless it has been moved to the output name.
+class CTempOutput {
+public:
+    explicit CTempOutput(CProcessingJob& job)
+    {
+        job.MakeTempFileName(name, &file);
+        if (!file.IsOpen()) {
+            CFileSystem::RemoveFile(name);
+            throw CEngineError("failed to open output file for writing");
+        }
+    }
+    ~CTempOutput()
+    {
+        if (!moved) {
+            file.Close();
+            CFileSystem::RemoveFile(name);
+        }
+    }
+    CTempOutput(const CTempOutput&) = delete;
+    CTempOutput& operator=(const CTempOutput&) = delete;
+
+    CFile file;
+    std::string name;
+    bool moved = false;
+};
+
+} // namespace
+
+void CMergeAction::OpenInput(CFile& file, const std::string& name)
+{
+    if (!file.OpenRead(name))
+        throw CEngineError("failed to open input file for reading");
+}
+
+std::size_t CMergeAction::ReadBlock(CFile& file)
+{
+    const std::int64_t got = file.Read(m_buffer.get(), m_bufferSize);
+    if (got < 0)
+        throw CEngineError("failed to read from file");
+    return std::size_t(got);
+}
+
+bool CMergeAction::DecideDelimiter(std::size_t index, std::size_t filled)
+{
+    m_job.PostInfo("Determining line delimiter...");
+    auto firstLf = [this](std::size_t size, bool& lfOnly) {
+        const char* data = m_buffer.get();
+        const void* lf = std::memchr(data, '\n', size);
+        if (!lf)
+            return false;
+        const std::size_t k = std::size_t(static_cast<const char*>(lf) - data);
+        lfOnly = k == 0 || data[k - 1] != '\r';
+        return true;
+    };
+    if (firstLf(filled, m_lfOnly))
+        return false;
+    const auto& names = m_job.mergeFiles;
+    for (std::size_t i = index + 1; i < names.size(); ++i) {
+        CFile other;
+        OpenInput(other, names[i]);
+        if (firstLf(ReadBlock(other), m_lfOnly))
+            break;
+    }
+    return true;
+}
 
 void CMergeAction::Run()
 {
-    throw CEngineError("this action is not available yet");
+    CProcessingJob& job = m_job;
+    CTempOutput output(job);
+    m_bufferSize = job.listBlockSize;
+    m_buffer.reset(new (std::nothrow) char[m_bufferSize]);
+    if (!m_buffer)
+        throw CEngineError("failed to allocate memory");
+
+    const auto& names = job.mergeFiles;
+    job.PostInfo2("0 file(s) merged");
+    bool styleKnown = false;
+    for (std::size_t i = 0; i < names.size() && job.KeepRunning(); ++i) {
+        CFile input;
+        OpenInput(input, names[i]);
+        char lastByte = '\n';
+        for (;;) {
+            job.PostInfo("Reading data...");
+            std::size_t got = ReadBlock(input);
+            if (got == 0)
+                break;
+            if (!styleKnown) {
+                styleKnown = true;
+                if (DecideDelimiter(i, got)) {
+                    OpenInput(input, names[i]);
+                    got = ReadBlock(input);
+                }
+            }
+            job.PostInfo("Merging data...");
+            if (!output.file.Write(m_buffer.get(), got))
+                throw CEngineError("failed to write into file");
+            lastByte = m_buffer[got - 1];
+            if (!job.KeepRunning())
+                break;
+        }
+        input.Close();
+        if (lastByte != '\n') {
+            const bool ok = m_lfOnly ? output.file.Write("\n", 1) : output.file.Write("\r\n", 2);
+            if (!ok)
+                throw CEngineError("failed to write info file");
+        }
+        job.PostInfo2(CResultsText::Format("%zu file(s) merged", i + 1));
+    }
+    m_buffer.reset();
+    if (!job.KeepRunning())
+        return;
+
+    job.PostInfo("Renaming temporary file into output file...");
+    if (!output.file.Close())
+        throw CEngineError("failed to write into file");
+    if (!CFileSystem::ReplaceFile(output.name, job.outputFile))
+        throw CEngineError("Failed to rename file");
+    output.moved = true;
+    job.resultsLog += CResultsText::Format("%zu files merged\r\n\r\n", names.size());
 }

@@ -1,13 +1,32 @@
 #pragma once
 
+#include <cstddef>
+#include <memory>
+#include <string>
+
+class CFile;
 class CProcessingJob;
 
+// Concatenates the job's merge files, in order, into its output file, copying raw blocks. A
+// file whose last byte is not LF is followed by one delimiter, LF or CR LF as the first line
+// of the first file with data shows (LF when no first block has a LF at all). The output is
+// written to a temporary file that replaces the output file in one step at the end.
 class CMergeAction {
 public:
     explicit CMergeAction(CProcessingJob& job) : m_job(job) {}
     void Run();
 
 private:
-    CProcessingJob& m_job;
+    // Decides the delimiter from the block just read of file `index`, looking at the first
+    // blocks of the following files when that block has no LF (which reads into the buffer).
+    // Returns true when the buffer was used for that, so the block must be read again.
+    bool DecideDelimiter(std::size_t index, std::size_t filled);
+    // Fills the buffer from `file`; raises "failed to read from file".
+    std::size_t ReadBlock(CFile& file);
+    static void OpenInput(CFile& file, const std::string& name);
 
+    CProcessingJob& m_job;
+    std::unique_ptr<char[]> m_buffer;
+    std::size_t m_bufferSize = 0;
+    bool m_lfOnly = true;
 };

@@ -1,9 +1,200 @@
 #include "CSplitAction.h"
 
 #include "CEngineError.h"
+#include "CFile.h"
+#include "CListReader.h"
+#include "CPartNamePattern.h"
 #include "CProcessingJob.h"
+#include "CResultsText.h"
+
+#include <cinttypes>
+#include <cstring>
+#include <new>
+
+namespace {
+
+// Position after the last LF among `size` bytes at `data`; `data` itself when there is none.
+const char* AfterLastLf(const char* data, std::size_t size)
+{
+    const void* lf = memrchr(data, '\n', size);
+    return lf ? static_cast<const char*>(lf) + 1 : data;
+}
+
+} // namespace
 
 void CSplitAction::Run()
 {
-    throw CEngineError("this action is not available yet");
+    CProcessingJob& job = m_job;
+    job.resultsLog += "Split list:\r\n";
+    const CPartNamePattern pattern(job.TargetFile());
+    const std::uint64_t parts = job.splitByEmails ? SplitByEmails(pattern) : SplitBySize(pattern);
+    if (job.KeepRunning())
+        job.resultsLog += CResultsText::Format("Email list was splitted into %" PRIu64 " parts\r\n\r\n", parts);
+}
+
+void CSplitAction::OpenNextPart(const CPartNamePattern& pattern, CFile& part)
+{
+    ++m_parts;
+    if (!part.CreateWrite(pattern.Name(m_parts)))
+        throw CEngineError("failed to open output file for writing");
+    m_job.PostInfo2(CResultsText::Format("Creating part %" PRIu64 "...", m_parts));
+}
+
+void CSplitAction::WritePart(CFile& part, const char* data, std::size_t size)
+{
+    if (!part.Write(data, size))
+        throw CEngineError("failed to write data");
+}
+
+void CSplitAction::ClosePart(CFile& part)
+{
+    // A close that fails may have lost written data (a full device seen only now).
+    if (!part.Close())
+        throw CEngineError("failed to write data");
+}
+
+std::uint64_t CSplitAction::SplitByEmails(const CPartNamePattern& pattern)
+{
+    CProcessingJob& job = m_job;
+    const std::uint64_t perPart = job.splitSize > 0 ? std::uint64_t(job.splitSize) : 1;
+    CListReader list(0);
+    list.Open(job.inputFile, job.listBlockSize);
+    job.PostInfo("Reading emails...");
+
+    CFile part;
+    std::uint64_t inPart = 0; // emails in the open part
+    // A range of entries is one stretch of the block: first entry's text to the last one's LF.
+    auto writeRange = [&](const CLineArray& lines, std::size_t first, std::size_t last) {
+        const char* begin = lines[first].text;
+        const char* end = lines[last].text + lines[last].length + 1;
+        WritePart(part, begin, std::size_t(end - begin));
+    };
+    while (list.NextBlock() && job.KeepRunning()) {
+        const CLineArray& lines = list.Lines();
+        const std::size_t n = lines.Count();
+        if (n > 0) {
+            job.PostInfo("Writing emails");
+            std::size_t a = 0;
+            while (n - a >= perPart - inPart) {
+                const std::size_t k = std::size_t(perPart - inPart);
+                if (!part.IsOpen())
+                    OpenNextPart(pattern, part);
+                writeRange(lines, a, a + k - 1);
+                ClosePart(part);
+                inPart = 0;
+                a += k;
+            }
+            if (n > a) {
+                if (!part.IsOpen())
+                    OpenNextPart(pattern, part);
+                writeRange(lines, a, n - 1);
+                inPart += n - a;
+            }
+        }
+        job.PostInfo("Reading emails...");
+    }
+    if (part.IsOpen())
+        ClosePart(part);
+    return m_parts;
+}
+
+std::uint64_t CSplitAction::SplitBySize(const CPartNamePattern& pattern)
+{
+    CProcessingJob& job = m_job;
+    const std::uint64_t partSize = job.splitSize > 0 ? std::uint64_t(job.splitSize) : 1;
+    const std::size_t bufferSize = job.listBlockSize;
+    std::unique_ptr<char[]> buffer(new (std::nothrow) char[bufferSize]);
+    if (!buffer)
+        throw CEngineError("failed to allocate memory");
+    CFile input;
+    if (!input.OpenRead(job.inputFile))
+        throw CEngineError("failed to open file for reading");
+
+    CFile part;
+    std::uint64_t room = partSize; // bytes the open (or next) part may still take
+    // A line that fits in no part (longer than the part size or the buffer) is written as a part
+    // of its own, whole; this is set while its bytes are being written.
+    bool ownPart = false;
+    std::size_t keep = 0; // unfinished last line moved to the buffer's start
+    char* const data = buffer.get();
+    for (;;) {
+        job.PostInfo("Reading emails...");
+        const std::int64_t got = input.Read(data + keep, bufferSize - keep);
+        if (got < 0)
+            throw CEngineError("failed to read data");
+        const std::size_t filled = keep + std::size_t(got);
+        const bool last = filled < bufferSize;
+        keep = 0;
+        if (!job.KeepRunning())
+            break;
+        job.PostInfo("Writing emails...");
+
+        std::size_t d = 0;
+        while (d < filled) {
+            if (ownPart) {
+                const void* lf = std::memchr(data + d, '\n', filled - d);
+                const std::size_t end = lf ? std::size_t(static_cast<const char*>(lf) - data) + 1 : filled;
+                WritePart(part, data + d, end - d);
+                d = end;
+                if (lf || last) {
+                    ClosePart(part);
+                    ownPart = false;
+                    room = partSize;
+                }
+                continue;
+            }
+            const std::size_t avail = filled - d;
+            if (avail > room || (avail == room && !last)) {
+                // The part ends inside this buffer: it takes the whole lines that fit.
+                const std::size_t j = std::size_t(AfterLastLf(data + d, std::size_t(room)) - data);
+                if (j > d) {
+                    if (!part.IsOpen())
+                        OpenNextPart(pattern, part);
+                    WritePart(part, data + d, j - d);
+                    ClosePart(part);
+                    room = partSize;
+                    d = j;
+                } else if (part.IsOpen()) {
+                    // The next line does not fit behind what the part holds: it starts the next.
+                    ClosePart(part);
+                    room = partSize;
+                } else {
+                    OpenNextPart(pattern, part);
+                    ownPart = true;
+                }
+            } else if (last) {
+                if (!part.IsOpen())
+                    OpenNextPart(pattern, part);
+                WritePart(part, data + d, avail);
+                ClosePart(part);
+                room = partSize;
+                d = filled;
+            } else {
+                const std::size_t j = std::size_t(AfterLastLf(data + d, avail) - data);
+                if (j > d) {
+                    if (!part.IsOpen())
+                        OpenNextPart(pattern, part);
+                    WritePart(part, data + d, j - d);
+                    room -= j - d;
+                } else if (d == 0) {
+                    // The whole buffer is one unfinished line: longer than the buffer.
+                    if (part.IsOpen()) {
+                        ClosePart(part);
+                        room = partSize;
+                    }
+                    OpenNextPart(pattern, part);
+                    ownPart = true;
+                    continue;
+                }
+                keep = filled - j;
+                std::memmove(data, data + j, keep);
+                break;
+            }
+        }
+        if (last)
+            break;
+    }
+    if (part.IsOpen())
+        ClosePart(part);
+    return m_parts;
 }

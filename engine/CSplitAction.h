@@ -1,13 +1,31 @@
 #pragma once
 
+#include <cstdint>
+#include <memory>
+
+class CFile;
+class CPartNamePattern;
 class CProcessingJob;
 
+// Cuts the current list into numbered part files named after the run's target, by a number of
+// emails per part or by a largest part size in bytes. The list itself is only read. Parts
+// written before a cancel or an error stay where they are.
 class CSplitAction {
 public:
     explicit CSplitAction(CProcessingJob& job) : m_job(job) {}
     void Run();
 
-private:
-    CProcessingJob& m_job;
+    // Both return the number of parts created.
+    std::uint64_t SplitByEmails(const CPartNamePattern& pattern);
+    std::uint64_t SplitBySize(const CPartNamePattern& pattern);
 
+private:
+    // Creates the next part and makes it the open one; raises
+    // "failed to open output file for writing".
+    void OpenNextPart(const CPartNamePattern& pattern, CFile& part);
+    void WritePart(CFile& part, const char* data, std::size_t size);
+    void ClosePart(CFile& part);
+
+    CProcessingJob& m_job;
+    std::uint64_t m_parts = 0;
 };

@@ -1,0 +1,167 @@
+#include "CFaultInjector.h"
+#include "CFileSystem.h"
+#include "ListActionTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <sstream>
+
+namespace {
+
+using test::NoTempFiles;
+using test::ReadFile;
+using test::WriteFile;
+
+std::vector<std::string> Lines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+std::string NumberedList(int n)
+{
+    std::string list;
+    for (int i = 0; i < n; ++i)
+        list += "line" + std::to_string(1000 + i) + "\n";
+    return list;
+}
+
+struct ExtractRun {
+    test::TempDir dir;
+    test::JobRunner run{dir};
+    ExtractRun(const std::string& input, std::int64_t k, std::size_t blockSize, std::uint64_t seed = 12345)
+    {
+        WriteFile(dir.File("in"), input);
+        run.job.inputFile = dir.File("in");
+        run.job.outputFile = dir.File("out");
+        run.job.extract = true;
+        run.job.extractCount = k;
+        run.job.listBlockSize = blockSize;
+        run.job.random.Seed(seed);
+    }
+};
+
+TEST(ExtractAction, TakesExactlyMinKEDistinctLinesInFileOrder)
+{
+    const std::string input = NumberedList(50);
+    const auto all = Lines(input);
+    for (std::int64_t k : {1, 7, 25, 49, 50, 51, 1000}) {
+        for (std::size_t blockSize : {std::size_t(16), std::size_t(100), CProcessingJob::kListBlockSize}) {
+            ExtractRun e(input, k, blockSize);
+            ASSERT_EQ(e.run.Run(), "");
+            const auto got = Lines(ReadFile(e.dir.File("out")));
+            const std::size_t expected = std::size_t(std::min<std::int64_t>(k, 50));
+            ASSERT_EQ(got.size(), expected) << "k " << k << " block " << blockSize;
+            // A subsequence of the input: distinct lines, in file order.
+            std::size_t at = 0;
+            for (const auto& line : got) {
+                while (at < all.size() && all[at] != line)
+                    ++at;
+                ASSERT_LT(at, all.size()) << line << " out of order or not an input line";
+                ++at;
+            }
+            EXPECT_EQ(e.run.job.extractCount, std::int64_t(expected));
+            EXPECT_EQ(e.run.job.resultsLog, "Extract random sublist:\r\n" + std::to_string(expected) +
+                                                " random email(s) extracted from the list of 50 emails\r\n\r\n");
+            EXPECT_TRUE(NoTempFiles(e.dir));
+        }
+    }
+}
+
+// Every line must be equally likely to be picked, also when most lines are wanted and the list
+// spans several blocks. Chi-squared over the per-line counts of many seeded runs, 19 degrees of
+// freedom: 43.8 is the 0.1 per cent point.
+TEST(ExtractAction, EveryLineEquallyLikely)
+{
+    const std::string input = NumberedList(20);
+    const auto all = Lines(input);
+    for (std::int64_t k : {3, 14}) {
+        std::map<std::string, int> picked;
+        const int runs = 2000;
+        for (int r = 0; r < runs; ++r) {
+            ExtractRun e(input, k, 40, std::uint64_t(r) + 1);
+            ASSERT_EQ(e.run.Run(), "");
+            for (const auto& line : Lines(ReadFile(e.dir.File("out"))))
+                ++picked[line];
+        }
+        const double expected = double(runs) * double(k) / 20.0;
+        double chi2 = 0;
+        for (const auto& line : all) {
+            const double d = picked[line] - expected;
+            chi2 += d * d / expected;
+        }
+        EXPECT_LT(chi2, 43.8) << "k " << k;
+    }
+}
+
+TEST(ExtractAction, CountsEntriesNotLineFeeds)
+{
+    struct Case {
+        std::string input;
+        std::int64_t k;
+        std::string output;
+        const char* result;
+    } cases[] = {
+        {"", 5, "", "0 random email(s) extracted from the list of 0 emails\r\n\r\n"},
+        {"\n\na\n\nb\n\n", 5, "a\nb\n", "2 random email(s) extracted from the list of 2 emails\r\n\r\n"},
+        {"a\r\n\r\nb", 3, "a\r\n\r\nb\r\n", "3 random email(s) extracted from the list of 3 emails\r\n\r\n"},
+        {"a\nb", 2, "a\nb\n", "2 random email(s) extracted from the list of 2 emails\r\n\r\n"},
+    };
+    for (const Case& c : cases) {
+        ExtractRun e(c.input, c.k, 8);
+        ASSERT_EQ(e.run.Run(), "");
+        EXPECT_EQ(ReadFile(e.dir.File("out")), c.output);
+        EXPECT_EQ(e.run.job.resultsLog, std::string("Extract random sublist:\r\n") + c.result);
+    }
+}
+
+TEST(ExtractAction, CancelInEitherPassLeavesNothing)
+{
+    for (const char* trigger : {"Reading emails...", "Extracting emails..."}) {
+        test::TempDir dir;
+        test::CancellingRunner run(dir, trigger, 2);
+        WriteFile(dir.File("in"), NumberedList(30));
+        WriteFile(dir.File("out"), "old\n");
+        run.job.inputFile = dir.File("in");
+        run.job.outputFile = dir.File("out");
+        run.job.extract = true;
+        run.job.extractCount = 20;
+        run.job.listBlockSize = 30;
+        run.Run();
+        EXPECT_TRUE(run.sink.Has(JobMessage::Done)) << trigger;
+        EXPECT_EQ(ReadFile(dir.File("out")), "old\n") << trigger;
+        EXPECT_EQ(run.job.resultsLog, "Extract random sublist:\r\n") << trigger;
+        EXPECT_TRUE(NoTempFiles(dir)) << trigger;
+    }
+}
+
+TEST(ExtractAction, Errors)
+{
+    test::TempDir dir;
+    WriteFile(dir.File("in"), NumberedList(10));
+    auto runWith = [&](auto setup) {
+        test::JobRunner run(dir);
+        run.job.inputFile = dir.File("in");
+        run.job.outputFile = dir.File("out");
+        run.job.extract = true;
+        run.job.extractCount = 4;
+        setup(run.job);
+        std::string error = run.Run();
+        CFaultInjector::DisarmAll();
+        return error;
+    };
+    EXPECT_EQ(runWith([&](CProcessingJob& j) { j.inputFile = dir.File("missing"); }), "failed to open file");
+    EXPECT_EQ(runWith([&](CProcessingJob& j) { j.tempDir = dir.File("missing"); }), "failed to get temp file name");
+    // Two reads count the list; the third is the first of the second pass.
+    EXPECT_EQ(runWith([](CProcessingJob&) { CFaultInjector::Arm(CFaultInjector::Read, 3); }), "failed to read file");
+    EXPECT_EQ(runWith([](CProcessingJob&) { CFaultInjector::Arm(CFaultInjector::Write, 1); }), "failed to write data");
+    EXPECT_EQ(runWith([](CProcessingJob&) { CFaultInjector::Arm(CFaultInjector::Rename, 1); }), "Failed to rename file");
+    EXPECT_FALSE(CFileSystem::Exists(dir.File("out")));
+    EXPECT_TRUE(NoTempFiles(dir));
+}
+
+} // namespace

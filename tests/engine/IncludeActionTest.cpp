@@ -1,0 +1,142 @@
+#include "CFaultInjector.h"
+#include "CFileSystem.h"
+#include "ListActionTestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using test::ReadFile;
+using test::WriteFile;
+
+using test::NoTempFiles;
+
+struct IncludeCase {
+    const char* name;
+    std::string input;
+    std::int64_t period;
+    std::size_t blockSize;
+    std::string expected;
+    const char* result;
+};
+
+void PrintTo(const IncludeCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class IncludeLayout : public ::testing::TestWithParam<IncludeCase> {};
+
+TEST_P(IncludeLayout, InsertsAfterEveryNthEmail)
+{
+    const IncludeCase& c = GetParam();
+    test::TempDir dir;
+    test::JobRunner run(dir);
+    WriteFile(dir.File("in"), c.input);
+    run.job.inputFile = dir.File("in");
+    run.job.outputFile = dir.File("out");
+    run.job.include = true;
+    run.job.includeEmail = "x@y.z";
+    run.job.includePeriod = c.period;
+    run.job.listBlockSize = c.blockSize;
+
+    ASSERT_EQ(run.Run(), "");
+    EXPECT_EQ(ReadFile(dir.File("out")), c.expected);
+    EXPECT_EQ(ReadFile(dir.File("in")), c.input);
+    EXPECT_EQ(run.job.inputFile, dir.File("out"));
+    EXPECT_EQ(run.job.resultsLog, std::string("Include email into the list:\r\n") + c.result);
+    EXPECT_TRUE(NoTempFiles(dir));
+}
+
+const std::size_t kBig = CProcessingJob::kListBlockSize;
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, IncludeLayout,
+    ::testing::Values(
+        IncludeCase{"PeriodTwo", "a\nb\nc\nd\ne\n", 2, kBig, "a\nb\nx@y.z\nc\nd\nx@y.z\ne\n",
+                    "Email 'x@y.z' is included 2 time(s) into the list of 5 emails\r\n\r\n"},
+        IncludeCase{"PeriodOneAlsoAfterLast", "a\nb\n", 1, kBig, "a\nx@y.z\nb\nx@y.z\n",
+                    "Email 'x@y.z' is included 2 time(s) into the list of 2 emails\r\n\r\n"},
+        IncludeCase{"PeriodLargerThanList", "a\nb\nc\n", 10, kBig, "a\nb\nc\n",
+                    "Email 'x@y.z' is included 0 time(s) into the list of 3 emails\r\n\r\n"},
+        // Blocks of 12 bytes: a1..d4 in the first, so the second insertion follows f6.
+        IncludeCase{"PeriodRunsAcrossBlocks", "a1\nb2\nc3\nd4\ne5\nf6\ng7\n", 3, 12,
+                    "a1\nb2\nc3\nx@y.z\nd4\ne5\nf6\nx@y.z\ng7\n",
+                    "Email 'x@y.z' is included 2 time(s) into the list of 7 emails\r\n\r\n"},
+        IncludeCase{"CrLfDelimiter", "a\r\nb\r\nc\r\n", 2, kBig, "a\r\nb\r\nx@y.z\r\nc\r\n",
+                    "Email 'x@y.z' is included 1 time(s) into the list of 3 emails\r\n\r\n"},
+        IncludeCase{"LastLineCompletedLf", "a\nb", 2, kBig, "a\nb\nx@y.z\n",
+                    "Email 'x@y.z' is included 1 time(s) into the list of 2 emails\r\n\r\n"},
+        IncludeCase{"LastLineCompletedCrLf", "a\r\nb", 2, kBig, "a\r\nb\r\nx@y.z\r\n",
+                    "Email 'x@y.z' is included 1 time(s) into the list of 2 emails\r\n\r\n"},
+        // Empty lines inside a range stay; at an insertion point and at the ends they go.
+        IncludeCase{"EmptyLines", "\na\n\nb\n\nc\n\n", 2, kBig, "a\n\nb\nx@y.z\nc\n",
+                    "Email 'x@y.z' is included 1 time(s) into the list of 3 emails\r\n\r\n"},
+        IncludeCase{"EmptyList", "", 3, kBig, "",
+                    "Email 'x@y.z' is included 0 time(s) into the list of 0 emails\r\n\r\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(IncludeAction, CancelLeavesTargetAndRemovesTemporaryFile)
+{
+    test::TempDir dir;
+    test::CancellingRunner run(dir, "Writing emails...", 2);
+    CProcessingJob& job = run.job;
+    WriteFile(dir.File("in"), "a\nb\nc\nd\ne\nf\n");
+    WriteFile(dir.File("out"), "old\n");
+    job.inputFile = dir.File("in");
+    job.outputFile = dir.File("out");
+    job.include = true;
+    job.includeEmail = "x@y.z";
+    job.includePeriod = 1;
+    job.listBlockSize = 4;
+
+    run.Run();
+    EXPECT_TRUE(run.sink.Has(JobMessage::Done));
+    EXPECT_EQ(ReadFile(dir.File("out")), "old\n");
+    EXPECT_EQ(job.inputFile, dir.File("in"));
+    EXPECT_EQ(job.resultsLog, "Include email into the list:\r\n");
+    EXPECT_TRUE(NoTempFiles(dir));
+}
+
+TEST(IncludeAction, Errors)
+{
+    test::TempDir dir;
+    WriteFile(dir.File("in"), "a\nb\nc\n");
+    auto prepare = [&](test::JobRunner& run) {
+        run.job.inputFile = dir.File("in");
+        run.job.outputFile = dir.File("out");
+        run.job.include = true;
+        run.job.includeEmail = "x@y.z";
+        run.job.includePeriod = 1;
+    };
+    {
+        test::JobRunner run(dir);
+        prepare(run);
+        run.job.inputFile = dir.File("missing");
+        EXPECT_EQ(run.Run(), "failed to open file");
+    }
+    {
+        test::JobRunner run(dir);
+        prepare(run);
+        run.job.tempDir = dir.File("no-such-dir");
+        EXPECT_EQ(run.Run(), "failed to get temp file name");
+    }
+    {
+        test::JobRunner run(dir);
+        prepare(run);
+        CFaultInjector::Arm(CFaultInjector::Write, 1);
+        EXPECT_EQ(run.Run(), "failed to write data");
+        CFaultInjector::DisarmAll();
+    }
+    {
+        test::JobRunner run(dir);
+        prepare(run);
+        CFaultInjector::Arm(CFaultInjector::Rename, 1);
+        EXPECT_EQ(run.Run(), "Failed to rename file");
+        CFaultInjector::DisarmAll();
+    }
+    EXPECT_FALSE(CFileSystem::Exists(dir.File("out")));
+    EXPECT_TRUE(NoTempFiles(dir));
+}
+
+} // namespace

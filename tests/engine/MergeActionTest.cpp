@@ -1,0 +1,130 @@
+#include "CFaultInjector.h"
+#include "CFileSystem.h"
+#include "ListActionTestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using test::NoTempFiles;
+using test::ReadFile;
+using test::WriteFile;
+
+struct MergeCase {
+    const char* name;
+    std::vector<std::string> files;
+    std::size_t blockSize;
+    std::string expected;
+};
+
+void PrintTo(const MergeCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class MergeDelimiter : public ::testing::TestWithParam<MergeCase> {};
+
+TEST_P(MergeDelimiter, AppendsTheChosenDelimiterAfterFilesWithoutOne)
+{
+    const MergeCase& c = GetParam();
+    test::TempDir dir;
+    test::JobRunner run(dir);
+    run.job.singleList = false;
+    for (std::size_t i = 0; i < c.files.size(); ++i) {
+        WriteFile(dir.File("f" + std::to_string(i)), c.files[i]);
+        run.job.mergeFiles.push_back(dir.File("f" + std::to_string(i)));
+    }
+    run.job.outputFile = dir.File("out");
+    run.job.listBlockSize = c.blockSize;
+    ASSERT_EQ(run.Run(), "");
+    EXPECT_EQ(ReadFile(dir.File("out")), c.expected);
+    EXPECT_EQ(run.job.resultsLog, std::to_string(c.files.size()) + " files merged\r\n\r\n");
+    EXPECT_TRUE(NoTempFiles(dir));
+}
+
+const std::size_t kBig = CProcessingJob::kListBlockSize;
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MergeDelimiter,
+    ::testing::Values(
+        MergeCase{"FirstWithoutFinalLf", {"a\nb", "c\n"}, kBig, "a\nb\nc\n"},
+        MergeCase{"FirstLineDecidesLf", {"a\nb\r\nc", "d"}, kBig, "a\nb\r\nc\nd\n"},
+        MergeCase{"FirstWithoutLfLaterCrLf", {"a", "b\r\nc\r\n"}, kBig, "a\r\nb\r\nc\r\n"},
+        MergeCase{"NoLfAnywhere", {"a", "b", "c\r"}, kBig, "a\nb\nc\r\n"},
+        MergeCase{"EmptyFirstDecidesNothing", {"", "x\r\ny", "z"}, kBig, "x\r\ny\r\nz\r\n"},
+        MergeCase{"SameNameTwiceAndEmptyFiles", {"a\n", "", "b"}, kBig, "a\nb\n"},
+        // Blocks of 4: the first block of the first file has no LF, so the next file decides.
+        MergeCase{"FirstBlockWithoutLf", {"abcdef\r\nx", "g\n"}, 4, "abcdef\r\nx\ng\n"},
+        MergeCase{"NextFileDecidesCrLf", {"0123456789\n0123", "45\r\n"}, 4, "0123456789\n0123\r\n45\r\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(MergeAction, OutputMayBeOneOfTheInputs)
+{
+    test::TempDir dir;
+    test::JobRunner run(dir);
+    WriteFile(dir.File("a"), "a1\na2\n");
+    WriteFile(dir.File("b"), "b1\n");
+    run.job.singleList = false;
+    run.job.mergeFiles = {dir.File("a"), dir.File("b"), dir.File("a")};
+    run.job.outputFile = dir.File("a");
+    run.job.inputFile = dir.File("untouched");
+    run.job.listBlockSize = 3;
+    ASSERT_EQ(run.Run(), "");
+    EXPECT_EQ(ReadFile(dir.File("a")), "a1\na2\nb1\na1\na2\n");
+    EXPECT_EQ(run.job.resultsLog, "3 files merged\r\n\r\n");
+    EXPECT_EQ(run.job.inputFile, dir.File("untouched"));
+}
+
+TEST(MergeAction, CancelLeavesOutputAndRemovesTemporaryFile)
+{
+    for (const char* trigger : {"Merging data...", "1 file(s) merged"}) {
+        test::TempDir dir;
+        test::CancellingRunner run(dir, trigger, 1);
+        WriteFile(dir.File("a"), "a1\na2\n");
+        WriteFile(dir.File("b"), "b1\n");
+        WriteFile(dir.File("out"), "old\n");
+        run.job.singleList = false;
+        run.job.mergeFiles = {dir.File("a"), dir.File("b")};
+        run.job.outputFile = dir.File("out");
+        run.job.listBlockSize = 3;
+        run.Run();
+        EXPECT_TRUE(run.sink.Has(JobMessage::Done)) << trigger;
+        EXPECT_EQ(ReadFile(dir.File("out")), "old\n") << trigger;
+        EXPECT_EQ(run.job.resultsLog, "") << trigger;
+        EXPECT_TRUE(NoTempFiles(dir)) << trigger;
+    }
+}
+
+TEST(MergeAction, Errors)
+{
+    test::TempDir dir;
+    WriteFile(dir.File("a"), "a1");
+    WriteFile(dir.File("b"), "b1\n");
+    WriteFile(dir.File("out"), "old\n");
+    auto runWith = [&](auto setup) {
+        test::JobRunner run(dir);
+        run.job.singleList = false;
+        run.job.mergeFiles = {dir.File("a"), dir.File("b")};
+        run.job.outputFile = dir.File("out");
+        setup(run.job);
+        std::string error = run.Run();
+        CFaultInjector::DisarmAll();
+        return error;
+    };
+    EXPECT_EQ(runWith([&](CProcessingJob& j) { j.mergeFiles[1] = dir.File("missing"); }),
+              "failed to open input file for reading");
+    EXPECT_EQ(runWith([&](CProcessingJob& j) { j.tempDir = dir.File("missing"); }), "failed to get temp file name");
+    EXPECT_EQ(runWith([](CProcessingJob&) { CFaultInjector::Arm(CFaultInjector::Read, 1); }),
+              "failed to read from file");
+    EXPECT_EQ(runWith([](CProcessingJob&) { CFaultInjector::Arm(CFaultInjector::Write, 1); }),
+              "failed to write into file");
+    // The delimiter after "a1" is the second write.
+    EXPECT_EQ(runWith([](CProcessingJob&) { CFaultInjector::Arm(CFaultInjector::Write, 2); }),
+              "failed to write info file");
+    EXPECT_EQ(runWith([](CProcessingJob&) { CFaultInjector::Arm(CFaultInjector::Rename, 1); }),
+              "Failed to rename file");
+    EXPECT_EQ(ReadFile(dir.File("out")), "old\n");
+    EXPECT_TRUE(NoTempFiles(dir));
+}
+
+} // namespace

@@ -1,0 +1,309 @@
+#include "CFaultInjector.h"
+#include "CFileSystem.h"
+#include "CPartNamePattern.h"
+#include "ListActionTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+namespace {
+
+using test::NoTempFiles;
+using test::ReadFile;
+using test::WriteFile;
+
+TEST(PartNamePattern, NumberGoesBeforeTheExtensionOfTheLastComponent)
+{
+    struct Case {
+        const char* base;
+        const char* first;
+    } cases[] = {
+        {"/lists/out.txt", "/lists/out1.txt"},
+        {"/lists/out", "/lists/out.1"},
+        {"/lists/out.", "/lists/out.1"},
+        {"/lists/.txt", "/lists/.txt.1"},
+        {"/lists/.", "/lists/.1"},
+        {"/li.sts/out", "/li.sts/out.1"},
+        {"/lists/a.tar.gz", "/lists/a.tar1.gz"},
+        {"out.txt", "out1.txt"},
+        {".txt", ".txt.1"},
+        {"/lists/%d%s.txt", "/lists/%d%s1.txt"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CPartNamePattern(c.base).Name(1), c.first) << c.base;
+    EXPECT_EQ(CPartNamePattern("/lists/out.txt").Name(12), "/lists/out12.txt");
+}
+
+struct SplitFixture : ::testing::Test {
+    test::TempDir dir;
+    test::JobRunner run{dir};
+
+    void Prepare(const std::string& input, bool byEmails, std::int64_t size, std::size_t blockSize = 1 << 20)
+    {
+        WriteFile(dir.File("in"), input);
+        run.job.inputFile = dir.File("in");
+        run.job.outputFile = dir.File("out.txt");
+        run.job.split = true;
+        run.job.splitByEmails = byEmails;
+        run.job.splitSize = size;
+        run.job.listBlockSize = blockSize;
+    }
+    std::vector<std::string> Parts() const
+    {
+        std::vector<std::string> parts;
+        for (int p = 1; CFileSystem::Exists(dir.File("out" + std::to_string(p) + ".txt")); ++p)
+            parts.push_back(ReadFile(dir.File("out" + std::to_string(p) + ".txt")));
+        return parts;
+    }
+    static std::string Joined(const std::vector<std::string>& parts)
+    {
+        std::string all;
+        for (const auto& p : parts)
+            all += p;
+        return all;
+    }
+    static std::string Result(int parts)
+    {
+        return "Split list:\r\nEmail list was splitted into " + std::to_string(parts) + " parts\r\n\r\n";
+    }
+};
+
+TEST_F(SplitFixture, ByEmailsFullPartsAndRest)
+{
+    struct Case {
+        std::string input;
+        std::vector<std::string> parts;
+    } cases[] = {
+        {"a\nb\nc\nd\ne\n", {"a\nb\n", "c\nd\n", "e\n"}},
+        {"a\nb\nc\nd\n", {"a\nb\n", "c\nd\n"}},
+        {"", {}},
+        // Empty lines survive only inside a part; a last line gets the file's delimiter.
+        {"a\n\nb\n\nc\r\nd", {"a\n\nb\n", "c\r\nd\n"}},
+        {"a\r\nb\r\nc", {"a\r\nb\r\n", "c\r\n"}},
+    };
+    for (const Case& c : cases) {
+        test::TempDir d;
+        test::JobRunner r(d);
+        WriteFile(d.File("in"), c.input);
+        r.job.inputFile = d.File("in");
+        r.job.outputFile = d.File("out.txt");
+        r.job.split = true;
+        r.job.splitByEmails = true;
+        r.job.splitSize = 2;
+        ASSERT_EQ(r.Run(), "");
+        for (std::size_t p = 0; p < c.parts.size(); ++p)
+            EXPECT_EQ(ReadFile(d.File("out" + std::to_string(p + 1) + ".txt")), c.parts[p]);
+        EXPECT_FALSE(CFileSystem::Exists(d.File("out" + std::to_string(c.parts.size() + 1) + ".txt")));
+        EXPECT_EQ(r.job.resultsLog, Result(int(c.parts.size())));
+        EXPECT_EQ(r.job.inputFile, d.File("in"));
+        EXPECT_FALSE(CFileSystem::Exists(d.File("out.txt")));
+    }
+}
+
+TEST_F(SplitFixture, ByEmailsAcrossBlocksKeepsCountsAndOrder)
+{
+    std::string input;
+    for (int i = 0; i < 100; ++i)
+        input += "user" + std::to_string(i) + "@example.com\n";
+    Prepare(input, true, 7, 45);
+    ASSERT_EQ(run.Run(), "");
+    auto parts = Parts();
+    ASSERT_EQ(parts.size(), 15u);
+    for (std::size_t p = 0; p < parts.size(); ++p)
+        EXPECT_EQ(std::count(parts[p].begin(), parts[p].end(), '\n'), p + 1 < parts.size() ? 7 : 2);
+    EXPECT_EQ(Joined(parts), input);
+    EXPECT_EQ(run.job.resultsLog, Result(15));
+}
+
+TEST_F(SplitFixture, PartsAreNamedAfterTheInputWhenReplacing)
+{
+    Prepare("a\nb\nc\n", true, 2);
+    run.job.replaceInput = true;
+    run.job.outputFile.clear();
+    WriteFile(dir.File("in3"), "older run\n");
+    ASSERT_EQ(run.Run(), "");
+    EXPECT_EQ(ReadFile(dir.File("in.1")), "a\nb\n");
+    EXPECT_EQ(ReadFile(dir.File("in.2")), "c\n");
+    EXPECT_EQ(ReadFile(dir.File("in")), "a\nb\nc\n");
+    EXPECT_FALSE(CFileSystem::Exists(dir.File("in.3")));
+}
+
+TEST_F(SplitFixture, BySizeFillsPartsWithWholeLines)
+{
+    std::string line(99, 'x');
+    line += '\n';
+    std::string input;
+    for (int i = 0; i < 25; ++i)
+        input += line;
+    Prepare(input, false, 1024);
+    ASSERT_EQ(run.Run(), "");
+    auto parts = Parts();
+    ASSERT_EQ(parts.size(), 3u);
+    EXPECT_EQ(parts[0].size(), 1000u);
+    EXPECT_EQ(parts[1].size(), 1000u);
+    EXPECT_EQ(parts[2].size(), 500u);
+    EXPECT_EQ(run.job.resultsLog, Result(3));
+}
+
+// Parts joined are the input byte for byte; every part holds whole lines and no more than the
+// part size, and could not have taken the next line (unless one of the two is a line longer than
+// the buffer, which gets a part of its own).
+void CheckSizeSplit(const std::string& input, const std::vector<std::string>& parts, std::size_t partSize,
+                    std::size_t bufferSize)
+{
+    std::string all;
+    for (const auto& p : parts)
+        all += p;
+    ASSERT_EQ(all, input);
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        const std::string& p = parts[i];
+        ASSERT_FALSE(p.empty());
+        if (i + 1 < parts.size()) {
+            ASSERT_EQ(p.back(), '\n') << "part " << i + 1;
+            std::size_t nextLine = parts[i + 1].find('\n');
+            nextLine = nextLine == std::string::npos ? parts[i + 1].size() : nextLine + 1;
+            const bool ownLongLine = p.size() >= bufferSize && p.find('\n') + 1 == p.size();
+            if (nextLine < bufferSize && !ownLongLine) {
+                ASSERT_GT(p.size() + nextLine, partSize)
+                    << "part " << i + 1 << " could take the next line; buffer " << bufferSize;
+            }
+        }
+        if (p.size() > partSize) {
+            // A line that fits nowhere: alone in its part.
+            ASSERT_EQ(p.find('\n'), p.size() - 1 + (p.back() == '\n' ? 0 : 1)) << "part " << i + 1;
+        }
+    }
+}
+
+TEST_F(SplitFixture, BySizeWithLinesStraddlingBuffers)
+{
+    std::mt19937 rng(7);
+    for (int round = 0; round < 40; ++round) {
+        std::string input;
+        const int lines = int(rng() % 60);
+        for (int i = 0; i < lines; ++i) {
+            input += std::string(1 + rng() % 30, char('a' + i % 26));
+            input += rng() % 4 == 0 ? "\r\n" : "\n";
+            if (rng() % 10 == 0)
+                input += "\n";
+        }
+        if (rng() % 3 == 0)
+            input += "tail";
+        const std::size_t partSize = 10 + rng() % 90;
+        const std::size_t bufferSize = 16 + rng() % 80;
+        test::TempDir d;
+        test::JobRunner r(d);
+        WriteFile(d.File("in"), input);
+        r.job.inputFile = d.File("in");
+        r.job.outputFile = d.File("p");
+        r.job.split = true;
+        r.job.splitByEmails = false;
+        r.job.splitSize = std::int64_t(partSize);
+        r.job.listBlockSize = bufferSize;
+        ASSERT_EQ(r.Run(), "");
+        std::vector<std::string> parts;
+        for (int p = 1; CFileSystem::Exists(d.File("p." + std::to_string(p))); ++p)
+            parts.push_back(ReadFile(d.File("p." + std::to_string(p))));
+        SCOPED_TRACE("round " + std::to_string(round));
+        CheckSizeSplit(input, parts, partSize, bufferSize);
+        EXPECT_EQ(r.job.resultsLog, Result(int(parts.size())));
+    }
+}
+
+TEST_F(SplitFixture, BySizeLongLinesGetPartsOfTheirOwn)
+{
+    const std::string longer(50, 'L');   // longer than the part size
+    const std::string huge(300, 'H');    // longer than the buffer as well
+    const std::string input = "a\nb\n" + longer + "\nc\n" + huge + "\nd\n" + huge;
+    Prepare(input, false, 20, 64);
+    ASSERT_EQ(run.Run(), "");
+    auto parts = Parts();
+    std::vector<std::string> expected = {"a\nb\n", longer + "\n", "c\n", huge + "\n", "d\n", huge};
+    EXPECT_EQ(parts, expected);
+}
+
+TEST_F(SplitFixture, BySizeEdgeFiles)
+{
+    struct Case {
+        std::string input;
+        std::int64_t size;
+        std::vector<std::string> parts;
+    } cases[] = {
+        {"", 10, {}},
+        {"abc\ndef", 100, {"abc\ndef"}},
+        {"abc\ndef", 7, {"abc\ndef"}},            // the rest fits exactly
+        {"abc\ndefg", 7, {"abc\n", "defg"}},
+        {"no line end at all", 5, {"no line end at all"}},
+        {"ab\ncd\n", 3, {"ab\n", "cd\n"}},
+    };
+    for (const Case& c : cases) {
+        test::TempDir d;
+        test::JobRunner r(d);
+        WriteFile(d.File("in"), c.input);
+        r.job.inputFile = d.File("in");
+        r.job.outputFile = d.File("p");
+        r.job.split = true;
+        r.job.splitByEmails = false;
+        r.job.splitSize = c.size;
+        r.job.listBlockSize = 8;
+        ASSERT_EQ(r.Run(), "") << c.input;
+        std::vector<std::string> parts;
+        for (int p = 1; CFileSystem::Exists(d.File("p." + std::to_string(p))); ++p)
+            parts.push_back(ReadFile(d.File("p." + std::to_string(p))));
+        EXPECT_EQ(parts, c.parts) << c.input;
+    }
+}
+
+TEST(SplitAction, CancelKeepsFinishedPartsAndAddsNoResult)
+{
+    for (bool byEmails : {true, false}) {
+        test::TempDir dir;
+        test::CancellingRunner run(dir, "Creating part 2...", 1);
+        WriteFile(dir.File("in"), "aa\nbb\ncc\ndd\nee\nff\n");
+        run.job.inputFile = dir.File("in");
+        run.job.outputFile = dir.File("out");
+        run.job.split = true;
+        run.job.splitByEmails = byEmails;
+        run.job.splitSize = byEmails ? 1 : 3;
+        run.job.listBlockSize = 6;
+        run.Run();
+        EXPECT_TRUE(run.sink.Has(JobMessage::Done));
+        EXPECT_EQ(ReadFile(dir.File("out.1")), "aa\n");
+        EXPECT_TRUE(CFileSystem::Exists(dir.File("out.2")));
+        EXPECT_FALSE(CFileSystem::Exists(dir.File("out.3")));
+        EXPECT_EQ(run.job.resultsLog, "Split list:\r\n");
+    }
+}
+
+TEST(SplitAction, Errors)
+{
+    for (bool byEmails : {true, false}) {
+        test::TempDir dir;
+        WriteFile(dir.File("in"), "a\nb\nc\n");
+        auto runWith = [&](auto setup) {
+            test::JobRunner run(dir);
+            run.job.inputFile = dir.File("in");
+            run.job.outputFile = dir.File("out");
+            run.job.split = true;
+            run.job.splitByEmails = byEmails;
+            run.job.splitSize = byEmails ? 2 : 4;
+            setup(run.job);
+            std::string error = run.Run();
+            CFaultInjector::DisarmAll();
+            return error;
+        };
+        EXPECT_EQ(runWith([&](CProcessingJob& j) { j.inputFile = dir.File("missing"); }),
+                  byEmails ? "failed to open file" : "failed to open file for reading");
+        EXPECT_EQ(runWith([&](CProcessingJob& j) { j.outputFile = dir.File("no-dir/out"); }),
+                  "failed to open output file for writing");
+        EXPECT_EQ(runWith([](CProcessingJob&) { CFaultInjector::Arm(CFaultInjector::Read, 1); }),
+                  byEmails ? "failed to read file" : "failed to read data");
+        EXPECT_EQ(runWith([](CProcessingJob&) { CFaultInjector::Arm(CFaultInjector::Write, 2); }),
+                  "failed to write data");
+        // The part finished before the failure stays.
+        EXPECT_EQ(ReadFile(dir.File("out.1")), "a\nb\n");
+    }
+}
+
+} // namespace
