@@ -1,11 +1,33 @@
 #!/usr/bin/env bash
-# Builds Tavro with warnings as errors (installing missing Debian packages first)
-# and runs every test through ctest.
+# Builds Tavro with warnings as errors (installing missing Debian packages first) and runs every
+# test through ctest: the main build, then the engine and CLI tests under AddressSanitizer with
+# UndefinedBehaviorSanitizer and the worker tests under ThreadSanitizer, then a short fuzz run.
+#   ./test.sh            everything (what CI runs)
+#   ./test.sh --quick    the main build's tests only
 set -euo pipefail
 cd "$(dirname "$0")"
 . tools/ensure-packages.sh
 ensure_packages test
-cmake -S . -B build-test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAVRO_WERROR=ON -DTAVRO_BUILD_TESTS=ON >/dev/null
-cmake --build build-test -j"$(nproc)"
+jobs=$(nproc)
 export QT_QPA_PLATFORM=offscreen
-ctest --test-dir build-test --output-on-failure -j"$(nproc)" "$@"
+
+configure_and_test() {
+  local dir=$1; shift
+  local ctest_args=()
+  while [[ $# -gt 0 && $1 != -- ]]; do ctest_args+=("$1"); shift; done
+  shift || true
+  echo "== $dir" >&2
+  cmake -S . -B "$dir" -DTAVRO_WERROR=ON "$@" >/dev/null
+  cmake --build "$dir" -j"$jobs"
+  ctest --test-dir "$dir" --output-on-failure -j"$jobs" "${ctest_args[@]}"
+}
+
+configure_and_test build-test -- -DCMAKE_BUILD_TYPE=RelWithDebInfo
+[[ "${1:-}" == --quick ]] && exit 0
+
+configure_and_test build-asan -- -DCMAKE_BUILD_TYPE=Debug -DTAVRO_BUILD_WIZARD=OFF \
+  -DTAVRO_SANITIZE=address,undefined
+configure_and_test build-tsan -R "ProcessingJob|Cli" -- -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DTAVRO_BUILD_WIZARD=OFF -DTAVRO_SANITIZE=thread
+CC=clang CXX=clang++ configure_and_test build-fuzz -- -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DTAVRO_BUILD_WIZARD=OFF -DTAVRO_BUILD_TESTS=OFF -DTAVRO_FUZZ=ON -DTAVRO_SANITIZE=address,undefined

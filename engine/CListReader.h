@@ -38,6 +38,7 @@ public:
     std::size_t BlockSize() const { return m_blockSize; }
     bool IsCrLf() const { return m_crlf; }
     bool IsStyleKnown() const { return m_styleKnown; }
+    int Kind() const { return m_kind; }
 
 private:
     std::size_t ReadAfterCarry();

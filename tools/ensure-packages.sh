@@ -2,7 +2,7 @@
 ensure_packages() {
   local wanted=(build-essential cmake pkg-config qt6-base-dev qt6-qpa-plugins libgl-dev)
   if [[ "${1:-}" == test ]]; then
-    wanted+=(libgtest-dev libgmock-dev)
+    wanted+=(libgtest-dev libgmock-dev clang)
   fi
   local missing=()
   for p in "${wanted[@]}"; do
