@@ -1,9 +1,423 @@
 #include "CSortAction.h"
 
 #include "CEngineError.h"
+#include "CFileSystem.h"
+#include "CListReader.h"
 #include "CProcessingJob.h"
+#include "CResultsText.h"
+#include "CRunMerger.h"
+#include "CSortKey.h"
+
+#include <algorithm>
+#include <cinttypes>
+#include <condition_variable>
+#include <cstring>
+#include <deque>
+#include <exception>
+#include <mutex>
+#include <thread>
+
+namespace {
+
+// Runs `mine` here and `other` on a second thread at the same time; the first error wins.
+template <class Mine, class Other>
+void OnBothCores(Mine&& mine, Other&& other)
+{
+    std::exception_ptr otherError;
+    std::thread helper([&] {
+        try {
+            other();
+        } catch (...) {
+            otherError = std::current_exception();
+        }
+    });
+    std::exception_ptr myError;
+    try {
+        mine();
+    } catch (...) {
+        myError = std::current_exception();
+    }
+    helper.join();
+    if (myError)
+        std::rethrow_exception(myError);
+    if (otherError)
+        std::rethrow_exception(otherError);
+}
+
+template <int Kind>
+struct KeyLess {
+    bool operator()(const SortKey& a, const SortKey& b) const
+    {
+        return (Kind == 1 ? sortkey::CompareDomain(a, b) : sortkey::CompareEmail(a, b)) < 0;
+    }
+};
+
+template <int Kind>
+void SortKeys(SortKey* first, SortKey* last)
+{
+    std::sort(first, last, KeyLess<Kind>());
+}
+
+void CloseRun(CFile& file)
+{
+    if (!file.Close())
+        throw CEngineError("failed to write data");
+}
+
+} // namespace
+
+CSortAction::CSortAction(CProcessingJob& job, int kind) : m_job(job), m_kind(kind) {}
+
+int CSortAction::CompareByEmail(const LineEntry& a, const LineEntry& b)
+{
+    return sortkey::CompareBytes(a.text, std::size_t(a.length), b.text, std::size_t(b.length));
+}
+
+int CSortAction::CompareByDomain(const LineEntry& a, const LineEntry& b)
+{
+    int c = sortkey::CompareBytes(a.text + a.key, std::size_t(a.length - a.key), b.text + b.key,
+                                  std::size_t(b.length - b.key));
+    if (c != 0)
+        return c;
+    return sortkey::CompareBytes(a.text, std::size_t(a.key), b.text, std::size_t(b.key));
+}
+
+int CSortAction::CompareRandom(const LineEntry& a, const LineEntry& b)
+{
+    return (a.key > b.key) - (a.key < b.key);
+}
 
 void CSortAction::Run()
 {
-    throw CEngineError("this action is not available yet");
+    CProcessingJob& job = m_job;
+    static const char* const kHeadings[] = {"Sort list by entire email:\r\n", "Sort list by domain:\r\n",
+                                            "Randomize list:\r\n"};
+    static const CompareFunction kCompares[] = {&CompareByEmail, &CompareByDomain, &CompareRandom};
+    job.resultsLog += kHeadings[m_kind];
+    activeCompare = kCompares[m_kind];
+
+    std::uint64_t count = SortOrRandomizeList();
+
+    if (m_kind == 2) {
+        job.resultsLog += CResultsText::Format("%" PRIu64 " email(s) randomized\r\n\r\n", count);
+        return;
+    }
+    const char* order = m_kind == 0 ? "entire email" : "domain then by username";
+    if (job.removeDuplicates)
+        job.resultsLog += CResultsText::Format("%" PRIu64 " email(s) sorted by %s\r\n%" PRIu64
+                                               " duplicate(s) found\r\n\r\n",
+                                               count, order, job.duplicatesFound);
+    else
+        job.resultsLog += CResultsText::Format("%" PRIu64 " email(s) sorted by %s\r\n\r\n", count, order);
+}
+
+void CSortAction::RemoveRunFiles()
+{
+    while (!m_job.runFiles.empty()) {
+        CFileSystem::RemoveFile(m_job.runFiles.front());
+        m_job.runFiles.pop_front();
+    }
+    m_runs.clear();
+}
+
+std::uint64_t CSortAction::SortOrRandomizeList()
+{
+    CProcessingJob& job = m_job;
+    const bool dedupe = job.removeDuplicates && m_kind != 2;
+    auto progress = [&](std::uint64_t parts) {
+        return CResultsText::Format("%s emails list by parts of %zu bytes, %" PRIu64 " part(s) done",
+                                    Word("Sorting", "Randomizing"), job.listBlockSize, parts);
+    };
+    job.PostInfo2(progress(0));
+    job.runFiles.clear();
+    m_runs.clear();
+    job.duplicatesFound = 0;
+
+    std::uint64_t total = 0;
+    try {
+        {
+            CListReader reader(0);
+            reader.Open(job.inputFile, job.listBlockSize);
+            job.PostInfo("Reading strings...");
+            std::vector<SortKey> keys;
+            while (reader.NextBlock()) {
+                if (!job.KeepRunning())
+                    break;
+                CLineArray& lines = reader.Lines();
+                const std::size_t n = lines.Count();
+                if (n == 0)
+                    continue;
+                total += n;
+                job.PostInfo2(progress(m_runs.size()));
+                job.PostInfo(CResultsText::Format("%zu strings were read, %s...", n,
+                                                  Word("sorting", "randomizing")));
+
+                RunFile run{{}, 0, false};
+                CFile file;
+                LineEntry* entries = lines.Entries();
+                std::size_t mid = n / 2;
+                if (m_kind == 2) {
+                    // Fisher-Yates from the job's generator.
+                    for (std::size_t i = n - 1; i > 0; --i)
+                        std::swap(entries[i], entries[job.random.Below(i + 1)]);
+                } else {
+                    if (keys.size() < n)
+                        keys.resize(n);
+                    const char* limit = reader.Data() + reader.BlockSize() + 2;
+                    const int kind = m_kind;
+                    SortKey* k = keys.data();
+                    // Each core keys and sorts one half; the halves are merged while written.
+                    auto half = [=](std::size_t from, std::size_t to) {
+                        for (std::size_t i = from; i < to; ++i)
+                            sortkey::Make(k[i], entries[i].text, std::uint32_t(entries[i].length), kind, limit);
+                        if (kind == 1)
+                            SortKeys<1>(k + from, k + to);
+                        else
+                            SortKeys<0>(k + from, k + to);
+                    };
+                    if (n >= 4096)
+                        OnBothCores([&] { half(0, mid); }, [&] { half(mid, n); });
+                    else {
+                        half(0, mid);
+                        half(mid, n);
+                    }
+                }
+               job.PostInfo(Word("Saving sorted strings into temp file...",
+                                  "Saving randomized strings into temp file..."));
+                job.MakeTempFileName(run.name, &file);
+                job.runFiles.push_back(run.name);
+                if (!file.IsOpen())
+                    throw CEngineError("failed to open temp file for writing");
+                CRunWriter writer(file);
+                if (m_kind == 2) {
+                    for (std::size_t i = 0; i < n; ++i)
+                        writer.Add(entries[i].text, std::size_t(entries[i].length) + 1);
+                    run.lines = n;
+                } else {
+                    const SortKey* last = nullptr;
+                    auto emit = [&](const SortKey& key) {
+                        if (dedupe && last && last->length == key.length) {
+                            if (sortkey::SameText(*last, key)) {
+                                ++job.duplicatesFound;
+                                return;
+                            }
+                            if (sortkey::EqualFolded(last->text, key.text, key.length))
+                                run.caseNeighbours = true;
+                        }
+                        writer.Add(key.text, std::size_t(key.length) + 1);
+                        ++run.lines;
+                        last = &key;
+                    };
+                    const SortKey* k = keys.data();
+                    std::size_t i = 0, j = mid;
+                    const int kind = m_kind;
+                    while (i < mid && j < n) {
+                        if (sortkey::Compare(k[j], k[i], kind) < 0)
+                            emit(k[j++]);
+                        else
+                            emit(k[i++]);
+                    }
+                    while (i < mid)
+                        emit(k[i++]);
+                    while (j < n)
+                        emit(k[j++]);
+                }
+                writer.Flush();
+                CloseRun(file);
+                m_runs.push_back(std::move(run));
+            }
+        }
+        if (job.KeepRunning())
+            MergeRuns();
+        if (!job.KeepRunning()) {
+            RemoveRunFiles();
+            return 0;
+        }
+    } catch (...) {
+        RemoveRunFiles();
+        throw;
+    }
+    job.PostInfo(Word("Sort complete!", "Randomize complete!"));
+    return total;
+}
+
+void CSortAction::MergeRuns()
+{
+    CProcessingJob& job = m_job;
+    job.PostInfo2(Word("Merge previously sorted parts", "Merge previously randomized parts"));
+    const bool dedupe = job.removeDuplicates && m_kind != 2;
+
+    if (m_runs.empty()) {
+        // No entries at all: the target becomes an empty list.
+        std::string name;
+        CFile file;
+        job.MakeTempFileName(name, &file);
+        job.runFiles.push_back(name);
+        CloseRun(file);
+        job.ReplaceTarget(name);
+        job.runFiles.clear();
+        return;
+    }
+
+    // The pairs, in the order a first-in first-out queue of runs gives them: the two oldest are
+    // merged and the result joins the back. Node i is run i, then the result of merge i - runs.
+    struct Merge {
+        std::size_t first, second, out;
+        std::size_t left; // runs still queued behind the pair when it is taken
+        std::uint64_t seed;
+    };
+    struct Node {
+        std::string name;
+        std::uint64_t lines = 0;
+        bool ready = false;
+    };
+    std::vector<Node> nodes;
+    for (const RunFile& run : m_runs)
+        nodes.push_back({run.name, run.lines, true});
+    std::vector<Merge> merges;
+    {
+        std::deque<std::size_t> queue;
+        for (std::size_t i = 0; i < nodes.size(); ++i)
+            queue.push_back(i);
+        while (queue.size() >= 2) {
+            Merge m{};
+            m.first = queue.front();
+            queue.pop_front();
+            m.second = queue.front();
+            queue.pop_front();
+            m.left = queue.size();
+            m.out = nodes.size() + merges.size();
+            queue.push_back(m.out);
+            merges.push_back(m);
+        }
+    }
+    // Each merge draws from its own generator, seeded in merge order: the output does not
+    // depend on which core ran which merge.
+    if (m_kind == 2)
+        for (Merge& m : merges)
+            m.seed = job.random.Next64();
+    nodes.resize(nodes.size() + merges.size());
+
+    // A single run is already in order; only the final duplicate rule may still apply to it.
+    if (merges.empty() && dedupe && m_runs.front().caseNeighbours) {
+        Merge m{0, std::size_t(-1), 1, 0, 0};
+        merges.push_back(m);
+        nodes.resize(2);
+    }
+
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::exception_ptr error;
+    bool cancelled = false;
+    auto keepRunning = [&job] { return job.KeepRunning(); };
+
+    // Runs merge m into the file already created for it; the inputs go once it is complete.
+    auto execute = [&](const Merge& m, CFile& out, bool isFinal) {
+        CRunMerger::Result result;
+        try {
+            CRandomGenerator random;
+            random.Seed(m.seed);
+            CRunMerger merger(m_kind, job.runBlockSize, keepRunning);
+            bool single = m.second == std::size_t(-1);
+            CRunMerger::Dedupe rule = !dedupe ? CRunMerger::Dedupe::None
+                                      : isFinal ? CRunMerger::Dedupe::Folded
+                                                : CRunMerger::Dedupe::Identical;
+            result = merger.Merge(nodes[m.first].name, nodes[m.first].lines, single ? std::string() : nodes[m.second].name,
+                                  single ? 0 : nodes[m.second].lines, out, rule, &random);
+            CloseRun(out);
+        } catch (...) {
+            std::lock_guard<std::mutex> lock(mutex);
+            if (!error)
+                error = std::current_exception();
+            changed.notify_all();
+            return;
+        }
+        std::lock_guard<std::mutex> lock(mutex);
+        job.duplicatesFound += result.dropped;
+        if (result.cancelled) {
+            cancelled = true;
+        } else {
+            nodes[m.out].lines = result.lines;
+            nodes[m.out].ready = true;
+            for (std::size_t input : {m.first, m.second}) {
+                if (input == std::size_t(-1))
+                    continue;
+                CFileSystem::RemoveFile(nodes[input].name);
+                auto it = std::find(job.runFiles.begin(), job.runFiles.end(), nodes[input].name);
+                if (it != job.runFiles.end())
+                    job.runFiles.erase(it);
+            }
+        }
+        changed.notify_all();
+    };
+
+    // This thread takes the merges in order and hands each to the second core when that one is
+    // free, else runs it itself; a merge starts once both its inputs are complete.
+    std::thread helper;
+    bool helperBusy = false;
+    CFile helperOut;
+    for (std::size_t index = 0; index < merges.size(); ++index) {
+        const Merge& m = merges[index];
+        bool isFinal = index + 1 == merges.size();
+        {
+            std::unique_lock<std::mutex> lock(mutex);
+            changed.wait(lock, [&] {
+                return error || cancelled ||
+                       (nodes[m.first].ready && (m.second == std::size_t(-1) || nodes[m.second].ready));
+            });
+            if (error || cancelled)
+                break;
+        }
+        if (!job.KeepRunning())
+            break;
+        if (m.second != std::size_t(-1))
+            job.PostInfo(CResultsText::Format("Merging 2 temp files, %zu file(s) left...", m.left));
+        CFile out;
+        {
+            std::string name;
+            try {
+                job.MakeTempFileName(name, &out);
+            } catch (...) {
+                std::lock_guard<std::mutex> lock(mutex);
+                error = std::current_exception();
+                break;
+            }
+            std::lock_guard<std::mutex> lock(mutex);
+            nodes[m.out].name = name;
+            job.runFiles.push_back(name);
+        }
+        bool runHere;
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            runHere = helperBusy || isFinal;
+            if (!runHere)
+                helperBusy = true;
+        }
+        if (runHere) {
+            execute(m, out, isFinal);
+        } else {
+            if (helper.joinable())
+                helper.join();
+            helperOut = std::move(out);
+            helper = std::thread([&, index] {
+                execute(merges[index], helperOut, false);
+                std::lock_guard<std::mutex> lock(mutex);
+                helperBusy = false;
+                changed.notify_all();
+            });
+        }
+    }
+    if (helper.joinable())
+        helper.join();
+    if (error)
+        std::rethrow_exception(error);
+    if (cancelled || !job.KeepRunning())
+        return;
+
+    const std::string& result = nodes.back().ready ? nodes.back().name : nodes.front().name;
+    job.ReplaceTarget(result);
+    // The moved file is the target now.
+    auto it = std::find(job.runFiles.begin(), job.runFiles.end(), result);
+    if (it != job.runFiles.end())
+        job.runFiles.erase(it);
 }

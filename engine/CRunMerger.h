@@ -1,0 +1,122 @@
+#pragma once
+
+#include "CFile.h"
+#include "CSortKey.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <sys/uio.h>
+#include <vector>
+
+class CRandomGenerator;
+
+// Output of a run. Contiguous bytes are gathered into ranges as they come; a range that ends
+// long goes out as it lies (gathered write), a short one is copied into a staging buffer first:
+// the kernel copies many tiny ranges far slower than one large one. Flush before a buffer that
+// holds queued ranges changes.
+class CRunWriter {
+public:
+    explicit CRunWriter(CFile& file);
+    CRunWriter(const CRunWriter&) = delete;
+    CRunWriter& operator=(const CRunWriter&) = delete;
+
+    void Add(const char* data, std::size_t size)
+    {
+        if (data == m_openEnd) {
+            m_openEnd += size;
+            return;
+        }
+        Close();
+        m_openStart = data;
+        m_openEnd = data + size;
+    }
+    // Raises "failed to write data".
+    void Flush();
+
+private:
+    static constexpr std::size_t kMaxRanges = 1024;
+    static constexpr std::size_t kStageSize = 1 << 20;
+    static constexpr std::size_t kDirect = 2048;
+
+    // Queues the open range.
+    void Close();
+    void EndStageSegment();
+    void WriteOut();
+
+    CFile& m_file;
+    std::vector<iovec> m_ranges;
+    std::unique_ptr<char[]> m_stage;
+    std::size_t m_staged = 0;       // bytes used in the staging buffer
+    std::size_t m_segmentStart = 0; // first staged byte not yet queued as a range
+    const char* m_openStart = nullptr;
+    const char* m_openEnd = nullptr;
+};
+
+// Reads a run file line by line from blocks of a fixed size (grown only for a line longer than
+// a block), giving each line its sort key. The current line stays valid until Refill.
+class CRunCursor {
+public:
+    // kind: 0 entire email, 1 domain, 2 no key (randomize).
+    CRunCursor(int kind, std::size_t blockSize);
+    CRunCursor(const CRunCursor&) = delete;
+    CRunCursor& operator=(const CRunCursor&) = delete;
+
+    // Raises "failed to open file".
+    void Open(const std::string& name);
+    bool HasLine() const { return m_has; }
+    // No line parsed from the block any more, and the file has more: Refill is due.
+    bool NeedsRefill() const { return !m_has && !m_done; }
+    const SortKey& Key() const { return m_key; }
+    // Moves past the current line to the next one in the block, if the block holds it whole.
+    void Advance();
+    // Keeps the incomplete line, reads the next block and parses its first line. Raises
+    // "failed to read file".
+    void Refill();
+    // Writes the current line and everything after it unchanged (flushing `out` on the way).
+    void CopyRest(CRunWriter& out, CFile& file);
+
+private:
+    bool Parse();
+
+    int m_kind;
+    std::size_t m_capacity;
+    std::unique_ptr<char[]> m_buffer;
+    CFile m_file;
+    const char* m_pos = nullptr;
+    const char* m_end = nullptr;
+    bool m_eof = false;
+    bool m_has = false;
+    bool m_done = false;
+    SortKey m_key{};
+};
+
+// Merges two run files into one: by the sort order (ties: the second run's line first), or for
+// randomize by taking the next line from the first run with probability
+// remainingFirst / (remainingFirst + remainingSecond). With duplicate removal a line is dropped
+// when it has the length of the last line written and equals it: byte for byte in earlier
+// stages, with ASCII letters folded in the final one.
+class CRunMerger {
+public:
+    enum class Dedupe { None, Identical, Folded };
+
+    struct Result {
+        std::uint64_t lines = 0;   // lines written
+        std::uint64_t dropped = 0; // lines dropped as duplicates
+        bool cancelled = false;
+    };
+
+    // `keepRunning` is polled whenever one side's block is used up.
+    CRunMerger(int kind, std::size_t blockSize, std::function<bool()> keepRunning);
+
+    // Merges `first` (countFirst lines) and `second` into `out`. An empty `second` passes
+    // `first` alone through the duplicate rule. `random` serves randomize only.
+    Result Merge(const std::string& first, std::uint64_t countFirst, const std::string& second,
+                 std::uint64_t countSecond, CFile& out, Dedupe dedupe, CRandomGenerator* random);
+
+private:
+    int m_kind;
+    std::size_t m_blockSize;
+    std::function<bool()> m_keepRunning;
+};

@@ -1,0 +1,477 @@
+// Sort by entire email, sort by domain, duplicate removal and randomize: comparisons, outputs
+// against plain references whatever the block layout, uniformity, cancel and errors.
+
+#include "CFaultInjector.h"
+#include "CSortAction.h"
+#include "CSortKey.h"
+#include "ListActionTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <random>
+#include <set>
+
+namespace {
+
+using test::JobRunner;
+using test::TempDir;
+
+int Sign(int v)
+{
+    return (v > 0) - (v < 0);
+}
+
+LineEntry Entry(const std::string& s, bool domain)
+{
+    std::int32_t key = 0;
+    if (domain) {
+        auto at = s.find('@');
+        key = at == std::string::npos ? 0 : std::int32_t(at);
+    }
+    return {s.data(), key, std::int32_t(s.size())};
+}
+
+// The cached-key comparison of two texts, each at the end of a buffer so that no read may
+// stray past it.
+int FastCompare(const std::string& a, const std::string& b, int kind)
+{
+    std::vector<char> ba(a.begin(), a.end()), bb(b.begin(), b.end());
+    SortKey ka{}, kb{};
+    sortkey::Make(ka, ba.data(), std::uint32_t(ba.size()), kind, ba.data() + ba.size());
+    sortkey::Make(kb, bb.data(), std::uint32_t(bb.size()), kind, bb.data() + bb.size());
+    return sortkey::Compare(ka, kb, kind);
+}
+
+struct Pair {
+    std::string a, b;
+    int email;  // expected sign by entire email
+    int domain; // expected sign by domain then user
+};
+
+TEST(SortCompare, TableOfPairs)
+{
+    const std::vector<Pair> pairs = {
+        {"a@x.com", "a@x.com", 0, 0},
+        {"a@x.com", "a@x.comm", -1, -1},              // proper prefix first
+        {"ab", "abc", -1, -1},                        // no '@': whole text is the domain part
+        {"A@x.com", "a@x.com", -1, -1},               // upper case first
+        {"B@x.com", "a@x.com", -1, -1},
+        {"z@a.com", "a@b.com", 1, -1},                // domain decides first
+        {"ab@x.com", "a@x.com", 1, 1},                // 'b' > '@'; the user "a" is a prefix
+        {"a@x.com\r", "a@x.com", 1, 1},               // CR LF text is longer
+        {"\r", "a@x.com", -1, -1},                    // empty CR LF line first
+        {"a@b@c", "a@b", 1, 1},                       // several '@': the first one splits
+        {"x@b@c", "a@b@d", 1, -1},
+        {"\xe9@x", "z@x", 1, 1},                      // bytes are unsigned
+        {"abcdefghijklmnopqrstuvwxyz1", "abcdefghijklmnopqrstuvwxyz2", -1, -1},
+        {"abcdefghijklmnopqrstuvwxy", "abcdefghijklmnopqrstuvwxyz", -1, -1},
+        {"u@abcdefghijklmnopqrstu", "u@abcdefghijklmnopqrstv", -1, -1},
+        {"longusername1@d.com", "longusername2@d.com", -1, -1},
+        {"longusername@d.com", "longusername1@d.com", 1, -1}, // '@' < '1', user prefix first
+        {std::string("a\0b", 3), std::string("a\0", 2), 1, 1},
+        {"domain", "@domain", 1, 1},
+    };
+    for (const Pair& p : pairs) {
+        SCOPED_TRACE(p.a + " | " + p.b);
+        EXPECT_EQ(Sign(CSortAction::CompareByEmail(Entry(p.a, false), Entry(p.b, false))), p.email);
+        EXPECT_EQ(Sign(CSortAction::CompareByDomain(Entry(p.a, true), Entry(p.b, true))), p.domain);
+        EXPECT_EQ(Sign(CSortAction::CompareByEmail(Entry(p.b, false), Entry(p.a, false))), -p.email);
+        EXPECT_EQ(Sign(FastCompare(p.a, p.b, 0)), p.email);
+        EXPECT_EQ(Sign(FastCompare(p.a, p.b, 1)), p.domain);
+        EXPECT_EQ(Sign(FastCompare(p.b, p.a, 1)), -p.domain);
+    }
+    LineEntry low{"x", 3, 1}, high{"x", 30000, 1};
+    EXPECT_LT(CSortAction::CompareRandom(low, high), 0);
+    EXPECT_GT(CSortAction::CompareRandom(high, low), 0);
+    EXPECT_EQ(CSortAction::CompareRandom(low, low), 0);
+}
+
+TEST(SortCompare, CachedKeysAgreeWithPlainComparison)
+{
+    std::mt19937 rng(7);
+    const std::string alphabet = "aAbB@.\r\0z";
+    for (int i = 0; i < 20000; ++i) {
+        std::string s[2];
+        for (auto& t : s) {
+            std::size_t n = rng() % 30;
+            for (std::size_t j = 0; j < n; ++j)
+                t += alphabet[rng() % alphabet.size()];
+            if (rng() % 3 == 0 && !s[0].empty())
+                t = s[0].substr(0, rng() % (s[0].size() + 1)) + t.substr(0, rng() % 3);
+        }
+        ASSERT_EQ(Sign(FastCompare(s[0], s[1], 0)),
+                  Sign(CSortAction::CompareByEmail(Entry(s[0], false), Entry(s[1], false))));
+        ASSERT_EQ(Sign(FastCompare(s[0], s[1], 1)),
+                  Sign(CSortAction::CompareByDomain(Entry(s[0], true), Entry(s[1], true))));
+    }
+}
+
+// --- outputs against references ------------------------------------------------------------
+
+std::vector<std::string> Lines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t lf = text.find('\n', start);
+        if (lf == std::string::npos)
+            lf = text.size();
+        if (lf > start)
+            lines.push_back(text.substr(start, lf - start));
+        start = lf + 1;
+    }
+    return lines;
+}
+
+std::string Join(const std::vector<std::string>& lines)
+{
+    std::string out;
+    for (const auto& l : lines)
+        out += l + '\n';
+    return out;
+}
+
+bool DomainLess(const std::string& a, const std::string& b)
+{
+    return CSortAction::CompareByDomain(Entry(a, true), Entry(b, true)) < 0;
+}
+
+bool FoldedEqual(const std::string& a, const std::string& b)
+{
+    return a.size() == b.size() && sortkey::EqualFolded(a.data(), b.data(), a.size());
+}
+
+// The final-order rule: a line goes when it has the length of the last kept line and equals it
+// with ASCII letters folded.
+std::vector<std::string> Dedupe(const std::vector<std::string>& sorted)
+{
+    std::vector<std::string> kept;
+    for (const auto& l : sorted)
+        if (kept.empty() || !FoldedEqual(kept.back(), l))
+            kept.push_back(l);
+    return kept;
+}
+
+// Emails with many shared prefixes, letter-case variants, exact duplicates, no '@' and
+// several '@', long lines.
+std::vector<std::string> MakeList(std::size_t n, unsigned seed)
+{
+    std::mt19937 rng(seed);
+    const char* users[] = {"john", "John", "JOHN", "mary.smith", "a", "ab", "abcdefghijklmnopqrstuvwxyz", "x.y"};
+    const char* domains[] = {"@gmail.com", "@GMAIL.com", "@a.b", "@example.org", "", "@x@y", "@verylongdomainnamethatgoesonandon.example.co.uk"};
+    std::vector<std::string> lines;
+    for (std::size_t i = 0; i < n; ++i) {
+        if (!lines.empty() && rng() % 5 == 0) {
+            lines.push_back(lines[rng() % lines.size()]);
+            continue;
+        }
+        std::string s = users[rng() % 8];
+        if (rng() % 2)
+            s += std::to_string(rng() % 20);
+        s += domains[rng() % 7];
+        lines.push_back(s);
+    }
+    return lines;
+}
+
+struct Outcome {
+    std::string output;
+    std::string results;
+    std::uint64_t duplicates;
+    std::vector<std::string> infos;
+};
+
+Outcome RunSort(int kind, const std::string& input, std::size_t listBlock, std::size_t runBlock, bool dedupe,
+                std::uint64_t seed = 1)
+{
+    TempDir dir;
+    test::WriteFile(dir.File("in.txt"), input);
+    JobRunner r(dir);
+    r.job.inputFile = dir.File("in.txt");
+    r.job.outputFile = dir.File("out.txt");
+    r.job.sortKind = kind;
+    r.job.sortByEmail = kind == 0;
+    r.job.sortByDomain = kind == 1;
+    r.job.randomize = kind == 2;
+    r.job.removeDuplicates = dedupe;
+    r.job.listBlockSize = listBlock;
+    r.job.runBlockSize = runBlock;
+    r.job.random.Seed(seed);
+    EXPECT_EQ(r.Run(), "");
+    EXPECT_TRUE(test::NoTempFiles(dir));
+    return {test::ReadFile(dir.File("out.txt")), r.job.resultsLog, r.job.duplicatesFound,
+            r.sink.Infos(JobMessage::Info)};
+}
+
+std::size_t CountRuns(const std::vector<std::string>& infos)
+{
+    return std::size_t(std::count_if(infos.begin(), infos.end(), [](const std::string& s) {
+        return s.find("strings were read") != std::string::npos;
+    }));
+}
+
+TEST(SortOutput, ByEmailEqualsPlainSortForEveryBlockLayout)
+{
+    auto lines = MakeList(300, 1);
+    std::string input = Join(lines);
+    auto expected = lines;
+    std::sort(expected.begin(), expected.end());
+    std::set<std::size_t> runCounts;
+    for (std::size_t block : {input.size() + 10, input.size() / 2 + 40, input.size() / 3 + 40, input.size() / 5 + 40, std::size_t(97)}) {
+        SCOPED_TRACE(block);
+        Outcome o = RunSort(0, input, block, 64, false);
+        EXPECT_EQ(o.output, Join(expected));
+        EXPECT_EQ(o.results, "Sort list by entire email:\r\n300 email(s) sorted by entire email\r\n\r\n");
+        runCounts.insert(CountRuns(o.infos));
+    }
+    for (std::size_t runs : {1u, 2u, 3u, 5u})
+        EXPECT_TRUE(runCounts.count(runs)) << runs << " runs not produced";
+}
+
+TEST(SortOutput, ByDomainEqualsSortByDomainThenUser)
+{
+    auto lines = MakeList(300, 2);
+    std::string input = Join(lines);
+    auto expected = lines;
+    std::sort(expected.begin(), expected.end(), DomainLess);
+    for (std::size_t block : {input.size() + 10, input.size() / 3 + 40, std::size_t(150), std::size_t(90)}) {
+        SCOPED_TRACE(block);
+        Outcome o = RunSort(1, input, block, 32, false);
+        EXPECT_EQ(o.output, Join(expected));
+        EXPECT_EQ(o.results, "Sort list by domain:\r\n300 email(s) sorted by domain then by username\r\n\r\n");
+    }
+}
+
+TEST(SortOutput, DuplicateRemovalFollowsTheFinalOrderRuleWhateverTheBlocks)
+{
+    for (int kind : {0, 1}) {
+        auto lines = MakeList(400, 3 + unsigned(kind));
+        std::string input = Join(lines);
+        auto sorted = lines;
+        if (kind == 0)
+            std::sort(sorted.begin(), sorted.end());
+        else
+            std::sort(sorted.begin(), sorted.end(), DomainLess);
+        auto expected = Dedupe(sorted);
+        for (std::size_t block : {input.size() + 10, input.size() / 2 + 40, input.size() / 3 + 40, input.size() / 5 + 40, std::size_t(83)}) {
+            SCOPED_TRACE(std::to_string(kind) + " block " + std::to_string(block));
+            Outcome o = RunSort(kind, input, block, 48, true);
+            EXPECT_EQ(o.output, Join(expected));
+            EXPECT_EQ(o.duplicates, lines.size() - expected.size());
+            std::string order = kind == 0 ? "entire email" : "domain then by username";
+            EXPECT_EQ(o.results, std::string(kind == 0 ? "Sort list by entire email:\r\n" : "Sort list by domain:\r\n") +
+                                     "400 email(s) sorted by " + order + "\r\n" +
+                                     std::to_string(lines.size() - expected.size()) + " duplicate(s) found\r\n\r\n");
+        }
+    }
+}
+
+TEST(SortOutput, CaseVariantsAcrossBlocks)
+{
+    // "A" and "a" are neighbours only when nothing sorts between them, whichever block they are in.
+    EXPECT_EQ(RunSort(0, "A\nB\na\n", 1000, 64, true).output, "A\nB\na\n");
+    EXPECT_EQ(RunSort(0, "A\nB\na\n", 3, 64, true).output, "A\nB\na\n");
+    EXPECT_EQ(RunSort(0, "a\nA\n", 1000, 64, true).output, "A\n");
+    EXPECT_EQ(RunSort(0, "a\nA\n", 2, 64, true).output, "A\n");
+    Outcome same = RunSort(0, "x\nx\nx\nx\n", 4, 64, true);
+    EXPECT_EQ(same.output, "x\n");
+    EXPECT_EQ(same.duplicates, 3u);
+}
+
+TEST(SortOutput, LineEndsAndOddInput)
+{
+    // CR LF: the CR stays in the text; an empty CR LF line is an entry and sorts first.
+    EXPECT_EQ(RunSort(0, "b\r\na\r\n\r\nc", 1000, 64, false).output, "\r\na\r\nb\r\nc\r\n");
+    // LF: empty lines are no entries; a last line without LF is completed.
+    EXPECT_EQ(RunSort(0, "b\n\n\na", 1000, 64, false).output, "a\nb\n");
+    EXPECT_EQ(RunSort(0, "b\n\n\na", 3, 64, false).output, "a\nb\n");
+    // A line longer than a merge block is held whole.
+    std::string longLine(200, 'q');
+    EXPECT_EQ(RunSort(0, longLine + "\na\nz\n", 202, 16, false).output, "a\n" + longLine + "\nz\n");
+}
+
+TEST(SortOutput, EmptyInputWritesEmptyTarget)
+{
+    for (const char* input : {"", "\n\n\n"}) {
+        Outcome o = RunSort(0, input, 1000, 64, true);
+        EXPECT_EQ(o.output, "");
+        EXPECT_EQ(o.results, "Sort list by entire email:\r\n0 email(s) sorted by entire email\r\n0 duplicate(s) found\r\n\r\n");
+    }
+}
+
+TEST(SortStatus, MergeTextsForThreeRuns)
+{
+    TempDir dir;
+    test::WriteFile(dir.File("in.txt"), "c\nb\na\n");
+    JobRunner r(dir);
+    r.job.inputFile = dir.File("in.txt");
+    r.job.outputFile = dir.File("out.txt");
+    r.job.sortByEmail = true;
+    r.job.sortKind = 0;
+    r.job.listBlockSize = 2;
+    ASSERT_EQ(r.Run(), "");
+    auto infos = r.sink.Infos(JobMessage::Info);
+    std::vector<std::string> merging;
+    for (const auto& s : infos)
+        if (s.rfind("Merging", 0) == 0)
+            merging.push_back(s);
+    EXPECT_EQ(merging, (std::vector<std::string>{"Merging 2 temp files, 1 file(s) left...",
+                                                  "Merging 2 temp files, 0 file(s) left..."}));
+    EXPECT_EQ(infos.front(), "Reading strings...");
+    EXPECT_EQ(infos[1], "1 strings were read, sorting...");
+    EXPECT_EQ(infos[2], "Saving sorted strings into temp file...");
+    EXPECT_EQ(infos.back(), "");
+    EXPECT_EQ(infos[infos.size() - 2], "Sort complete!");
+    auto infos2 = r.sink.Infos(JobMessage::Info2);
+    EXPECT_EQ(infos2.front(), "Sorting emails list by parts of 2 bytes, 0 part(s) done");
+    EXPECT_NE(std::find(infos2.begin(), infos2.end(), "Merge previously sorted parts"), infos2.end());
+}
+
+// --- randomize -------------------------------------------------------------------------------
+
+TEST(Randomize, OutputIsAPermutationAndRepeatsForASeed)
+{
+    auto lines = MakeList(500, 9);
+    std::string input = Join(lines);
+    Outcome a = RunSort(2, input, 700, 64, false, 42);
+    Outcome b = RunSort(2, input, 700, 64, false, 42);
+    Outcome c = RunSort(2, input, 700, 64, false, 43);
+    EXPECT_EQ(a.output, b.output);
+    EXPECT_NE(a.output, c.output);
+    auto got = Lines(a.output);
+    auto want = lines;
+    std::sort(got.begin(), got.end());
+    std::sort(want.begin(), want.end());
+    EXPECT_EQ(got, want);
+    EXPECT_EQ(a.results, "Randomize list:\r\n500 email(s) randomized\r\n\r\n");
+}
+
+TEST(Randomize, PositionsAreUniformAcrossUnevenRuns)
+{
+    // Five lines in blocks of two, two and one: three runs, the single line merged last with a
+    // run of four. A merge by fresh keys would put it first half of the time.
+    const int kLines = 5;
+    const int kTrials = 3000;
+    std::string input = "l0\nl1\nl2\nl3\nl4\n";
+    TempDir dir;
+    test::WriteFile(dir.File("in.txt"), input);
+    std::vector<std::vector<int>> counts(kLines, std::vector<int>(kLines, 0));
+    for (int t = 0; t < kTrials; ++t) {
+        JobRunner r(dir);
+        r.job.inputFile = dir.File("in.txt");
+        r.job.outputFile = dir.File("out.txt");
+        r.job.randomize = true;
+        r.job.sortKind = 2;
+        r.job.listBlockSize = 6;
+        r.job.random.Seed(1000 + std::uint64_t(t));
+        CSortAction(r.job, 2).Run();
+        auto out = Lines(test::ReadFile(dir.File("out.txt")));
+        ASSERT_EQ(out.size(), std::size_t(kLines));
+        for (int pos = 0; pos < kLines; ++pos)
+            ++counts[std::size_t(out[std::size_t(pos)][1] - '0')][std::size_t(pos)];
+    }
+    double expected = double(kTrials) / kLines;
+    double chi2 = 0;
+    for (const auto& row : counts)
+        for (int c : row)
+            chi2 += (c - expected) * (c - expected) / expected;
+    // 16 degrees of freedom: 39.25 is the 0.1 % critical value.
+    EXPECT_LT(chi2, 39.25);
+    EXPECT_TRUE(test::NoTempFiles(dir));
+}
+
+// --- cancel and errors -----------------------------------------------------------------------
+
+void CancelAt(const std::string& trigger, int n)
+{
+    TempDir dir;
+    auto lines = MakeList(200, 5);
+    test::WriteFile(dir.File("in.txt"), Join(lines));
+    test::WriteFile(dir.File("out.txt"), "old target\n");
+    test::CancellingRunner r(dir, trigger, n);
+    r.job.inputFile = dir.File("in.txt");
+    r.job.outputFile = dir.File("out.txt");
+    r.job.sortByEmail = true;
+    r.job.sortKind = 0;
+    r.job.removeDuplicates = true;
+    r.job.listBlockSize = 500;
+    r.job.runBlockSize = 64;
+    r.Run();
+    EXPECT_EQ(r.sink.ErrorText(), "");
+    EXPECT_TRUE(r.sink.Has(JobMessage::Done));
+    EXPECT_EQ(test::ReadFile(dir.File("out.txt")), "old target\n");
+    EXPECT_TRUE(test::NoTempFiles(dir));
+    EXPECT_TRUE(r.job.runFiles.empty());
+    EXPECT_EQ(r.job.resultsLog.rfind("Sort list by entire email:\r\n0 email(s) sorted by entire email\r\n", 0), 0u)
+        << r.job.resultsLog;
+}
+
+TEST(SortCancel, DuringRunGeneration)
+{
+    CancelAt("Saving sorted strings into temp file...", 2);
+}
+
+TEST(SortCancel, DuringMerges)
+{
+    CancelAt("Merge previously sorted parts", 1);
+}
+
+TEST(SortCancel, DuringTheLastMerge)
+{
+    CancelAt("Merging 2 temp files, 0 file(s) left...", 1);
+}
+
+TEST(SortErrors, UnwritableTemporaryDirectory)
+{
+    TempDir dir;
+    test::WriteFile(dir.File("in.txt"), "b\na\n");
+    JobRunner r(dir);
+    r.job.tempDir = dir.File("missing");
+    r.job.inputFile = dir.File("in.txt");
+    r.job.outputFile = dir.File("out.txt");
+    r.job.sortByEmail = true;
+    EXPECT_EQ(r.Run(), "failed to get temp file name");
+    EXPECT_FALSE(std::filesystem::exists(dir.File("out.txt")));
+}
+
+TEST(SortErrors, WriteFailureLeavesNoRunFiles)
+{
+    // The n-th write fails: in run generation, in a merge, and in the last merge.
+    for (long nth : {1L, 3L, 6L, 20L, 60L}) {
+        SCOPED_TRACE(nth);
+        TempDir dir;
+        auto lines = MakeList(200, 6);
+        test::WriteFile(dir.File("in.txt"), Join(lines));
+        test::WriteFile(dir.File("out.txt"), "old target\n");
+        JobRunner r(dir);
+        r.job.inputFile = dir.File("in.txt");
+        r.job.outputFile = dir.File("out.txt");
+        r.job.sortByDomain = true;
+        r.job.sortKind = 1;
+        r.job.listBlockSize = 700;
+        r.job.runBlockSize = 64;
+        CFaultInjector::Arm(CFaultInjector::Write, nth);
+        std::string error = r.Run();
+        CFaultInjector::DisarmAll();
+        EXPECT_EQ(error, "failed to write data");
+        EXPECT_EQ(test::ReadFile(dir.File("out.txt")), "old target\n");
+        EXPECT_TRUE(test::NoTempFiles(dir));
+    }
+}
+
+TEST(SortErrors, MissingInput)
+{
+    TempDir dir;
+    JobRunner r(dir);
+    r.job.inputFile = dir.File("none.txt");
+    r.job.outputFile = dir.File("out.txt");
+    r.job.randomize = true;
+    r.job.sortKind = 2;
+    EXPECT_EQ(r.Run(), "failed to open file");
+    EXPECT_TRUE(test::NoTempFiles(dir));
+}
+
+} // namespace
