@@ -1,0 +1,69 @@
+#include "CliSupport.h"
+#include "../engine/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace {
+
+TEST(CliSort, ByEmailAndByDomainWithDuplicateRemoval)
+{
+    test::TempDir dir;
+    test::WriteFile(dir.File("list"), "b@y.com\na@z.com\nB@y.com\nc@x.com\na@z.com\n");
+
+    auto r = test::RunCli({"--sort", "email", "-o", dir.File("out"), dir.File("list")});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(test::ReadFile(dir.File("out")), "B@y.com\na@z.com\na@z.com\nb@y.com\nc@x.com\n");
+    EXPECT_EQ(r.out.rfind("Sort list by entire email:\n5 email(s) sorted by entire email\n\nProcessing has taken ", 0), 0u)
+        << r.out;
+
+    r = test::RunCli({"--sort", "domain", "--dedupe", "-o", dir.File("out"), dir.File("list")});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(test::ReadFile(dir.File("out")), "c@x.com\nB@y.com\na@z.com\n");
+    EXPECT_EQ(r.out.rfind("Sort list by domain:\n5 email(s) sorted by domain then by username\n2 duplicate(s) found\n\n", 0), 0u)
+        << r.out;
+    EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"list", "out"}));
+}
+
+TEST(CliSort, RandomizeWithASeedRepeats)
+{
+    test::TempDir dir;
+    std::string list;
+    for (int i = 0; i < 100; ++i)
+        list += "user" + std::to_string(i) + "@example.com\n";
+    test::WriteFile(dir.File("list"), list);
+    auto a = test::RunCli({"-q", "--randomize", "--seed", "7", "-o", dir.File("a"), dir.File("list")});
+    auto b = test::RunCli({"-q", "--randomize", "--seed", "7", "-o", dir.File("b"), dir.File("list")});
+    EXPECT_EQ(a.exitCode, 0) << a.err;
+    EXPECT_EQ(b.exitCode, 0) << b.err;
+    EXPECT_EQ(a.out.rfind("Randomize list:\n100 email(s) randomized\n\n", 0), 0u) << a.out;
+    std::string shuffled = test::ReadFile(dir.File("a"));
+    EXPECT_EQ(shuffled, test::ReadFile(dir.File("b")));
+    EXPECT_NE(shuffled, list);
+    std::string sortedBack;
+    {
+        std::vector<std::string> lines;
+        std::size_t start = 0;
+        for (std::size_t lf; (lf = shuffled.find('\n', start)) != std::string::npos; start = lf + 1)
+            lines.push_back(shuffled.substr(start, lf - start + 1));
+        std::vector<std::string> original;
+        start = 0;
+        for (std::size_t lf; (lf = list.find('\n', start)) != std::string::npos; start = lf + 1)
+            original.push_back(list.substr(start, lf - start + 1));
+        std::sort(lines.begin(), lines.end());
+        std::sort(original.begin(), original.end());
+        EXPECT_EQ(lines, original);
+    }
+}
+
+TEST(CliSort, ReplaceSortsTheInputInPlace)
+{
+    test::TempDir dir;
+    test::WriteFile(dir.File("list"), "b\r\na\r\n");
+    auto r = test::RunCli({"-q", "--replace", "--sort", "email", dir.File("list")});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(test::ReadFile(dir.File("list")), "a\r\nb\r\n");
+}
+
+} // namespace
