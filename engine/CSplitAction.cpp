@@ -7,6 +7,7 @@
 #include "CProcessingJob.h"
 #include "CResultsText.h"
 
+#include <algorithm>
 #include <cinttypes>
 #include <cstring>
 #include <new>
@@ -98,17 +99,109 @@ std::uint64_t CSplitAction::SplitByEmails(const CPartNamePattern& pattern)
     return m_parts;
 }
 
+void CSplitAction::CopyToPart(CFile& input, std::uint64_t offset, std::uint64_t size, CFile& part)
+{
+    constexpr std::size_t kCopyBufferSize = 1 << 20;
+    while (size > 0) {
+        if (m_copyInKernel) {
+            bool unsupported = false;
+            const std::int64_t n = input.CopyRangeTo(part, offset, size, unsupported);
+            if (n < 0)
+                throw CEngineError("failed to write data");
+            offset += std::uint64_t(n);
+            size -= std::uint64_t(n);
+            if (unsupported) {
+                m_copyInKernel = false;
+                continue;
+            }
+            if (size > 0) // the file has become shorter since its size was taken
+                throw CEngineError("failed to read data");
+        } else {
+            if (!m_copyBuffer) {
+                m_copyBuffer.reset(new (std::nothrow) char[kCopyBufferSize]);
+                if (!m_copyBuffer)
+                    throw CEngineError("failed to allocate memory");
+            }
+            const std::size_t chunk = std::size_t(std::min<std::uint64_t>(size, kCopyBufferSize));
+            const std::int64_t got = input.ReadAt(m_copyBuffer.get(), chunk, offset);
+            if (got <= 0)
+                throw CEngineError("failed to read data");
+            WritePart(part, m_copyBuffer.get(), std::size_t(got));
+            offset += std::uint64_t(got);
+            size -= std::uint64_t(got);
+        }
+    }
+}
+
+std::uint64_t CSplitAction::SplitFileBySize(const CPartNamePattern& pattern, CFile& input, std::uint64_t partSize)
+{
+    CProcessingJob& job = m_job;
+    const std::int64_t fileSize = input.Size();
+    if (fileSize < 0)
+        throw CEngineError("failed to read data");
+    const auto end = std::uint64_t(fileSize);
+    // Lines are short: a small window before the part's end nearly always holds a LF.
+    constexpr std::size_t kWindow = 64 * 1024;
+    std::unique_ptr<char[]> window(new char[kWindow]);
+    auto readWindow = [&](std::uint64_t from, std::size_t size) {
+        if (input.ReadAt(window.get(), size, from) != std::int64_t(size))
+            throw CEngineError("failed to read data");
+    };
+
+    std::uint64_t d = 0;
+    while (d < end && job.KeepRunning()) {
+        job.PostInfo("Reading emails...");
+        std::uint64_t cut = 0;
+        if (end - d <= partSize) {
+            cut = end;
+        } else {
+            // After the last LF among the part size's bytes from d.
+            for (std::uint64_t hi = d + partSize; hi > d && cut == 0;) {
+                const std::uint64_t lo = std::max<std::uint64_t>(d, hi > kWindow ? hi - kWindow : 0);
+                readWindow(lo, std::size_t(hi - lo));
+                if (const void* lf = memrchr(window.get(), '\n', std::size_t(hi - lo)))
+                    cut = lo + std::uint64_t(static_cast<const char*>(lf) - window.get()) + 1;
+                hi = lo;
+            }
+            // None: the line at d is longer than a part and becomes one of its own, whole.
+            for (std::uint64_t from = d + partSize; cut == 0;) {
+                const std::size_t n = std::size_t(std::min<std::uint64_t>(kWindow, end - from));
+                if (n == 0) {
+                    cut = end;
+                    break;
+                }
+                readWindow(from, n);
+                if (const void* lf = std::memchr(window.get(), '\n', n))
+                    cut = from + std::uint64_t(static_cast<const char*>(lf) - window.get()) + 1;
+                from += n;
+            }
+        }
+        job.PostInfo("Writing emails...");
+        CFile part;
+        OpenNextPart(pattern, part);
+        CopyToPart(input, d, cut - d, part);
+        ClosePart(part);
+        d = cut;
+    }
+    return m_parts;
+}
+
 std::uint64_t CSplitAction::SplitBySize(const CPartNamePattern& pattern)
 {
     CProcessingJob& job = m_job;
     const std::uint64_t partSize = job.splitSize > 0 ? std::uint64_t(job.splitSize) : 1;
     const std::size_t bufferSize = job.listBlockSize;
-    std::unique_ptr<char[]> buffer(new (std::nothrow) char[bufferSize]);
-    if (!buffer)
-        throw CEngineError("failed to allocate memory");
     CFile input;
     if (!input.OpenRead(job.inputFile))
         throw CEngineError("failed to open file for reading");
+    // A part no larger than the buffer cannot take a line longer than the buffer either, so
+    // the cuts need no pass over every byte; pipes and devices are read through the buffer.
+    if (partSize <= bufferSize && input.IsRegularFile())
+        return SplitFileBySize(pattern, input, partSize);
+
+    std::unique_ptr<char[]> buffer(new (std::nothrow) char[bufferSize]);
+    if (!buffer)
+        throw CEngineError("failed to allocate memory");
 
     CFile part;
     std::uint64_t room = partSize; // bytes the open (or next) part may still take

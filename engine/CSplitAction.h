@@ -25,7 +25,15 @@ private:
     void OpenNextPart(const CPartNamePattern& pattern, CFile& part);
     void WritePart(CFile& part, const char* data, std::size_t size);
     void ClosePart(CFile& part);
+    // SplitBySize for a regular file and parts no larger than the buffer: the cut points are
+    // found by reading only around them, and the parts are copied inside the kernel.
+    std::uint64_t SplitFileBySize(const CPartNamePattern& pattern, CFile& input, std::uint64_t partSize);
+    // Copies `size` bytes at `offset` of the input to the part; raises "failed to read data"
+    // or "failed to write data".
+    void CopyToPart(CFile& input, std::uint64_t offset, std::uint64_t size, CFile& part);
 
     CProcessingJob& m_job;
     std::uint64_t m_parts = 0;
+    bool m_copyInKernel = true;
+    std::unique_ptr<char[]> m_copyBuffer;
 };

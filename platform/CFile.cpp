@@ -2,6 +2,7 @@
 
 #include "CFaultInjector.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <fcntl.h>
@@ -157,6 +158,59 @@ bool CFile::WriteGather(const struct iovec* ranges, int count)
         }
     }
     return true;
+}
+
+std::int64_t CFile::ReadAt(void* data, std::size_t size, std::uint64_t offset)
+{
+    if (CFaultInjector::ShouldFail(CFaultInjector::Read))
+        return -1;
+    auto* p = static_cast<char*>(data);
+    std::size_t done = 0;
+    while (done < size) {
+        std::size_t chunk = std::min<std::size_t>(size - done, std::size_t(1) << 30);
+        ssize_t n = ::pread(m_fd, p + done, chunk, off_t(offset + done));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return -1;
+        }
+        if (n == 0)
+            break;
+        done += std::size_t(n);
+    }
+    return std::int64_t(done);
+}
+
+std::int64_t CFile::CopyRangeTo(CFile& target, std::uint64_t offset, std::uint64_t size, bool& unsupported)
+{
+    unsupported = false;
+    if (CFaultInjector::ShouldFail(CFaultInjector::Write))
+        return -1;
+    std::uint64_t done = 0;
+    while (done < size) {
+        auto in = loff_t(offset + done);
+        std::size_t chunk = std::size_t(std::min<std::uint64_t>(size - done, std::uint64_t(1) << 30));
+        ssize_t n = ::copy_file_range(m_fd, &in, target.m_fd, nullptr, chunk, 0);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            if (errno == EXDEV || errno == EINVAL || errno == EOPNOTSUPP || errno == ENOSYS) {
+                unsupported = true;
+                break;
+            }
+            return -1;
+        }
+        if (n == 0)
+            break;
+        done += std::uint64_t(n);
+    }
+    return std::int64_t(done);
+}
+
+bool CFile::IsRegularFile() const
+{
+    struct stat st;
+    return fstat(m_fd, &st) == 0 && S_ISREG(st.st_mode);
 }
 
 std::int64_t CFile::Size() const

@@ -30,6 +30,16 @@ public:
     bool Write(const void* data, std::size_t size);
     // Writes all ranges in order with as few system calls as the kernel allows.
     bool WriteGather(const struct iovec* ranges, int count);
+    // Reads up to `size` bytes at `offset` without moving the file position; complete as Read.
+    std::int64_t ReadAt(void* data, std::size_t size, std::uint64_t offset);
+    // Copies up to `size` bytes from `offset` of this file to the current end of `target`
+    // inside the kernel (no pass through user memory). Returns the bytes copied, fewer only at
+    // end of file, or -1 on failure. When the kernel cannot copy between these two files (other
+    // filesystems, no support) `unsupported` is set and the bytes copied until then are
+    // returned; the caller copies the rest itself.
+    std::int64_t CopyRangeTo(CFile& target, std::uint64_t offset, std::uint64_t size, bool& unsupported);
+    // A regular file: positional reads and in-kernel copies apply (not to pipes or devices).
+    bool IsRegularFile() const;
     // Size of the open file, -1 on error.
     std::int64_t Size() const;
     // Gives the file the permissions a newly created file would get (0666 minus the umask).

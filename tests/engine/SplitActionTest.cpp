@@ -255,6 +255,36 @@ TEST_F(SplitFixture, BySizeEdgeFiles)
     }
 }
 
+// Parts on another filesystem than the list cannot be copied inside the kernel; the copy goes
+// through memory instead, with the same result.
+TEST(SplitAction, BySizeIntoAnotherFilesystem)
+{
+    if (!CFileSystem::IsWritableDirectory("/dev/shm"))
+        GTEST_SKIP() << "no /dev/shm";
+    test::TempDir dir;
+    std::string pattern = "/dev/shm/tavro-split-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    const std::string target = pattern + "/out";
+    std::string input;
+    for (int i = 0; i < 3000; ++i)
+        input += "user" + std::to_string(i) + "@example.com\n";
+    test::JobRunner run(dir);
+    WriteFile(dir.File("in"), input);
+    run.job.inputFile = dir.File("in");
+    run.job.outputFile = target;
+    run.job.split = true;
+    run.job.splitByEmails = false;
+    run.job.splitSize = 10000;
+    EXPECT_EQ(run.Run(), "");
+    std::string joined;
+    int parts = 0;
+    for (; CFileSystem::Exists(target + "." + std::to_string(parts + 1)); ++parts)
+        joined += ReadFile(target + "." + std::to_string(parts + 1));
+    std::filesystem::remove_all(pattern);
+    EXPECT_EQ(parts, 7);
+    EXPECT_EQ(joined, input);
+}
+
 TEST(SplitAction, CancelKeepsFinishedPartsAndAddsNoResult)
 {
     for (bool byEmails : {true, false}) {
