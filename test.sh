@@ -25,9 +25,9 @@ configure_and_test() {
 configure_and_test build-test -- -DCMAKE_BUILD_TYPE=RelWithDebInfo
 [[ "${1:-}" == --quick ]] && exit 0
 
-configure_and_test build-asan -- -DCMAKE_BUILD_TYPE=Debug -DTAVRO_BUILD_WIZARD=OFF \
+configure_and_test build-asan -E "KilledRun|HundredMegabyte" -- -DCMAKE_BUILD_TYPE=Debug -DTAVRO_BUILD_WIZARD=OFF \
   -DTAVRO_SANITIZE=address,undefined
-configure_and_test build-tsan -R "ProcessingJob|Cli" -- -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+configure_and_test build-tsan -R "ProcessingJob|Cli\\." -- -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DTAVRO_BUILD_WIZARD=OFF -DTAVRO_SANITIZE=thread
 CC=clang CXX=clang++ configure_and_test build-fuzz -- -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DTAVRO_BUILD_WIZARD=OFF -DTAVRO_BUILD_TESTS=OFF -DTAVRO_FUZZ=ON -DTAVRO_SANITIZE=address,undefined

@@ -1,0 +1,139 @@
+// A killed run and a full disk: the target is always either as it was or complete, and no
+// temporary file outlives a run that ended on its own.
+
+#include "CliSupport.h"
+#include "../engine/TestSupport.h"
+
+#include "CFileSystem.h"
+#include "CTempDirectoryRule.h"
+
+#include <gtest/gtest.h>
+#include <random>
+#include <set>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <thread>
+
+namespace {
+
+std::string MakeList(std::size_t lines, unsigned seed)
+{
+    std::mt19937_64 rng(seed);
+    std::string list;
+    list.reserve(lines * 24);
+    for (std::size_t i = 0; i < lines; ++i) {
+        list += "user" + std::to_string(rng() % 100000000) + "@domain" + std::to_string(rng() % 50000) + ".com\n";
+    }
+    return list;
+}
+
+// The "tvr" files in the directory a run on `target` uses for its temporary files.
+std::set<std::string> TemporaryFiles(const std::string& target, std::string& tempDir)
+{
+    std::string full;
+    CFileSystem::FullPath(target, full);
+    tempDir = CTempDirectoryRule::Choose(CFileSystem::MountRoot(full), CFileSystem::DirectoryOf(full),
+                                         &CFileSystem::IsWritableDirectory);
+    std::set<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(tempDir))
+        if (e.path().filename().string().rfind("tvr", 0) == 0)
+            names.insert(e.path().string());
+    return names;
+}
+
+TEST(KilledRun, ReplaceLeavesTheOriginalOrTheCompleteResult)
+{
+    // About 250 MB: long enough to be caught in run generation, merging and the final rename.
+    test::TempDir dir;
+    const std::string original = MakeList(10000000, 1);
+    test::WriteFile(dir.File("list"), original);
+    auto sorted = test::RunCli({"-q", "--sort", "email", "-o", dir.File("sorted"), dir.File("list")});
+    ASSERT_EQ(sorted.exitCode, 0) << sorted.err;
+    const std::string expected = test::ReadFile(dir.File("sorted"));
+    std::filesystem::remove(dir.File("sorted"));
+
+    std::string tempDir;
+    const std::set<std::string> before = TemporaryFiles(dir.File("list"), tempDir);
+    bool sawOriginal = false, sawSorted = false;
+    for (int delayMs : {300, 1500, 3000, 5000}) {
+        auto r = test::RunCli({"-q", "--replace", "--sort", "email", dir.File("list")}, [&](pid_t pid) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+            kill(pid, SIGKILL);
+        });
+        std::string now = test::ReadFile(dir.File("list"));
+        bool isOriginal = now == original, isSorted = now == expected;
+        EXPECT_TRUE(isOriginal || isSorted) << "killed after " << delayMs << " ms: " << now.size() << " bytes";
+        sawOriginal = sawOriginal || isOriginal;
+        sawSorted = sawSorted || isSorted;
+        if (isSorted)
+            test::WriteFile(dir.File("list"), original);
+        // A killed process cannot clean up: remove what it left in the temporary directory.
+        for (const auto& name : TemporaryFiles(dir.File("list"), tempDir))
+            if (!before.count(name))
+                std::filesystem::remove(name);
+    }
+    // At least one kill must have landed mid-run, or the test proved nothing.
+    EXPECT_TRUE(sawOriginal);
+}
+
+// Mounts a small tmpfs for the duration of a test; needs root (and the right to mount).
+class SmallTmpfs {
+public:
+    explicit SmallTmpfs(const std::string& at, const char* size) : m_at(at)
+    {
+        mkdir(at.c_str(), 0755);
+        m_mounted = mount("tavro-test", at.c_str(), "tmpfs", 0, (std::string("size=") + size).c_str()) == 0;
+    }
+    ~SmallTmpfs()
+    {
+        if (m_mounted)
+            umount2(m_at.c_str(), MNT_DETACH);
+    }
+    bool Mounted() const { return m_mounted; }
+
+private:
+    std::string m_at;
+    bool m_mounted = false;
+};
+
+TEST(DiskFull, EveryWritingActionReportsItAndLosesNothing)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "mounting a small tmpfs needs root";
+    test::TempDir dir;
+    SmallTmpfs small(dir.File("small"), "1m");
+    if (!small.Mounted())
+        GTEST_SKIP() << "this machine does not allow mounting a tmpfs (no CAP_SYS_ADMIN)";
+    const std::string list = MakeList(200000, 2); // about 5 MB: cannot fit in 1 MB
+    test::WriteFile(dir.File("list"), list);
+    test::WriteFile(dir.File("filter"), "nothing-matches-this\n");
+    test::WriteFile(dir.File("small/out"), "previous result\n");
+
+    const std::vector<std::vector<std::string>> actions = {
+        {"--filter", dir.File("filter")},
+        {"--sort", "domain", "--dedupe"},
+        {"--randomize"},
+        {"--include", "a@b.c", "--every", "10"},
+        {"--extract", "150000"},
+    };
+    for (const auto& action : actions) {
+        std::vector<std::string> args = {"-q"};
+        args.insert(args.end(), action.begin(), action.end());
+        args.insert(args.end(), {"-o", dir.File("small/out"), dir.File("list")});
+        auto r = test::RunCli(args);
+        EXPECT_EQ(r.exitCode, 1) << action[0];
+        EXPECT_NE(r.err.find("fail"), std::string::npos) << action[0] << ": " << r.err;
+        EXPECT_EQ(test::ReadFile(dir.File("small/out")), "previous result\n") << action[0];
+        std::vector<std::string> left;
+        for (const auto& e : std::filesystem::directory_iterator(dir.File("small")))
+            left.push_back(e.path().filename().string());
+        EXPECT_EQ(left, std::vector<std::string>{"out"}) << action[0];
+        EXPECT_EQ(test::ReadFile(dir.File("list")), list);
+    }
+
+    auto merged = test::RunCli({"-q", "--merge", "-o", dir.File("small/out"), dir.File("list"), dir.File("list")});
+    EXPECT_EQ(merged.exitCode, 1);
+    EXPECT_EQ(test::ReadFile(dir.File("small/out")), "previous result\n");
+}
+
+} // namespace
