@@ -77,6 +77,54 @@ bool CMergeAction::DecideDelimiter(std::size_t index, std::size_t filled)
     return true;
 }
 
+bool CMergeAction::CopyInKernel(CFile& input, CFile& output, char& lastByte)
+{
+    std::uint64_t offset = 0;
+    for (;;) {
+        m_job.PostInfo("Merging data...");
+        bool unsupported = false;
+        const std::int64_t n = input.CopyRangeTo(output, offset, m_bufferSize, unsupported);
+        if (n < 0)
+            throw CEngineError("failed to write into file");
+        if (unsupported) {
+            // Nothing is copied by a kernel that cannot copy between these files at all.
+            if (n > 0 || offset > 0)
+                throw CEngineError("failed to write into file");
+            m_copyInKernel = false;
+            return false;
+        }
+        offset += std::uint64_t(n);
+        if (std::uint64_t(n) < m_bufferSize || !m_job.KeepRunning())
+            break;
+    }
+    if (offset > 0 && input.ReadAt(&lastByte, 1, offset - 1) != 1)
+        throw CEngineError("failed to read from file");
+    return true;
+}
+
+void CMergeAction::CopyBlocks(std::size_t index, CFile& input, CFile& output, char& lastByte)
+{
+    for (;;) {
+        m_job.PostInfo("Reading data...");
+        std::size_t got = ReadBlock(input);
+        if (got == 0)
+            break;
+        if (!m_styleKnown) {
+            m_styleKnown = true;
+            if (DecideDelimiter(index, got)) {
+                OpenInput(input, m_job.mergeFiles[index]);
+                got = ReadBlock(input);
+            }
+        }
+        m_job.PostInfo("Merging data...");
+        if (!output.Write(m_buffer.get(), got))
+            throw CEngineError("failed to write into file");
+        lastByte = m_buffer[got - 1];
+        if (!m_job.KeepRunning())
+            break;
+    }
+}
+
 void CMergeAction::Run()
 {
     CProcessingJob& job = m_job;
@@ -88,30 +136,13 @@ void CMergeAction::Run()
 
     const auto& names = job.mergeFiles;
     job.PostInfo2("0 file(s) merged");
-    bool styleKnown = false;
     for (std::size_t i = 0; i < names.size() && job.KeepRunning(); ++i) {
         CFile input;
         OpenInput(input, names[i]);
         char lastByte = '\n';
-        for (;;) {
-            job.PostInfo("Reading data...");
-            std::size_t got = ReadBlock(input);
-            if (got == 0)
-                break;
-            if (!styleKnown) {
-                styleKnown = true;
-                if (DecideDelimiter(i, got)) {
-                    OpenInput(input, names[i]);
-                    got = ReadBlock(input);
-                }
-            }
-            job.PostInfo("Merging data...");
-            if (!output.file.Write(m_buffer.get(), got))
-                throw CEngineError("failed to write into file");
-            lastByte = m_buffer[got - 1];
-            if (!job.KeepRunning())
-                break;
-        }
+        // Once the delimiter is decided a file's bytes need not pass through this process.
+        if (!(m_styleKnown && m_copyInKernel && input.IsRegularFile() && CopyInKernel(input, output.file, lastByte)))
+            CopyBlocks(i, input, output.file, lastByte);
         input.Close();
         if (lastByte != '\n') {
             const bool ok = m_lfOnly ? output.file.Write("\n", 1) : output.file.Write("\r\n", 2);

@@ -24,9 +24,17 @@ private:
     // Fills the buffer from `file`; raises "failed to read from file".
     std::size_t ReadBlock(CFile& file);
     static void OpenInput(CFile& file, const std::string& name);
+    // Copies the file through the buffer, block by block, deciding the delimiter at the first
+    // block with data of the run.
+    void CopyBlocks(std::size_t index, CFile& input, CFile& output, char& lastByte);
+    // Copies the whole file to the output inside the kernel, polling between blocks. Returns
+    // false, having copied nothing, when the kernel cannot copy between the two files.
+    bool CopyInKernel(CFile& input, CFile& output, char& lastByte);
 
     CProcessingJob& m_job;
     std::unique_ptr<char[]> m_buffer;
     std::size_t m_bufferSize = 0;
+    bool m_styleKnown = false;
     bool m_lfOnly = true;
+    bool m_copyInKernel = true;
 };

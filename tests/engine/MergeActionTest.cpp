@@ -75,6 +75,32 @@ TEST(MergeAction, OutputMayBeOneOfTheInputs)
     EXPECT_EQ(run.job.inputFile, dir.File("untouched"));
 }
 
+// Files after the first are copied inside the kernel when it can copy between the lists and
+// the temporary file, and through memory otherwise; the result is the same.
+TEST(MergeAction, TemporaryFileOnAnotherFilesystem)
+{
+    if (!CFileSystem::IsWritableDirectory("/dev/shm"))
+        GTEST_SKIP() << "no /dev/shm";
+    std::string shm = "/dev/shm/tavro-merge-XXXXXX";
+    ASSERT_NE(mkdtemp(shm.data()), nullptr);
+    for (const std::string& tempDir : {std::string(), shm}) {
+        test::TempDir dir;
+        test::JobRunner run(dir);
+        if (!tempDir.empty())
+            run.job.tempDir = tempDir;
+        WriteFile(dir.File("a"), "a1\r\na2");
+        WriteFile(dir.File("b"), "b1\r\nb2");
+        WriteFile(dir.File("c"), "c1\n");
+        run.job.singleList = false;
+        run.job.mergeFiles = {dir.File("a"), dir.File("b"), dir.File("c"), dir.File("b")};
+        run.job.outputFile = dir.File("out");
+        run.job.listBlockSize = 4;
+        ASSERT_EQ(run.Run(), "");
+        EXPECT_EQ(ReadFile(dir.File("out")), "a1\r\na2\r\nb1\r\nb2\r\nc1\nb1\r\nb2\r\n") << tempDir;
+    }
+    std::filesystem::remove_all(shm);
+}
+
 TEST(MergeAction, CancelLeavesOutputAndRemovesTemporaryFile)
 {
     for (const char* trigger : {"Merging data...", "1 file(s) merged"}) {
