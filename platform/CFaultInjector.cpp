@@ -1,6 +1,7 @@
 #include "CFaultInjector.h"
 
 std::atomic<long> CFaultInjector::s_countdown[CFaultInjector::KindCount];
+std::atomic<long> CFaultInjector::s_fired;
 
 void CFaultInjector::Arm(Kind kind, long nth)
 {
@@ -11,13 +12,21 @@ void CFaultInjector::DisarmAll()
 {
     for (auto& c : s_countdown)
         c.store(0);
+    s_fired.store(0);
+}
+
+long CFaultInjector::Fired()
+{
+    return s_fired.load();
 }
 
 bool CFaultInjector::Tick(Kind kind)
 {
     long left = s_countdown[kind].fetch_sub(1) - 1;
-    if (left == 0)
+    if (left == 0) {
+        s_fired.fetch_add(1);
         return true;
+    }
     if (left < 0)
         s_countdown[kind].store(0);
     return false;

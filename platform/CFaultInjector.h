@@ -11,6 +11,8 @@ public:
     // The `nth` operation of this kind from now fails (1 = the next one); 0 disarms.
     static void Arm(Kind kind, long nth);
     static void DisarmAll();
+    // How many injected faults have fired since the last DisarmAll.
+    static long Fired();
     // Called by the platform layer before each operation of the kind.
     static bool ShouldFail(Kind kind)
     {
@@ -22,4 +24,5 @@ public:
 private:
     static bool Tick(Kind kind);
     static std::atomic<long> s_countdown[KindCount];
+    static std::atomic<long> s_fired;
 };

@@ -1,0 +1,134 @@
+// Every action under injected faults: whichever open, read, write or rename fails, the run ends
+// with one of the engine's error texts, the target is exactly as before, no temporary or run
+// file is left, and the next run works.
+
+#include "CFaultInjector.h"
+#include "TestSupport.h"
+
+#include <functional>
+#include <gtest/gtest.h>
+#include <set>
+
+namespace {
+
+const std::set<std::string> kErrorTexts = {
+    "failed to get temp file name", "failed to open file", "failed to read file",
+    "failed to allocate memory", "failed to reallocate memory", "failed to open output file for writing",
+    "failed to write data", "Failed to rename file", "failed to open file for reading", "failed to read data",
+    "failed to open input file for reading", "failed to read from file", "failed to write into file",
+    "failed to write info file", "failed to open temp file for writing",
+};
+
+struct Action {
+    const char* name;
+    std::function<void(CProcessingJob&, const test::TempDir&)> choose;
+};
+
+void SingleList(CProcessingJob& job, const test::TempDir& dir)
+{
+    job.singleList = true;
+    job.inputFile = dir.File("list");
+    job.outputFile = dir.File("out.txt");
+}
+
+const std::vector<Action> kActions = {
+    {"filter", [](CProcessingJob& j, const test::TempDir& d) { SingleList(j, d); j.filter = true; j.filterFile = d.File("filter"); }},
+    {"sort by email", [](CProcessingJob& j, const test::TempDir& d) { SingleList(j, d); j.sortByEmail = true; j.sortKind = 0; }},
+    {"sort by domain, dedupe", [](CProcessingJob& j, const test::TempDir& d) { SingleList(j, d); j.sortByDomain = true; j.sortKind = 1; j.removeDuplicates = true; }},
+    {"randomize", [](CProcessingJob& j, const test::TempDir& d) { SingleList(j, d); j.randomize = true; j.sortKind = 2; }},
+    {"include", [](CProcessingJob& j, const test::TempDir& d) { SingleList(j, d); j.include = true; j.includeEmail = "me@here"; j.includePeriod = 3; }},
+    {"extract", [](CProcessingJob& j, const test::TempDir& d) { SingleList(j, d); j.extract = true; j.extractCount = 7; }},
+    {"split by count", [](CProcessingJob& j, const test::TempDir& d) { SingleList(j, d); j.split = true; j.splitByEmails = true; j.splitSize = 6; }},
+    {"split by size", [](CProcessingJob& j, const test::TempDir& d) { SingleList(j, d); j.split = true; j.splitByEmails = false; j.splitSize = 64; }},
+    {"merge", [](CProcessingJob& j, const test::TempDir& d) {
+         j.singleList = false;
+         j.outputFile = d.File("out.txt");
+         j.mergeFiles = {d.File("list"), d.File("filter"), d.File("list")};
+     }},
+};
+
+std::string List()
+{
+    std::string list;
+    for (int i = 0; i < 40; ++i)
+        list += "user" + std::to_string((i * 37) % 40) + "@d" + std::to_string(i % 7) + ".com\n";
+    return list;
+}
+
+// Sets up a directory, runs the action with small blocks, returns the error (empty on success).
+struct FaultRun {
+    test::TempDir dir;
+    test::JobRunner runner{dir};
+    std::string error;
+
+    FaultRun(const Action& action)
+    {
+        test::WriteFile(dir.File("list"), List());
+        test::WriteFile(dir.File("filter"), "d3.COM\n");
+        test::WriteFile(dir.File("out.txt"), "previous\n");
+        runner.job.listBlockSize = 200;
+        runner.job.runBlockSize = 100;
+        runner.job.filterBlockSize = 100;
+        action.choose(runner.job, dir);
+    }
+    std::string Go()
+    {
+        error = runner.Run();
+        return error;
+    }
+    bool TemporaryFilesLeft() const
+    {
+        for (const auto& name : dir.Entries())
+            if (name.rfind("tvr", 0) == 0)
+                return true;
+        return false;
+    }
+};
+
+TEST(FaultInjection, EveryFaultOfEveryActionEndsCleanly)
+{
+    const std::vector<std::pair<CFaultInjector::Kind, const char*>> kinds = {
+        {CFaultInjector::Open, "open"}, {CFaultInjector::Read, "read"}, {CFaultInjector::Write, "write"},
+        {CFaultInjector::ShortWrite, "short write"}, {CFaultInjector::Rename, "rename"},
+    };
+    for (const auto& action : kActions) {
+        FaultRun clean(action);
+        ASSERT_EQ(clean.Go(), "") << action.name;
+        const std::string expected = test::ReadFile(clean.dir.File("out.txt"));
+        const std::vector<std::string> expectedFiles = clean.dir.Entries();
+
+        for (const auto& [kind, kindName] : kinds) {
+            for (long nth = 1; nth < 200; ++nth) {
+                FaultRun run(action);
+                CFaultInjector::DisarmAll();
+                CFaultInjector::Arm(kind, nth);
+                run.Go();
+                const long fired = CFaultInjector::Fired();
+                CFaultInjector::DisarmAll();
+                if (fired == 0)
+                    break; // the action does fewer operations of this kind
+                std::string where = std::string(action.name) + ", " + kindName + " #" + std::to_string(nth);
+                EXPECT_FALSE(run.TemporaryFilesLeft()) << where;
+                EXPECT_EQ(test::ReadFile(run.dir.File("list")), List()) << where;
+                if (run.error.empty()) {
+                    // A fault the action may pass over (a permission tidy-up): the result is whole.
+                    EXPECT_TRUE(test::ReadFile(run.dir.File("out.txt")) == expected) << where;
+                } else {
+                    EXPECT_TRUE(kErrorTexts.count(run.error)) << where << ": " << run.error;
+                    if (std::string(action.name).rfind("split", 0) != 0) {
+                        EXPECT_EQ(test::ReadFile(run.dir.File("out.txt")), "previous\n") << where;
+                    }
+                }
+                // The next run in the same place works and gives the clean result.
+                run.runner.job.inputFile = run.dir.File("list");
+                run.runner.sink.messages.clear();
+                run.runner.job.random.Seed(12345);
+                EXPECT_EQ(run.Go(), "") << where;
+                EXPECT_TRUE(test::ReadFile(run.dir.File("out.txt")) == expected) << where;
+                EXPECT_EQ(run.dir.Entries(), expectedFiles) << where;
+            }
+        }
+    }
+}
+
+} // namespace
