@@ -1,10 +1,11 @@
 #include "CTickCounter.h"
 
-#include <ctime>
+#include <chrono>
 
 std::uint32_t CTickCounter::Now()
 {
-    struct timespec ts;
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return std::uint32_t(std::uint64_t(ts.tv_sec) * 1000u + std::uint64_t(ts.tv_nsec) / 1000000u);
+    // steady_clock is CLOCK_MONOTONIC on Linux: it never jumps with the wall clock.
+    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::now().time_since_epoch());
+    return std::uint32_t(std::uint64_t(ms.count()));
 }
