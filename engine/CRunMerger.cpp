@@ -3,13 +3,73 @@
 #include "CEngineError.h"
 #include "CRandomGenerator.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <new>
+#include <unistd.h>
 
 namespace {
 
-// Bytes behind the data that a prefix load may touch (and an end mark may take).
-constexpr std::size_t kSlack = 16;
+// Bytes behind the data that the word loads of a line may touch (and an end mark may take).
+constexpr std::size_t kSlack = 32;
+
+inline std::uint64_t LoadRaw(const char* p)
+{
+    std::uint64_t v;
+    std::memcpy(&v, p, 8);
+    return v;
+}
+
+// Index of the first byte equal to `c` in the little-endian word, 8 when there is none.
+inline unsigned FindByte(std::uint64_t word, unsigned char c)
+{
+    constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+    std::uint64_t x = word ^ (kOnes * c);
+    std::uint64_t found = (x - kOnes) & ~x & (kOnes << 7);
+    return found ? unsigned(__builtin_ctzll(found)) >> 3 : 8;
+}
+
+// Big-endian key word of a raw little-endian word holding `n` bytes of the text (n may be out
+// of 0..8).
+inline std::uint64_t KeyWord(std::uint64_t raw, std::ptrdiff_t n)
+{
+    if (n <= 0)
+        return 0;
+    std::uint64_t v = __builtin_bswap64(raw);
+    return n >= 8 ? v : v & (~std::uint64_t(0) << (8 * (8 - n)));
+}
+
+// memcpy for the short ranges a line makes, without a call: overlapping fixed-size moves.
+inline void CopyShort(char* d, const char* s, std::size_t n)
+{
+    if (n >= 16) {
+        if (n > 32) {
+            std::memcpy(d, s, n);
+            return;
+        }
+        char a[16], b[16];
+        std::memcpy(a, s, 16);
+        std::memcpy(b, s + n - 16, 16);
+        std::memcpy(d, a, 16);
+        std::memcpy(d + n - 16, b, 16);
+    } else if (n >= 8) {
+        std::uint64_t a, b;
+        std::memcpy(&a, s, 8);
+        std::memcpy(&b, s + n - 8, 8);
+        std::memcpy(d, &a, 8);
+        std::memcpy(d + n - 8, &b, 8);
+    } else if (n >= 4) {
+        std::uint32_t a, b;
+        std::memcpy(&a, s, 4);
+        std::memcpy(&b, s + n - 4, 4);
+        std::memcpy(d, &a, 4);
+        std::memcpy(d + n - 4, &b, 4);
+    } else {
+        for (std::size_t i = 0; i < n; ++i)
+            d[i] = s[i];
+    }
+}
 
 } // namespace
 
@@ -37,7 +97,7 @@ void CRunWriter::Close()
     } else if (size > 0) {
         if (m_staged + size > kStageSize || m_ranges.size() >= kMaxRanges)
             WriteOut();
-        std::memcpy(m_stage.get() + m_staged, m_openStart, size);
+        CopyShort(m_stage.get() + m_staged, m_openStart, size);
         m_staged += size;
     }
     m_openStart = m_openEnd = nullptr;
@@ -60,14 +120,18 @@ void CRunWriter::Flush()
 
 CRunCursor::CRunCursor(int kind, std::size_t blockSize) : m_kind(kind), m_capacity(blockSize < 16 ? 16 : blockSize) {}
 
-void CRunCursor::Open(const std::string& name)
+void CRunCursor::Open(const std::string& name, std::uint64_t begin, std::uint64_t end)
 {
     if (!m_file.OpenRead(name))
         throw CEngineError("failed to open file");
+    if (begin > 0 && ::lseek(m_file.Descriptor(), off_t(begin), SEEK_SET) < 0)
+        throw CEngineError("failed to read file");
+    m_left = end - begin;
     if (!m_buffer) {
         m_buffer.reset(new (std::nothrow) char[m_capacity + kSlack]);
         if (!m_buffer)
             throw CEngineError("failed to allocate memory");
+        std::memset(m_buffer.get() + m_capacity, 0, kSlack);
     }
     m_pos = m_end = m_buffer.get();
     m_eof = m_has = m_done = false;
@@ -75,17 +139,54 @@ void CRunCursor::Open(const std::string& name)
 
 bool CRunCursor::Parse()
 {
-    const auto* lf = static_cast<const char*>(std::memchr(m_pos, '\n', std::size_t(m_end - m_pos)));
-    if (!lf)
-        return false;
-    auto length = std::uint32_t(lf - m_pos);
-    if (m_kind == 2) {
-        m_key.text = m_pos;
-        m_key.length = length;
+    // Most lines end within their first 24 bytes: three word loads find the LF, the '@' and
+    // give the key words at once. The loads may reach into the slack behind the data.
+    const char* p = m_pos;
+    const std::size_t avail = std::size_t(m_end - p);
+    const std::uint64_t r0 = LoadRaw(p), r1 = LoadRaw(p + 8), r2 = LoadRaw(p + 16);
+    std::size_t length;
+    unsigned at = FindByte(r0, '\n');
+    if (at < 8) {
+        length = at;
+    } else if ((at = FindByte(r1, '\n')) < 8) {
+        length = 8 + at;
+    } else if ((at = FindByte(r2, '\n')) < 8) {
+        length = 16 + at;
     } else {
-        sortkey::Make(m_key, m_pos, length, m_kind, m_buffer.get() + m_capacity + kSlack);
+        if (avail <= 24)
+            return false;
+        const auto* lf = static_cast<const char*>(std::memchr(p + 24, '\n', avail - 24));
+        if (!lf)
+            return false;
+        length = std::size_t(lf - p);
     }
-    m_pos = lf + 1;
+    if (length >= avail)
+        return false; // the LF found lies behind the data
+    m_key.text = p;
+    m_key.length = std::uint32_t(length);
+    if (m_kind == 0) {
+        auto n = std::ptrdiff_t(length);
+        m_key.split = 0;
+        m_key.word[0] = KeyWord(r0, n);
+        m_key.word[1] = KeyWord(r1, n - 8);
+        m_key.word[2] = KeyWord(r2, n - 16);
+    } else if (m_kind == 1) {
+        std::size_t split;
+        if ((at = FindByte(r0, '@')) < 8)
+            split = at;
+        else if ((at = FindByte(r1, '@')) < 8)
+            split = 8 + at;
+        else if ((at = FindByte(r2, '@')) < 8)
+            split = 16 + at;
+        else {
+            const void* found = length > 24 ? std::memchr(p + 24, '@', length - 24) : nullptr;
+            split = found ? std::size_t(static_cast<const char*>(found) - p) : length;
+        }
+        if (split >= length)
+            split = 0;
+        sortkey::MakeDomain(m_key, p, std::uint32_t(length), std::uint32_t(split), m_buffer.get() + m_capacity + kSlack);
+    }
+    m_pos = p + length + 1;
     return true;
 }
 
@@ -106,6 +207,7 @@ void CRunCursor::Refill()
         if (!grown)
             throw CEngineError("failed to allocate memory");
         std::memcpy(grown.get(), m_pos, keep);
+        std::memset(grown.get() + bigger, 0, kSlack);
         m_buffer = std::move(grown);
         m_capacity = bigger;
     } else if (keep > 0) {
@@ -114,9 +216,10 @@ void CRunCursor::Refill()
     char* data = m_buffer.get();
     m_pos = data;
     m_end = data + keep;
-    std::int64_t got = m_eof ? 0 : m_file.Read(data + keep, m_capacity - keep);
+    std::int64_t got = m_eof ? 0 : m_file.Read(data + keep, std::size_t(std::min<std::uint64_t>(m_capacity - keep, m_left)));
     if (got < 0)
         throw CEngineError("failed to read file");
+    m_left -= std::uint64_t(got);
     if (got == 0) {
         m_eof = true;
         if (keep > 0)
@@ -141,12 +244,13 @@ void CRunCursor::CopyRest(CRunWriter& out, CFile& file)
         return;
     }
     char* data = m_buffer.get();
-    for (;;) {
-        std::int64_t got = m_file.Read(data, m_capacity);
+    while (m_left > 0) {
+        std::int64_t got = m_file.Read(data, std::size_t(std::min<std::uint64_t>(m_capacity, m_left)));
         if (got < 0)
             throw CEngineError("failed to read file");
         if (got == 0)
             break;
+        m_left -= std::uint64_t(got);
         if (!file.Write(data, std::size_t(got)))
             throw CEngineError("failed to write data");
     }
@@ -159,23 +263,28 @@ CRunMerger::CRunMerger(int kind, std::size_t blockSize, std::function<bool()> ke
 {
 }
 
-CRunMerger::Result CRunMerger::Merge(const std::string& first, std::uint64_t countFirst,
-                                     const std::string& second, std::uint64_t countSecond, CFile& out,
-                                     Dedupe dedupe, CRandomGenerator* random)
+CRunMerger::Result CRunMerger::Merge(const Input& first, const Input& second, CFile& out, Dedupe dedupe,
+                                     CRandomGenerator* random, const std::string* before)
 {
+    const std::uint64_t countFirst = first.lines, countSecond = second.lines;
     Result result;
     CRunWriter writer(out);
     CRunCursor a(m_kind, m_blockSize);
     CRunCursor b(m_kind, m_blockSize);
-    a.Open(first);
-    const bool single = second.empty();
+    a.Open(first.name, first.begin, first.end);
+    const bool single = second.name.empty();
     if (!single)
-        b.Open(second);
+        b.Open(second.name, second.begin, second.end);
 
     // The last line written, for duplicate removal; copied before the block it lies in changes.
     const char* last = nullptr;
     std::uint32_t lastLength = 0;
     std::string lastCopy;
+    if (before) {
+        lastCopy = *before;
+        last = lastCopy.data();
+        lastLength = std::uint32_t(lastCopy.size());
+    }
 
     // Makes sure the cursor holds a line: false at the end of its run (or after a cancel).
     auto fetch = [&](CRunCursor& c) {
@@ -270,4 +379,127 @@ done:
     std::uint64_t total = countFirst + countSecond;
     result.lines = total - result.dropped;
     return result;
+}
+
+namespace {
+
+// Reads single lines of a run file at chosen byte offsets.
+class CRunProbe {
+public:
+    explicit CRunProbe(const std::string& name)
+    {
+        if (!m_file.OpenRead(name))
+            throw CEngineError("failed to open file");
+        std::int64_t size = m_file.Size();
+        if (size < 0)
+            throw CEngineError("failed to read file");
+        m_size = std::uint64_t(size);
+    }
+    std::uint64_t Size() const { return m_size; }
+
+    // The first line that starts at or after `pos` (a line starts at 0 and after every LF).
+    bool LineFrom(std::uint64_t pos, std::uint64_t& start, std::string& line)
+    {
+        start = pos == 0 ? 0 : Find(pos - 1) + 1;
+        if (start >= m_size)
+            return false;
+        std::uint64_t lf = Find(start);
+        line = Read(start, std::size_t(lf - start));
+        return true;
+    }
+    // The line that ends right in front of the line start `pos` (> 0).
+    std::string LineBefore(std::uint64_t pos)
+    {
+        std::uint64_t end = pos - 1; // its LF
+        std::uint64_t begin = end;
+        while (begin > 0) {
+            std::size_t n = std::size_t(std::min<std::uint64_t>(begin, kChunk));
+            std::string chunk = Read(begin - n, n);
+            std::size_t at = chunk.rfind('\n');
+            if (at != std::string::npos) {
+                begin = begin - n + at + 1;
+                break;
+            }
+            begin -= n;
+        }
+        return Read(begin, std::size_t(end - begin));
+    }
+
+private:
+    static constexpr std::size_t kChunk = 4096;
+
+    // Position of the first LF at or after `pos`; the file size when there is none.
+    std::uint64_t Find(std::uint64_t pos)
+    {
+        while (pos < m_size) {
+            std::string chunk = Read(pos, kChunk);
+            std::size_t at = chunk.find('\n');
+            if (at != std::string::npos)
+                return pos + at;
+            pos += chunk.size();
+        }
+        return m_size;
+    }
+    std::string Read(std::uint64_t at, std::size_t n)
+    {
+        n = std::size_t(std::min<std::uint64_t>(n, m_size - std::min(at, m_size)));
+        std::string data(n, '\0');
+        std::size_t done = 0;
+        while (done < n) {
+            ssize_t got = ::pread(m_file.Descriptor(), data.data() + done, n - done, off_t(at + done));
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got <= 0)
+                throw CEngineError("failed to read file");
+            done += std::size_t(got);
+        }
+        return data;
+    }
+
+    CFile m_file;
+    std::uint64_t m_size = 0;
+};
+
+int CompareLines(const std::string& a, const std::string& b, int kind)
+{
+    SortKey ka{}, kb{};
+    sortkey::Make(ka, a.data(), std::uint32_t(a.size()), kind, a.data() + a.size());
+    sortkey::Make(kb, b.data(), std::uint32_t(b.size()), kind, b.data() + b.size());
+    return sortkey::Compare(ka, kb, kind);
+}
+
+} // namespace
+
+bool CRunMerger::FindCut(const std::string& first, const std::string& second, std::uint64_t& cutFirst,
+                         std::uint64_t& cutSecond, std::string& before)
+{
+    CRunProbe a(first), b(second);
+    bool firstLarger = a.Size() >= b.Size();
+    CRunProbe& x = firstLarger ? a : b;
+    CRunProbe& y = firstLarger ? b : a;
+    // The pivot: the line in the middle of the larger run.
+    std::uint64_t cutX;
+    std::string pivot;
+    if (!x.LineFrom(x.Size() / 2, cutX, pivot) || cutX == 0)
+        return false;
+    // The first line of the other run that does not sort before the pivot.
+    std::uint64_t lo = 0, hi = y.Size(), start;
+    std::string line;
+    while (lo < hi) {
+        std::uint64_t mid = lo + (hi - lo) / 2;
+        if (!y.LineFrom(mid, start, line) || CompareLines(line, pivot, m_kind) >= 0)
+            hi = mid;
+        else
+            lo = mid + 1;
+    }
+    std::uint64_t cutY = y.LineFrom(lo, start, line) ? start : y.Size();
+    before = x.LineBefore(cutX);
+    if (cutY > 0) {
+        std::string other = y.LineBefore(cutY);
+        if (CompareLines(other, before, m_kind) > 0)
+            before = other;
+    }
+    cutFirst = firstLarger ? cutX : cutY;
+    cutSecond = firstLarger ? cutY : cutX;
+    return true;
 }

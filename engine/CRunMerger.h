@@ -63,8 +63,9 @@ public:
     CRunCursor(const CRunCursor&) = delete;
     CRunCursor& operator=(const CRunCursor&) = delete;
 
-    // Raises "failed to open file".
-    void Open(const std::string& name);
+    // Raises "failed to open file". Only the bytes from `begin` to `end` are read (to the end
+    // of the file by default).
+    void Open(const std::string& name, std::uint64_t begin = 0, std::uint64_t end = ~std::uint64_t(0));
     bool HasLine() const { return m_has; }
     // No line parsed from the block any more, and the file has more: Refill is due.
     bool NeedsRefill() const { return !m_has && !m_done; }
@@ -86,6 +87,7 @@ private:
     CFile m_file;
     const char* m_pos = nullptr;
     const char* m_end = nullptr;
+    std::uint64_t m_left = 0; // bytes of the range not read yet
     bool m_eof = false;
     bool m_has = false;
     bool m_done = false;
@@ -107,13 +109,29 @@ public:
         bool cancelled = false;
     };
 
+    // A run, or the part of one from byte `begin` to byte `end`.
+    struct Input {
+        std::string name;
+        std::uint64_t lines = 0; // line count (randomize needs it)
+        std::uint64_t begin = 0;
+        std::uint64_t end = ~std::uint64_t(0);
+    };
+
     // `keepRunning` is polled whenever one side's block is used up.
     CRunMerger(int kind, std::size_t blockSize, std::function<bool()> keepRunning);
 
-    // Merges `first` (countFirst lines) and `second` into `out`. An empty `second` passes
-    // `first` alone through the duplicate rule. `random` serves randomize only.
-    Result Merge(const std::string& first, std::uint64_t countFirst, const std::string& second,
-                 std::uint64_t countSecond, CFile& out, Dedupe dedupe, CRandomGenerator* random);
+    // Merges `first` and `second` into `out`. An empty second name passes `first` alone through
+    // the duplicate rule. `last`, when given, is the line that went before (for the rule).
+    // `random` serves randomize only.
+    Result Merge(const Input& first, const Input& second, CFile& out, Dedupe dedupe, CRandomGenerator* random,
+                 const std::string* last = nullptr);
+
+    // Where to cut the merge of two sorted runs into two independent halves: every line of the
+    // first half sorts before or equal to every line of the second. False when the runs are too
+    // small to cut. `before` receives the last line of the first half in merged order (for the
+    // duplicate rule of the second half).
+    bool FindCut(const std::string& first, const std::string& second, std::uint64_t& cutFirst,
+                 std::uint64_t& cutSecond, std::string& before);
 
 private:
     int m_kind;

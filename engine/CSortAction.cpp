@@ -9,6 +9,7 @@
 #include "CSortKey.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cinttypes>
 #include <condition_variable>
 #include <cstring>
@@ -16,6 +17,7 @@
 #include <exception>
 #include <mutex>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -52,10 +54,90 @@ struct KeyLess {
     }
 };
 
-template <int Kind>
-void SortKeys(SortKey* first, SortKey* last)
+// Bucket of a line by its first key bytes, in the order of the keys: a line in a lower bucket
+// always sorts first. Entire email: the first two bytes. Domain: whether the domain part
+// starts before, at or after '@', then its first two bytes after that position's byte when it
+// is '@', else its first two bytes.
+constexpr std::size_t kBuckets = 3 * 65536;
+
+// How many lines ahead a text is fetched into the cache while a run is written.
+constexpr std::size_t kAhead = 12;
+
+inline std::size_t Bucket(const LineEntry& e, int kind)
 {
-    std::sort(first, last, KeyLess<Kind>());
+    const auto* t = reinterpret_cast<const unsigned char*>(e.text);
+    std::size_t n = std::size_t(e.length);
+    if (kind == 0)
+        return (std::size_t(t[0]) << 8) | (n > 1 ? t[1] : 0);
+    std::size_t split = std::size_t(e.key);
+    const unsigned char* d = t + split;
+    std::size_t dn = n - split;
+    if (d[0] == '@')
+        return 65536 + ((dn > 1 ? std::size_t(d[1]) << 8 : 0) | (dn > 2 ? d[2] : 0));
+    std::size_t group = d[0] < '@' ? 0 : 2;
+    return group * 65536 + ((std::size_t(d[0]) << 8) | (dn > 1 ? d[1] : 0));
+}
+
+// Keys entries [from, to) into keys[from, to) in order: one counting pass by bucket, keys
+// built straight into their bucket's place, then each bucket sorted on its own (it is small
+// and stays in the cache).
+template <int Kind>
+void SortRange(LineEntry* entries, std::size_t from, std::size_t to, SortKey* keys, const char* limit)
+{
+    std::vector<std::uint32_t> start(kBuckets + 1, 0);
+    if (Kind == 1) {
+        for (std::size_t i = from; i < to; ++i) {
+            const void* at = std::memchr(entries[i].text, '@', std::size_t(entries[i].length));
+            entries[i].key = at ? std::int32_t(static_cast<const char*>(at) - entries[i].text) : 0;
+        }
+    }
+    for (std::size_t i = from; i < to; ++i)
+        ++start[Bucket(entries[i], Kind) + 1];
+    for (std::size_t b = 1; b <= kBuckets; ++b)
+        start[b] += start[b - 1];
+    std::vector<std::uint32_t> next(start.begin(), start.end() - 1);
+    SortKey* out = keys + from;
+    for (std::size_t i = from; i < to; ++i) {
+        const LineEntry& e = entries[i];
+        SortKey& k = out[next[Bucket(e, Kind)]++];
+        if (Kind == 1)
+            sortkey::MakeDomain(k, e.text, std::uint32_t(e.length), std::uint32_t(e.key), limit);
+        else
+            sortkey::Make(k, e.text, std::uint32_t(e.length), 0, limit);
+    }
+    for (std::size_t b = 0; b < kBuckets; ++b) {
+        std::uint32_t lo = start[b], hi = start[b + 1];
+        if (hi - lo > 1)
+            std::sort(out + lo, out + hi, KeyLess<Kind>());
+    }
+}
+
+// Appends the whole of `from` (written, still open) to `to`, inside the kernel where it can.
+void AppendFile(CFile& to, CFile& from)
+{
+    std::int64_t size = from.Size();
+    if (size < 0)
+        throw CEngineError("failed to write data");
+    loff_t offset = 0;
+    while (offset < size) {
+        ssize_t n = ::copy_file_range(from.Descriptor(), &offset, to.Descriptor(), nullptr, std::size_t(size - offset), 0);
+        if (n > 0)
+            continue;
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && errno != EXDEV && errno != ENOSYS && errno != EINVAL && errno != EOPNOTSUPP)
+            throw CEngineError("failed to write data");
+        // No copy inside the kernel here: through a buffer.
+        std::vector<char> buffer(1 << 20);
+        while (offset < size) {
+            ssize_t got = ::pread(from.Descriptor(), buffer.data(), buffer.size(), offset);
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got <= 0 || !to.Write(buffer.data(), std::size_t(got)))
+                throw CEngineError("failed to write data");
+            offset += got;
+        }
+    }
 }
 
 void CloseRun(CFile& file)
@@ -168,12 +250,10 @@ std::uint64_t CSortAction::SortOrRandomizeList()
                     SortKey* k = keys.data();
                     // Each core keys and sorts one half; the halves are merged while written.
                     auto half = [=](std::size_t from, std::size_t to) {
-                        for (std::size_t i = from; i < to; ++i)
-                            sortkey::Make(k[i], entries[i].text, std::uint32_t(entries[i].length), kind, limit);
                         if (kind == 1)
-                            SortKeys<1>(k + from, k + to);
+                            SortRange<1>(entries, from, to, k, limit);
                         else
-                            SortKeys<0>(k + from, k + to);
+                            SortRange<0>(entries, from, to, k, limit);
                     };
                     if (n >= 4096)
                         OnBothCores([&] { half(0, mid); }, [&] { half(mid, n); });
@@ -190,8 +270,12 @@ std::uint64_t CSortAction::SortOrRandomizeList()
                     throw CEngineError("failed to open temp file for writing");
                 CRunWriter writer(file);
                 if (m_kind == 2) {
-                    for (std::size_t i = 0; i < n; ++i)
+                    for (std::size_t i = 0; i < n; ++i) {
+                        // The texts are met in shuffled order: ask for them ahead.
+                        if (i + kAhead < n)
+                            __builtin_prefetch(entries[i + kAhead].text);
                         writer.Add(entries[i].text, std::size_t(entries[i].length) + 1);
+                    }
                     run.lines = n;
                 } else {
                     const SortKey* last = nullptr;
@@ -212,6 +296,11 @@ std::uint64_t CSortAction::SortOrRandomizeList()
                     std::size_t i = 0, j = mid;
                     const int kind = m_kind;
                     while (i < mid && j < n) {
+                        // The texts are met in sorted order: ask for them ahead.
+                        if (i + kAhead < mid)
+                            __builtin_prefetch(k[i + kAhead].text);
+                        if (j + kAhead < n)
+                            __builtin_prefetch(k[j + kAhead].text);
                         if (sortkey::Compare(k[j], k[i], kind) < 0)
                             emit(k[j++]);
                         else
@@ -311,8 +400,28 @@ void CSortAction::MergeRuns()
     bool cancelled = false;
     auto keepRunning = [&job] { return job.KeepRunning(); };
 
+    // Takes a temporary file for a merge output; its name joins runFiles at once, so that a
+    // failure or a cancel removes it.
+    auto newFile = [&](CFile& file) {
+        std::string name;
+        job.MakeTempFileName(name, &file);
+        std::lock_guard<std::mutex> lock(mutex);
+        job.runFiles.push_back(name);
+        return name;
+    };
+    auto removeFile = [&](const std::string& name) {
+        CFileSystem::RemoveFile(name);
+        std::lock_guard<std::mutex> lock(mutex);
+        auto it = std::find(job.runFiles.begin(), job.runFiles.end(), name);
+        if (it != job.runFiles.end())
+            job.runFiles.erase(it);
+    };
+
     // Runs merge m into the file already created for it; the inputs go once it is complete.
-    auto execute = [&](const Merge& m, CFile& out, bool isFinal) {
+    // With `split`, a merge of two sorted runs is cut into two halves merged on both cores at
+    // once; the second half's file is then appended to the first.
+    bool helperBusy = false;
+    auto execute = [&](const Merge& m, CFile& out, bool isFinal, bool split, bool onHelper) {
         CRunMerger::Result result;
         try {
             CRandomGenerator random;
@@ -322,15 +431,50 @@ void CSortAction::MergeRuns()
             CRunMerger::Dedupe rule = !dedupe ? CRunMerger::Dedupe::None
                                       : isFinal ? CRunMerger::Dedupe::Folded
                                                 : CRunMerger::Dedupe::Identical;
-            result = merger.Merge(nodes[m.first].name, nodes[m.first].lines, single ? std::string() : nodes[m.second].name,
-                                  single ? 0 : nodes[m.second].lines, out, rule, &random);
+            CRunMerger::Input first{nodes[m.first].name, nodes[m.first].lines};
+            CRunMerger::Input second;
+            if (!single)
+                second = {nodes[m.second].name, nodes[m.second].lines};
+            std::uint64_t cutFirst = 0, cutSecond = 0;
+            std::string before;
+            if (split && !single && m_kind != 2 && merger.FindCut(first.name, second.name, cutFirst, cutSecond, before)) {
+                CFile secondOut;
+                std::string secondName = newFile(secondOut);
+                CRunMerger::Input firstHigh = first, secondHigh = second;
+                first.end = firstHigh.begin = cutFirst;
+                second.end = secondHigh.begin = cutSecond;
+                first.lines = second.lines = firstHigh.lines = secondHigh.lines = 0;
+                CRunMerger::Result high;
+                CRunMerger otherMerger(m_kind, job.runBlockSize, keepRunning);
+                OnBothCores([&] { result = merger.Merge(first, second, out, rule, &random); },
+                            [&] {
+                                high = otherMerger.Merge(firstHigh, secondHigh, secondOut, rule, &random,
+                                                         cutFirst + cutSecond > 0 ? &before : nullptr);
+                            });
+                result.dropped += high.dropped;
+                result.cancelled = result.cancelled || high.cancelled;
+                if (!result.cancelled)
+                    AppendFile(out, secondOut);
+                secondOut.Close();
+                removeFile(secondName);
+            } else {
+                result = merger.Merge(first, second, out, rule, &random);
+            }
+            result.lines = nodes[m.first].lines + (single ? 0 : nodes[m.second].lines) - result.dropped;
             CloseRun(out);
         } catch (...) {
             std::lock_guard<std::mutex> lock(mutex);
             if (!error)
                 error = std::current_exception();
+            if (onHelper)
+                helperBusy = false;
             changed.notify_all();
             return;
+        }
+        if (!result.cancelled) {
+            for (std::size_t input : {m.first, m.second})
+                if (input != std::size_t(-1))
+                    removeFile(nodes[input].name);
         }
         std::lock_guard<std::mutex> lock(mutex);
         job.duplicatesFound += result.dropped;
@@ -339,22 +483,16 @@ void CSortAction::MergeRuns()
         } else {
             nodes[m.out].lines = result.lines;
             nodes[m.out].ready = true;
-            for (std::size_t input : {m.first, m.second}) {
-                if (input == std::size_t(-1))
-                    continue;
-                CFileSystem::RemoveFile(nodes[input].name);
-                auto it = std::find(job.runFiles.begin(), job.runFiles.end(), nodes[input].name);
-                if (it != job.runFiles.end())
-                    job.runFiles.erase(it);
-            }
         }
+        if (onHelper)
+            helperBusy = false;
         changed.notify_all();
     };
 
-    // This thread takes the merges in order and hands each to the second core when that one is
-    // free, else runs it itself; a merge starts once both its inputs are complete.
+    // This thread takes the merges in order. A merge goes to the second core when that one is
+    // free and the next merge does not wait for this one; a merge that nothing else can run
+    // beside is cut in two halves for both cores; otherwise this thread runs it.
     std::thread helper;
-    bool helperBusy = false;
     CFile helperOut;
     for (std::size_t index = 0; index < merges.size(); ++index) {
         const Merge& m = merges[index];
@@ -373,38 +511,28 @@ void CSortAction::MergeRuns()
         if (m.second != std::size_t(-1))
             job.PostInfo(CResultsText::Format("Merging 2 temp files, %zu file(s) left...", m.left));
         CFile out;
-        {
-            std::string name;
-            try {
-                job.MakeTempFileName(name, &out);
-            } catch (...) {
-                std::lock_guard<std::mutex> lock(mutex);
-                error = std::current_exception();
-                break;
-            }
+        try {
+            nodes[m.out].name = newFile(out);
+        } catch (...) {
             std::lock_guard<std::mutex> lock(mutex);
-            nodes[m.out].name = name;
-            job.runFiles.push_back(name);
+            error = std::current_exception();
+            break;
         }
-        bool runHere;
+        bool nextWaits = isFinal || merges[index + 1].first == m.out || merges[index + 1].second == m.out;
+        bool helperFree;
         {
             std::lock_guard<std::mutex> lock(mutex);
-            runHere = helperBusy || isFinal;
-            if (!runHere)
+            helperFree = !helperBusy;
+            if (helperFree && !nextWaits)
                 helperBusy = true;
         }
-        if (runHere) {
-            execute(m, out, isFinal);
-        } else {
-            if (helper.joinable())
-                helper.join();
+        if (helperFree && helper.joinable())
+            helper.join();
+        if (helperFree && !nextWaits) {
             helperOut = std::move(out);
-            helper = std::thread([&, index] {
-                execute(merges[index], helperOut, false);
-                std::lock_guard<std::mutex> lock(mutex);
-                helperBusy = false;
-                changed.notify_all();
-            });
+            helper = std::thread([&, index] { execute(merges[index], helperOut, false, false, true); });
+        } else {
+            execute(m, out, isFinal, helperFree, false);
         }
     }
     if (helper.joinable())

@@ -66,28 +66,35 @@ inline int CompareAfter(const char* a, std::size_t na, const char* b, std::size_
     return (na > nb) - (na < nb);
 }
 
-// Key of a line for the order of `kind` (0 entire text, 1 domain part then user part); `limit`
+// Key of a line for the domain order, its first '@' at `split` (0 when there is none); `limit`
 // is the end of the readable memory behind the text.
-inline void Make(SortKey& k, const char* text, std::uint32_t length, int kind, const char* limit)
+inline void MakeDomain(SortKey& k, const char* text, std::uint32_t length, std::uint32_t split, const char* limit)
 {
     k.text = text;
     k.length = length;
+    k.split = split;
+    const char* domain = text + split;
+    std::ptrdiff_t n = std::ptrdiff_t(length - split);
+    k.word[0] = Load(domain, n, limit);
+    k.word[1] = Load(domain + 8, n - 8, limit);
+    k.word[2] = Load(text, std::ptrdiff_t(split), limit);
+}
+
+// Key of a line for the order of `kind` (0 entire text, 1 domain part then user part).
+inline void Make(SortKey& k, const char* text, std::uint32_t length, int kind, const char* limit)
+{
     if (kind == 1) {
         const void* at = std::memchr(text, '@', length);
-        std::uint32_t split = at ? std::uint32_t(static_cast<const char*>(at) - text) : 0;
-        const char* domain = text + split;
-        std::ptrdiff_t n = std::ptrdiff_t(length - split);
-        k.split = split;
-        k.word[0] = Load(domain, n, limit);
-        k.word[1] = Load(domain + 8, n - 8, limit);
-        k.word[2] = Load(text, std::ptrdiff_t(split), limit);
-    } else {
-        std::ptrdiff_t n = std::ptrdiff_t(length);
-        k.split = 0;
-        k.word[0] = Load(text, n, limit);
-        k.word[1] = Load(text + 8, n - 8, limit);
-        k.word[2] = Load(text + 16, n - 16, limit);
+        MakeDomain(k, text, length, at ? std::uint32_t(static_cast<const char*>(at) - text) : 0, limit);
+        return;
     }
+    std::ptrdiff_t n = std::ptrdiff_t(length);
+    k.text = text;
+    k.length = length;
+    k.split = 0;
+    k.word[0] = Load(text, n, limit);
+    k.word[1] = Load(text + 8, n - 8, limit);
+    k.word[2] = Load(text + 16, n - 16, limit);
 }
 
 #define TAVRO_SORTKEY_WORD(i)                                                                      \

@@ -281,6 +281,27 @@ TEST(SortOutput, CaseVariantsAcrossBlocks)
     EXPECT_EQ(same.duplicates, 3u);
 }
 
+TEST(SortOutput, DuplicatesAcrossTheCutOfAMergeOnBothCores)
+{
+    // The last merge is cut in two halves at a line of the larger run; the line before the cut
+    // still decides on the first line after it.
+    std::string input;
+    for (int i = 0; i < 60; ++i)
+        input += i % 3 == 0 ? "x@a.com\n" : i % 3 == 1 ? "X@a.com\n" : "x@A.com\n";
+    for (std::size_t block : {input.size() / 2 + 4, input.size() / 3 + 4, std::size_t(100)}) {
+        Outcome o = RunSort(0, input, block, 40, true);
+        EXPECT_EQ(o.output, "X@a.com\n");
+        EXPECT_EQ(o.duplicates, 59u);
+        Outcome d = RunSort(1, input, block, 40, true);
+        EXPECT_EQ(d.output, "x@A.com\n"); // "@A.com" sorts before "@a.com"
+        std::string sorted;
+        for (const char* l : {"X@a.com\n", "x@A.com\n", "x@a.com\n"})
+            for (int i = 0; i < 20; ++i)
+                sorted += l;
+        EXPECT_EQ(RunSort(0, input, block, 40, false).output, sorted);
+    }
+}
+
 TEST(SortOutput, LineEndsAndOddInput)
 {
     // CR LF: the CR stays in the text; an empty CR LF line is an entry and sorts first.
