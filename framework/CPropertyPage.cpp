@@ -1,7 +1,9 @@
 #include "CPropertyPage.h"
 
 #include "CDialogUnits.h"
+#include "CEventHook.h"
 #include "CListBox.h"
+#include "CProgressCtrl.h"
 #include "CStatic.h"
 #include "CUserDialogs.h"
 
@@ -17,6 +19,7 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QTextCursor>
+#include <QTimerEvent>
 
 namespace {
 
@@ -44,12 +47,62 @@ bool IsBlank(QChar c)
 
 CPropertyPage::CPropertyPage(int templateId)
     : m_templateId(templateId)
+    , m_eventTarget(std::make_unique<CEventHook>([this](QEvent* event) { return DispatchEvent(event); }))
 {
 }
 
 CPropertyPage::~CPropertyPage()
 {
     DestroyWindow();
+}
+
+QObject* CPropertyPage::GetEventTarget() const
+{
+    return m_eventTarget.get();
+}
+
+bool CPropertyPage::DispatchEvent(QEvent* event)
+{
+    if (event->type() == QEvent::Timer) {
+        const int qtId = static_cast<QTimerEvent*>(event)->timerId();
+        for (const auto& [id, running] : m_timers) {
+            if (running == qtId) {
+                OnTimer(id);
+                return true;
+            }
+        }
+        return false;
+    }
+    return PreTranslateMessage(event);
+}
+
+bool CPropertyPage::PreTranslateMessage(QEvent*)
+{
+    return false;
+}
+
+void CPropertyPage::OnTimer(int) {}
+
+int CPropertyPage::SetTimer(int timerId, int elapseMs)
+{
+    if (!m_window)
+        return 0;
+    KillTimer(timerId);
+    const int qtId = m_eventTarget->startTimer(elapseMs);
+    if (qtId == 0)
+        return 0;
+    m_timers[timerId] = qtId;
+    return timerId;
+}
+
+bool CPropertyPage::KillTimer(int timerId)
+{
+    const auto found = m_timers.find(timerId);
+    if (found == m_timers.end())
+        return false;
+    m_eventTarget->killTimer(found->second);
+    m_timers.erase(found);
+    return true;
 }
 
 bool CPropertyPage::LoadTemplate() const
@@ -215,6 +268,10 @@ QWidget* CPropertyPage::CreateControl(const CDialogTemplate::Item& item, QWidget
             edit->setLineWrapMode(QPlainTextEdit::NoWrap);
             edit->setVerticalScrollBarPolicy(item.HasStyle("vscroll") ? Qt::ScrollBarAlwaysOn
                                                                       : Qt::ScrollBarAsNeeded);
+            if (item.HasStyle("hscroll"))
+                edit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+            if (item.HasStyle("noborder"))
+                edit->setFrameShape(QFrame::NoFrame);
             edit->setFocusPolicy(focus);
             edit->setPlainText(ToDisplay(item.text));
             return edit;
@@ -245,6 +302,9 @@ QWidget* CPropertyPage::CreateControl(const CDialogTemplate::Item& item, QWidget
 
 void CPropertyPage::DestroyWindow()
 {
+    for (const auto& [id, qtId] : m_timers)
+        m_eventTarget->killTimer(qtId);
+    m_timers.clear();
     m_controls.clear();
     delete m_window.data();
     m_window = nullptr;
@@ -413,6 +473,20 @@ void CPropertyPage::ClearEditSelection(int id)
     }
 }
 
+void CPropertyPage::SetEditSelection(int id, int start, int end)
+{
+    QWidget* control = GetDlgItem(id);
+    if (auto* edit = qobject_cast<QPlainTextEdit*>(control)) {
+        QTextCursor cursor = edit->textCursor();
+        cursor.setPosition(start);
+        cursor.setPosition(end, QTextCursor::KeepAnchor);
+        edit->setTextCursor(cursor);
+        edit->ensureCursorVisible();
+    } else if (auto* line = qobject_cast<QLineEdit*>(control)) {
+        line->setSelection(start, end - start);
+    }
+}
+
 void CPropertyPage::MapClick(int id, std::function<void()> handler)
 {
     m_clickMap.emplace_back(id, std::move(handler));
@@ -431,6 +505,11 @@ void CPropertyPage::DDX_Control(int id, CStatic& control)
 void CPropertyPage::DDX_Control(int id, CListBox& control)
 {
     control.Attach(qobject_cast<QListWidget*>(GetDlgItem(id)));
+}
+
+void CPropertyPage::DDX_Control(int id, CProgressCtrl& control)
+{
+    control.Attach(qobject_cast<QProgressBar*>(GetDlgItem(id)));
 }
 
 int CPropertyPage::MessageBox(const QString& text, const QString& caption, unsigned type)

@@ -4,16 +4,20 @@
 
 #include <QBrush>
 #include <QPointer>
+#include <memory>
 #include <QString>
 #include <functional>
 #include <map>
 #include <optional>
 #include <vector>
 
+class CEventHook;
 class CListBox;
+class CProgressCtrl;
 class CPropertySheet;
 class CStatic;
 class QButtonGroup;
+class QEvent;
 class QFont;
 class QPixmap;
 class QWidget;
@@ -49,6 +53,18 @@ public:
     // Asked once per control with an id when the window is built: the brush that fills the
     // control's background. The default keeps the dialog's own.
     virtual QBrush OnCtlColor(int controlId, const QBrush& defaultBrush);
+    // Every event posted to the page (see GetEventTarget) on the user-interface thread, in
+    // posting order, whatever loop is running; true when the page has dealt with it.
+    virtual bool PreTranslateMessage(QEvent* event);
+    // A timer started with SetTimer has elapsed.
+    virtual void OnTimer(int timerId);
+
+    // Where other threads post the page's events (QCoreApplication::postEvent). It lives as
+    // long as the page object, so a post never reaches a destroyed window.
+    QObject* GetEventTarget() const;
+    // Starts (or restarts) a repeating timer of the page's window; it dies with the window.
+    int SetTimer(int timerId, int elapseMs);
+    bool KillTimer(int timerId);
 
     // Control access by id; each does nothing (or answers empty) when the control is missing.
     QWidget* GetDlgItem(int id) const;
@@ -65,6 +81,7 @@ public:
     void GotoDlgCtrl(int id);
     int GetFocusId() const; // id of the control that has (or last had) the focus, or -1
     void ClearEditSelection(int id); // keeps the caret, removes any selection, shows the caret
+    void SetEditSelection(int id, int start, int end); // then scrolls the caret into view
 
     // The dialog-integer conversion: blanks before and after the digits are skipped; unsigned
     // accepts 0..4294967295, signed an optional minus and a 32-bit signed value. Anything else
@@ -78,6 +95,7 @@ protected:
 
     void DDX_Control(int id, CStatic& control);
     void DDX_Control(int id, CListBox& control);
+    void DDX_Control(int id, CProgressCtrl& control);
 
     int MessageBox(const QString& text, const QString& caption, unsigned type);
     std::optional<QString> BrowseForFile(const QString& initialName);
@@ -93,6 +111,7 @@ private:
     void DestroyWindow();
     QWidget* CreateControl(const CDialogTemplate::Item& item, QWidget* parent,
                            QButtonGroup*& radioGroup);
+    bool DispatchEvent(QEvent* event);
 
     int m_templateId;
     CPropertySheet* m_sheet = nullptr;
@@ -102,4 +121,6 @@ private:
     std::map<int, QWidget*> m_controls; // valid while m_window exists
     std::vector<std::pair<int, std::function<void()>>> m_clickMap;
     std::vector<std::pair<int, std::function<void()>>> m_focusMap;
+    std::unique_ptr<CEventHook> m_eventTarget;
+    std::map<int, int> m_timers; // page timer id -> Qt timer id, while the window exists
 };

@@ -1,8 +1,11 @@
 #include "CQtUserDialogs.h"
 
+#include <QApplication>
+#include <QDesktopServices>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QUrl>
 
 int CQtUserDialogs::MessageBox(QWidget* owner, const QString& text, const QString& caption,
                                unsigned type)
@@ -41,4 +44,15 @@ std::optional<QString> CQtUserDialogs::GetOpenFileName(QWidget* owner, const QSt
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
     return QFileInfo(dialog.selectedFiles().constFirst()).absoluteFilePath();
+}
+
+bool CQtUserDialogs::OpenUrl(const QString& url)
+{
+    // Only the desktop's handler for the address's scheme: no command line is ever built.
+    return QDesktopServices::openUrl(QUrl(url, QUrl::StrictMode));
+}
+
+void CQtUserDialogs::MessageBeep(unsigned)
+{
+    QApplication::beep();
 }

@@ -8,4 +8,6 @@ public:
     int MessageBox(QWidget* owner, const QString& text, const QString& caption,
                    unsigned type) override;
     std::optional<QString> GetOpenFileName(QWidget* owner, const QString& initialName) override;
+    bool OpenUrl(const QString& url) override;
+    void MessageBeep(unsigned type) override;
 };

@@ -1,6 +1,40 @@
 #include "CStatic.h"
 
+#include "CEventHook.h"
+
 #include <QLabel>
+
+CStatic::~CStatic()
+{
+    // Pages destroy their windows after their members: the label must not call into a member
+    // that no longer exists.
+    Detach();
+}
+
+void CStatic::Attach(QLabel* label)
+{
+    Detach();
+    m_label = label;
+    if (!label)
+        return;
+    m_hook = new CEventHook([this](QEvent* event) { return WindowProc(event); }, label);
+    label->installEventFilter(m_hook);
+    PreSubclassWindow();
+}
+
+void CStatic::Detach()
+{
+    if (m_label && m_hook)
+        m_label->removeEventFilter(m_hook);
+    delete m_hook.data();
+    m_hook = nullptr;
+    m_label = nullptr;
+}
+
+bool CStatic::WindowProc(QEvent*)
+{
+    return false;
+}
 
 void CStatic::SetFont(const QFont& font)
 {

@@ -5,7 +5,7 @@
 
 class QWidget;
 
-// The one way pages show a message box or a file dialog. The application runs with the Qt
+// The one way pages show a message box or a file dialog, open a web address or beep. The application runs with the Qt
 // implementation; tests install their own so that no modal window ever blocks them.
 class CUserDialogs
 {
@@ -26,6 +26,11 @@ public:
     // An open-style dialog with no type filter that may name a file that does not exist yet.
     // Returns the chosen full path, or nothing when the user cancels.
     virtual std::optional<QString> GetOpenFileName(QWidget* owner, const QString& initialName) = 0;
+
+    // Opens a web address with the desktop's default handler; false when it could not.
+    virtual bool OpenUrl(const QString& url) = 0;
+    // The system's alert sound for a message of this icon type.
+    virtual void MessageBeep(unsigned type) = 0;
 
     // The instance in force; the Qt one unless a replacement was installed.
     static CUserDialogs& Current();

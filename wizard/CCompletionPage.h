@@ -3,12 +3,23 @@
 #include "CPropertyPage.h"
 #include "CStatic.h"
 
-// Last page: Finish ends the wizard, Back returns straight to the action choice page. Until
-// processing exists it reports that nothing was processed.
+#include <QPixmap>
+
+// Last page: the results of the run and, after a run that did not fail, how long it took.
+// Finish ends the wizard; Back returns straight to the action choice page for another run.
 class CCompletionPage : public CPropertyPage
 {
 public:
-    enum : int { IDD = 108, IDC_TITLE = 1037 };
+    enum : int {
+        IDD = 108,
+        IDC_RESULTS = 1018,
+        IDC_TITLE = 1037,
+        IDC_PANEL = 1050,
+        IDC_RIGHT_AREA = 1051,
+        IDC_FINISH_HINT = 1054,
+        IDC_RESULTS_LABEL = 1057,
+        IDC_BACK_HINT = 1058,
+    };
 
     CCompletionPage();
 
@@ -17,6 +28,11 @@ public:
     bool OnSetActive() override;
     int OnWizardBack() override;
     QBrush OnCtlColor(int controlId, const QBrush& defaultBrush) override;
+    void OnResultsFocus();
 
+    // The sheet's results followed, for a run without error, by the time sentence.
+    QString BuildResultsText() const;
+
+    QPixmap m_bmpPanel;
     CStatic m_title;
 };

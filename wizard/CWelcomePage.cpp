@@ -1,6 +1,9 @@
 #include "CWelcomePage.h"
 
+#include "CPanelPicture.h"
 #include "CTavroSheet.h"
+
+const char* const CWelcomePage::kMakerSite = "https://www.veltra.example/";
 
 CWelcomePage::CWelcomePage()
     : CPropertyPage(IDD)
@@ -10,12 +13,16 @@ CWelcomePage::CWelcomePage()
 void CWelcomePage::DoDataExchange()
 {
     DDX_Control(IDC_TITLE, m_title);
+    DDX_Control(IDC_LINK, m_link);
 }
 
 bool CWelcomePage::OnInitDialog()
 {
     CPropertyPage::OnInitDialog();
     m_title.SetFont(static_cast<CTavroSheet*>(GetSheet())->m_fontWelcomeTitle);
+    m_bmpPanel = CPanelPicture::Compose(GetDlgItemRect(IDC_PANEL).size());
+    SetDlgItemImage(IDC_PANEL, m_bmpPanel);
+    m_link.SetLinkTarget(QString::fromLatin1(kMakerSite));
     return true;
 }
 
@@ -25,7 +32,15 @@ bool CWelcomePage::OnSetActive()
     return CPropertyPage::OnSetActive();
 }
 
-QBrush CWelcomePage::OnCtlColor(int, const QBrush&)
+QBrush CWelcomePage::OnCtlColor(int controlId, const QBrush& defaultBrush)
 {
-    return static_cast<CTavroSheet*>(GetSheet())->m_brushWindow;
+    switch (controlId) {
+    case IDC_TITLE:
+    case IDC_RIGHT_AREA:
+    case IDC_DESCRIPTION:
+    case IDC_LINK_LEAD:
+        return static_cast<CTavroSheet*>(GetSheet())->m_brushWindow;
+    default:
+        return defaultBrush;
+    }
 }

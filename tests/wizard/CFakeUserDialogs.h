@@ -6,8 +6,9 @@
 #include <QString>
 #include <QStringList>
 
-// Stands in for message boxes and file dialogs: records what would have been shown and answers
-// file dialogs from a queue (an empty queue answers as a cancelled dialog).
+// Stands in for message boxes, file dialogs, link opening and beeps: records what would have
+// been shown and answers file dialogs from a queue (an empty queue answers as a cancelled
+// dialog) and links with openSucceeds.
 class CFakeUserDialogs : public CUserDialogs
 {
 public:
@@ -35,7 +36,18 @@ public:
         return answers.takeFirst();
     }
 
+    bool OpenUrl(const QString& url) override
+    {
+        openedUrls.append(url);
+        return openSucceeds;
+    }
+
+    void MessageBeep(unsigned type) override { beeps.append(type); }
+
     QList<Message> messages;
+    QStringList openedUrls;
+    bool openSucceeds = true;
+    QList<unsigned> beeps;
     QStringList initialNames;
     QStringList answers;
 };

@@ -189,11 +189,15 @@ void TestPageFlow::completionBackReturnsToTheChoice()
     wizard.SetText(wizard.sheet.m_pSingleListPage, CSingleListPage::IDC_INPUT_FILE, QStringLiteral("in.txt"));
     wizard.Next();
     wizard.SetText(wizard.sheet.m_pOutputPage, COutputPage::IDC_OUTPUT_FILE, QStringLiteral("out.txt"));
-    for (int page : {Filter, Summary, Processing, Completion}) {
+    for (int page : {Filter, Summary}) {
         wizard.Next();
         QCOMPARE(wizard.ActiveId(), page);
     }
-    QVERIFY(wizard.sheet.IsButtonVisible(CPropertySheet::PSBTN_FINISH));
+    wizard.sheet.PressButton(CPropertySheet::PSBTN_NEXT); // no events yet: the run cannot have ended
+    QCOMPARE(wizard.ActiveId(), int(Processing));
+    // The run fails at once (there is no input list) and the completion page follows by itself.
+    QTRY_COMPARE(wizard.ActiveId(), int(Completion));
+    QTRY_VERIFY(wizard.sheet.IsButtonVisible(CPropertySheet::PSBTN_FINISH));
     QVERIFY(!wizard.sheet.IsButtonVisible(CPropertySheet::PSBTN_NEXT));
 
     wizard.Back();
@@ -227,12 +231,11 @@ void TestPageFlow::buttonsAndTitlesFollowThePage()
     wizard.SetText(wizard.sheet.m_pMergePage, CMergePage::IDC_OUTPUT_FILE, QStringLiteral("/out"));
     wizard.Next();
     QCOMPARE(wizard.sheet.GetWindow()->windowTitle(), QStringLiteral("Veltra Tavro - Summary Information"));
-    wizard.Next();
+    wizard.sheet.PressButton(S::PSBTN_NEXT); // no events yet: the run cannot have ended
     QCOMPARE(wizard.sheet.GetWindow()->windowTitle(), QStringLiteral("Veltra Tavro - Processing..."));
-    QVERIFY(!wizard.sheet.IsButtonEnabled(S::PSBTN_BACK));
-    wizard.Next();
-    QCOMPARE(wizard.ActiveId(), int(Completion));
-    QCOMPARE(wizard.sheet.GetWizardButtons(), unsigned(S::PSWIZB_BACK | S::PSWIZB_FINISH));
+    // The lists do not exist: the run ends in an error and the completion page follows.
+    QTRY_COMPARE(wizard.ActiveId(), int(Completion));
+    QTRY_COMPARE(wizard.sheet.GetWizardButtons(), unsigned(S::PSWIZB_BACK | S::PSWIZB_FINISH));
 
     wizard.sheet.PressButton(S::PSBTN_FINISH);
     QVERIFY(wizard.sheet.IsClosed());
