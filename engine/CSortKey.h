@@ -54,14 +54,22 @@ inline int CompareBytes(const char* a, std::size_t na, const char* b, std::size_
     return (na > nb) - (na < nb);
 }
 
-// The same order for two strings whose first `known` bytes (as far as they reach) are equal.
+// The same order for two strings whose first `known` (at least 8) bytes, as far as they reach,
+// are equal. The next 8 bytes are compared as one word read inside the texts.
 inline int CompareAfter(const char* a, std::size_t na, const char* b, std::size_t nb, std::size_t known)
 {
     std::size_t n = na < nb ? na : nb;
     if (n > known) {
-        int c = std::memcmp(a + known, b + known, n - known);
-        if (c != 0)
-            return c;
+        // Bytes n-8 .. known-1 are equal in both, so a word ending at n decides bytes known .. n-1.
+        std::size_t at = n - known <= 8 ? n - 8 : known;
+        std::uint64_t x = Word(a + at), y = Word(b + at);
+        if (x != y)
+            return x < y ? -1 : 1;
+        if (n > known + 8) {
+            int c = std::memcmp(a + known + 8, b + known + 8, n - known - 8);
+            if (c != 0)
+                return c;
+        }
     }
     return (na > nb) - (na < nb);
 }
