@@ -40,37 +40,6 @@ inline std::uint64_t KeyWord(std::uint64_t raw, std::ptrdiff_t n)
     return n >= 8 ? v : v & (~std::uint64_t(0) << (8 * (8 - n)));
 }
 
-// memcpy for the short ranges a line makes, without a call: overlapping fixed-size moves.
-inline void CopyShort(char* d, const char* s, std::size_t n)
-{
-    if (n >= 16) {
-        if (n > 32) {
-            std::memcpy(d, s, n);
-            return;
-        }
-        char a[16], b[16];
-        std::memcpy(a, s, 16);
-        std::memcpy(b, s + n - 16, 16);
-        std::memcpy(d, a, 16);
-        std::memcpy(d + n - 16, b, 16);
-    } else if (n >= 8) {
-        std::uint64_t a, b;
-        std::memcpy(&a, s, 8);
-        std::memcpy(&b, s + n - 8, 8);
-        std::memcpy(d, &a, 8);
-        std::memcpy(d + n - 8, &b, 8);
-    } else if (n >= 4) {
-        std::uint32_t a, b;
-        std::memcpy(&a, s, 4);
-        std::memcpy(&b, s + n - 4, 4);
-        std::memcpy(d, &a, 4);
-        std::memcpy(d + n - 4, &b, 4);
-    } else {
-        for (std::size_t i = 0; i < n; ++i)
-            d[i] = s[i];
-    }
-}
-
 } // namespace
 
 CRunWriter::CRunWriter(CFile& file) : m_file(file), m_stage(new char[kStageSize])
@@ -97,7 +66,7 @@ void CRunWriter::Close()
     } else if (size > 0) {
         if (m_staged + size > kStageSize || m_ranges.size() >= kMaxRanges)
             WriteOut();
-        CopyShort(m_stage.get() + m_staged, m_openStart, size);
+        CopyBytes(m_stage.get() + m_staged, m_openStart, size);
         m_staged += size;
     }
     m_openStart = m_openEnd = nullptr;

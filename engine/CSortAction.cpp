@@ -63,6 +63,9 @@ constexpr std::size_t kBuckets = 3 * 65536;
 // How many lines ahead a text is fetched into the cache while a run is written.
 constexpr std::size_t kAhead = 12;
 
+// Blocks of fewer lines are sorted and written by one core.
+constexpr std::size_t kBothCoresLines = 4096;
+
 inline std::size_t Bucket(const LineEntry& e, int kind)
 {
     const auto* t = reinterpret_cast<const unsigned char*>(e.text);
@@ -110,6 +113,49 @@ void SortRange(LineEntry* entries, std::size_t from, std::size_t to, SortKey* ke
         if (hi - lo > 1)
             std::sort(out + lo, out + hi, KeyLess<Kind>());
     }
+}
+
+struct MergeStats {
+    std::uint64_t lines = 0;
+    std::uint64_t dropped = 0;
+    bool caseNeighbours = false; // neighbours that differ in letter case only
+};
+
+// Merges the sorted keys [i, iEnd) and [j, jEnd) and hands each line with its LF to `out`.
+// With `dedupe`, a line identical to the one before (`before` for the first) is dropped.
+template <class Out>
+void WriteMerged(const SortKey* k, std::size_t i, std::size_t iEnd, std::size_t j, std::size_t jEnd, int kind,
+                 bool dedupe, const SortKey* before, MergeStats& stats, Out&& out)
+{
+    const SortKey* last = before;
+    auto emit = [&](const SortKey& key) {
+        if (dedupe && last && last->length == key.length) {
+            if (sortkey::SameText(*last, key)) {
+                ++stats.dropped;
+                return;
+            }
+            if (sortkey::EqualFolded(last->text, key.text, key.length))
+                stats.caseNeighbours = true;
+        }
+        out(key.text, std::size_t(key.length) + 1);
+        ++stats.lines;
+        last = &key;
+    };
+    while (i < iEnd && j < jEnd) {
+        // The texts are met in sorted order: ask for them ahead.
+        if (i + kAhead < iEnd)
+            __builtin_prefetch(k[i + kAhead].text);
+        if (j + kAhead < jEnd)
+            __builtin_prefetch(k[j + kAhead].text);
+        if (sortkey::Compare(k[j], k[i], kind) < 0)
+            emit(k[j++]);
+        else
+            emit(k[i++]);
+    }
+    while (i < iEnd)
+        emit(k[i++]);
+    while (j < jEnd)
+        emit(k[j++]);
 }
 
 // Appends the whole of `from` (written, still open) to `to`, inside the kernel where it can.
@@ -222,6 +268,7 @@ std::uint64_t CSortAction::SortOrRandomizeList()
             reader.Open(job.inputFile, job.listBlockSize);
             job.PostInfo("Reading strings...");
             std::vector<SortKey> keys;
+            std::vector<char> spill;
             while (reader.NextBlock()) {
                 if (!job.KeepRunning())
                     break;
@@ -255,7 +302,7 @@ std::uint64_t CSortAction::SortOrRandomizeList()
                         else
                             SortRange<0>(entries, from, to, k, limit);
                     };
-                    if (n >= 4096)
+                    if (n >= kBothCoresLines)
                         OnBothCores([&] { half(0, mid); }, [&] { half(mid, n); });
                     else {
                         half(0, mid);
@@ -278,38 +325,47 @@ std::uint64_t CSortAction::SortOrRandomizeList()
                     }
                     run.lines = n;
                 } else {
-                    const SortKey* last = nullptr;
-                    auto emit = [&](const SortKey& key) {
-                        if (dedupe && last && last->length == key.length) {
-                            if (sortkey::SameText(*last, key)) {
-                                ++job.duplicatesFound;
-                                return;
-                            }
-                            if (sortkey::EqualFolded(last->text, key.text, key.length))
-                                run.caseNeighbours = true;
-                        }
-                        writer.Add(key.text, std::size_t(key.length) + 1);
-                        ++run.lines;
-                        last = &key;
-                    };
                     const SortKey* k = keys.data();
-                    std::size_t i = 0, j = mid;
-                    const int kind = m_kind;
-                    while (i < mid && j < n) {
-                        // The texts are met in sorted order: ask for them ahead.
-                        if (i + kAhead < mid)
-                            __builtin_prefetch(k[i + kAhead].text);
-                        if (j + kAhead < n)
-                            __builtin_prefetch(k[j + kAhead].text);
-                        if (sortkey::Compare(k[j], k[i], kind) < 0)
-                            emit(k[j++]);
-                        else
-                            emit(k[i++]);
+                    MergeStats low, high;
+                    auto toWriter = [&writer](const char* p, std::size_t size) { writer.Add(p, size); };
+                    if (n >= kBothCoresLines) {
+                        // Both cores write: the merged order is cut at a line of the first half;
+                        // the part behind the cut is gathered in memory meanwhile and follows.
+                        const std::size_t cut = mid / 2;
+                        const int kind = m_kind;
+                        const SortKey* cut2 = std::lower_bound(k + mid, k + n, k[cut], [kind](const SortKey& x, const SortKey& y) {
+                            return sortkey::Compare(x, y, kind) < 0;
+                        });
+                        const std::size_t cutSecond = std::size_t(cut2 - k);
+                        const SortKey* before = cut > 0 ? &k[cut - 1] : nullptr;
+                        if (cutSecond > mid && (!before || sortkey::Compare(k[cutSecond - 1], *before, kind) > 0))
+                            before = &k[cutSecond - 1];
+                        std::size_t bytes = 0;
+                        for (std::size_t i = cut; i < mid; ++i)
+                            bytes += std::size_t(k[i].length) + 1;
+                        for (std::size_t i = cutSecond; i < n; ++i)
+                            bytes += std::size_t(k[i].length) + 1;
+                        if (spill.size() < bytes)
+                            spill.resize(bytes);
+                        char* to = spill.data();
+                        OnBothCores(
+                            [&] { WriteMerged(k, 0, cut, mid, cutSecond, m_kind, dedupe, nullptr, low, toWriter); },
+                            [&] {
+                                WriteMerged(k, cut, mid, cutSecond, n, m_kind, dedupe, before, high,
+                                            [&to](const char* p, std::size_t size) {
+                                                CopyBytes(to, p, size);
+                                                to += size;
+                                            });
+                            });
+                        writer.Flush();
+                        if (!file.Write(spill.data(), std::size_t(to - spill.data())))
+                            throw CEngineError("failed to write data");
+                    } else {
+                        WriteMerged(k, 0, mid, mid, n, m_kind, dedupe, nullptr, low, toWriter);
                     }
-                    while (i < mid)
-                        emit(k[i++]);
-                    while (j < n)
-                        emit(k[j++]);
+                    run.lines = low.lines + high.lines;
+                    run.caseNeighbours = low.caseNeighbours || high.caseNeighbours;
+                    job.duplicatesFound += low.dropped + high.dropped;
                 }
                 writer.Flush();
                 CloseRun(file);

@@ -269,6 +269,24 @@ TEST(SortOutput, DuplicateRemovalFollowsTheFinalOrderRuleWhateverTheBlocks)
     }
 }
 
+TEST(SortOutput, LargeBlocksSortedAndWrittenOnBothCores)
+{
+    auto lines = MakeList(30000, 11);
+    std::string input = Join(lines);
+    auto byEmail = lines, byDomain = lines;
+    std::sort(byEmail.begin(), byEmail.end());
+    std::sort(byDomain.begin(), byDomain.end(), DomainLess);
+    for (std::size_t block : {input.size() + 10, input.size() / 3 + 40}) {
+        SCOPED_TRACE(block);
+        EXPECT_EQ(RunSort(0, input, block, 4096, false).output, Join(byEmail));
+        EXPECT_EQ(RunSort(1, input, block, 4096, false).output, Join(byDomain));
+        Outcome d = RunSort(0, input, block, 4096, true);
+        EXPECT_EQ(d.output, Join(Dedupe(byEmail)));
+        EXPECT_EQ(d.duplicates, lines.size() - Dedupe(byEmail).size());
+        EXPECT_EQ(RunSort(1, input, block, 4096, true).output, Join(Dedupe(byDomain)));
+    }
+}
+
 TEST(SortOutput, CaseVariantsAcrossBlocks)
 {
     // "A" and "a" are neighbours only when nothing sorts between them, whichever block they are in.
