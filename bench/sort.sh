@@ -6,7 +6,8 @@
 build_tavro
 BIG=$(gen_list list-10m.txt 10000000)
 SMALL=$(gen_list list-1m.txt 1000000)
-OUT="$DATA/out-sort"
+# SORT_OUT picks another directory for the outputs (and so, by its filesystem, the temporary files).
+OUT="${SORT_OUT:-$DATA/out-sort}"
 mkdir -p "$OUT"
 export LC_ALL=C
 

@@ -286,9 +286,19 @@ std::uint64_t CSortAction::SortOrRandomizeList()
                 LineEntry* entries = lines.Entries();
                 std::size_t mid = n / 2;
                 if (m_kind == 2) {
-                    // Fisher-Yates from the job's generator.
-                    for (std::size_t i = n - 1; i > 0; --i)
-                        std::swap(entries[i], entries[job.random.Below(i + 1)]);
+                    // Fisher-Yates from the job's generator. The partners are drawn a few steps
+                    // ahead (in the same order) so that their entries are fetched meanwhile.
+                    constexpr std::size_t kDraws = 16;
+                    std::size_t partner[kDraws];
+                    for (std::size_t i = n - 1; i > 0;) {
+                        std::size_t steps = std::min(kDraws, i);
+                        for (std::size_t s = 0; s < steps; ++s) {
+                            partner[s] = std::size_t(job.random.Below(i - s + 1));
+                            __builtin_prefetch(&entries[partner[s]]);
+                        }
+                        for (std::size_t s = 0; s < steps; ++s, --i)
+                            std::swap(entries[i], entries[partner[s]]);
+                    }
                 } else {
                     if (keys.size() < n)
                         keys.resize(n);
@@ -317,11 +327,35 @@ std::uint64_t CSortAction::SortOrRandomizeList()
                     throw CEngineError("failed to open temp file for writing");
                 CRunWriter writer(file);
                 if (m_kind == 2) {
-                    for (std::size_t i = 0; i < n; ++i) {
-                        // The texts are met in shuffled order: ask for them ahead.
-                        if (i + kAhead < n)
-                            __builtin_prefetch(entries[i + kAhead].text);
-                        writer.Add(entries[i].text, std::size_t(entries[i].length) + 1);
+                    // The texts are met in shuffled order: each core takes one half and asks
+                    // for its texts ahead; the second half is gathered in memory meanwhile.
+                    auto copy = [entries](std::size_t from, std::size_t to, auto&& out) {
+                        for (std::size_t i = from; i < to; ++i) {
+                            if (i + kAhead < to)
+                                __builtin_prefetch(entries[i + kAhead].text);
+                            out(entries[i].text, std::size_t(entries[i].length) + 1);
+                        }
+                    };
+                    auto toWriter = [&writer](const char* p, std::size_t size) { writer.Add(p, size); };
+                    if (n >= kBothCoresLines) {
+                        std::size_t bytes = 0;
+                        for (std::size_t i = mid; i < n; ++i)
+                            bytes += std::size_t(entries[i].length) + 1;
+                        if (spill.size() < bytes)
+                            spill.resize(bytes);
+                        char* to = spill.data();
+                        OnBothCores([&] { copy(0, mid, toWriter); },
+                                    [&] {
+                                        copy(mid, n, [&to](const char* p, std::size_t size) {
+                                            CopyBytes(to, p, size);
+                                            to += size;
+                                        });
+                                    });
+                        writer.Flush();
+                        if (!file.Write(spill.data(), std::size_t(to - spill.data())))
+                            throw CEngineError("failed to write data");
+                    } else {
+                        copy(0, n, toWriter);
                     }
                     run.lines = n;
                 } else {

@@ -388,6 +388,22 @@ TEST(Randomize, OutputIsAPermutationAndRepeatsForASeed)
     EXPECT_EQ(a.results, "Randomize list:\r\n500 email(s) randomized\r\n\r\n");
 }
 
+TEST(Randomize, LargeBlocksShuffledAndWrittenOnBothCores)
+{
+    auto lines = MakeList(30000, 12);
+    std::string input = Join(lines);
+    auto want = lines;
+    std::sort(want.begin(), want.end());
+    for (std::size_t block : {input.size() + 10, input.size() / 3 + 40}) {
+        Outcome o = RunSort(2, input, block, 4096, false, 5);
+        EXPECT_NE(o.output, input);
+        EXPECT_EQ(o.output, RunSort(2, input, block, 4096, false, 5).output);
+        auto got = Lines(o.output);
+        std::sort(got.begin(), got.end());
+        EXPECT_EQ(got, want);
+    }
+}
+
 TEST(Randomize, PositionsAreUniformAcrossUnevenRuns)
 {
     // Five lines in blocks of two, two and one: three runs, the single line merged last with a
