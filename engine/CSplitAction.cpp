@@ -148,9 +148,16 @@ std::uint64_t CSplitAction::SplitFileBySize(const CPartNamePattern& pattern, CFi
             throw CEngineError("failed to read data");
     };
 
+    // Parts may be small and many: "Creating part" tells the progress, these two are posted
+    // once per buffer's worth of the list.
+    std::uint64_t nextNotice = 0;
     std::uint64_t d = 0;
     while (d < end && job.KeepRunning()) {
-        job.PostInfo("Reading emails...");
+        if (d >= nextNotice) {
+            job.PostInfo("Reading emails...");
+            job.PostInfo("Writing emails...");
+            nextNotice = d + job.listBlockSize;
+        }
         std::uint64_t cut = 0;
         if (end - d <= partSize) {
             cut = end;
@@ -176,7 +183,6 @@ std::uint64_t CSplitAction::SplitFileBySize(const CPartNamePattern& pattern, CFi
                 from += n;
             }
         }
-        job.PostInfo("Writing emails...");
         CFile part;
         OpenNextPart(pattern, part);
         CopyToPart(input, d, cut - d, part);
