@@ -1,11 +1,15 @@
 // Walks the wizard once through every page and saves a picture of each into the directory
-// given as the first argument. Not a test: run it on a display (e.g. under xvfb-run).
+// given as the first argument, then makes a real run on a generated list and saves the
+// processing page while it works and the completion page. Not a test: run it on a display
+// (e.g. under xvfb-run).
 #include "CChooseItemsPage.h"
+#include "CCompletionPage.h"
 #include "CExtractPage.h"
 #include "CFilterPage.h"
 #include "CIncludePage.h"
 #include "CMergePage.h"
 #include "COutputPage.h"
+#include "CProcessingPage.h"
 #include "CRearrangePage.h"
 #include "CSingleListPage.h"
 #include "CSplitPage.h"
@@ -13,6 +17,8 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QTest>
 
 namespace {
@@ -22,6 +28,75 @@ void Save(CWizardDriver& wizard, const QString& dir, const QString& name)
 {
     QCoreApplication::processEvents();
     wizard.sheet.GetWindow()->grab().save(QDir(dir).filePath(name + QStringLiteral(".png")));
+}
+
+// Runs the event loop until `done` holds or the time is up.
+template <typename Condition>
+bool WaitFor(Condition done, int ms)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done() && timer.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return done();
+}
+
+// A list of a million emails, some of them twice, and a filter of a few domains.
+bool WriteDemoFiles(const QString& list, const QString& filter)
+{
+    QFile out(list);
+    if (!out.open(QIODevice::WriteOnly))
+        return false;
+    QByteArray block;
+    for (int i = 0; i < 1000000; ++i) {
+        const int n = static_cast<int>((static_cast<qint64>(i) * 7919) % 900000);
+        block += "customer" + QByteArray::number(n) + "@mail" + QByteArray::number(n % 1499) + ".example\n";
+        if (block.size() > (1 << 20)) {
+            out.write(block);
+            block.clear();
+        }
+    }
+    out.write(block);
+    QFile deny(filter);
+    return deny.open(QIODevice::WriteOnly) && deny.write("@mail13.example\n@mail42.example\n") > 0;
+}
+
+void RealRun(const QString& dir)
+{
+    const QString work = QDir::temp().filePath(QStringLiteral("tavro-demo"));
+    QDir().mkpath(work);
+    const QString list = QDir(work).filePath(QStringLiteral("customers.txt"));
+    const QString filter = QDir(work).filePath(QStringLiteral("unsubscribed.txt"));
+    const QString output = QDir(work).filePath(QStringLiteral("customers-clean.txt"));
+    if (!WriteDemoFiles(list, filter))
+        return;
+
+    CWizardDriver wizard;
+    CTavroSheet& sheet = wizard.sheet;
+    // Smaller sort blocks than the default: more runs to merge, so the picture finds it busy.
+    sheet.m_pProcessingPage->m_job.runBlockSize = 1 << 20;
+    wizard.Next();
+    for (int id : {C::IDC_FILTER, C::IDC_REARRANGE, C::IDC_REMOVE_DUPLICATES, C::IDC_SPLIT})
+        wizard.Click(sheet.m_pChooseItemsPage, id);
+    wizard.Next();
+    wizard.SetText(sheet.m_pSingleListPage, CSingleListPage::IDC_INPUT_FILE, list);
+    wizard.Next();
+    wizard.SetText(sheet.m_pOutputPage, COutputPage::IDC_OUTPUT_FILE, output);
+    wizard.Next();
+    wizard.SetText(sheet.m_pFilterPage, CFilterPage::IDC_FILTER_FILE, filter);
+    wizard.Next();
+    wizard.Click(sheet.m_pRearrangePage, CRearrangePage::IDC_SORT_BY_DOMAIN);
+    wizard.Next();
+    wizard.SetText(sheet.m_pSplitPage, CSplitPage::IDC_COUNT, QStringLiteral("250000"));
+    wizard.Next();
+    wizard.Next();
+    CProcessingPage* page = sheet.m_pProcessingPage;
+    WaitFor([&] { return page->GetIndicator(1).IsArrow() && page->GetDlgItemText(CProcessingPage::IDC_ELAPSED) != QStringLiteral("00:00:00"); }, 20000);
+    Save(wizard, dir, QStringLiteral("119-processing"));
+    WaitFor([&] { return wizard.ActiveId() == CCompletionPage::IDD; }, 600000);
+    Save(wizard, dir, QStringLiteral("108-completion"));
+    sheet.PressButton(CPropertySheet::PSBTN_FINISH);
+    QDir(work).removeRecursively();
 }
 } // namespace
 
@@ -62,11 +137,14 @@ int main(int argc, char* argv[])
     Save(wizard, dir, QStringLiteral("115-split"));
     wizard.Next();
     Save(wizard, dir, QStringLiteral("118-summary"));
-    wizard.Next();
-    Save(wizard, dir, QStringLiteral("119-processing-placeholder"));
-    wizard.Next();
-    Save(wizard, dir, QStringLiteral("108-completion-placeholder"));
 
+    wizard.Back();
+    wizard.Back();
+    wizard.Back();
+    wizard.Back();
+    wizard.Back();
+    wizard.Back();
+    wizard.Back();
     wizard.Back();
     wizard.ChooseMerge();
     wizard.dialogs.answers = QStringList{QStringLiteral("/home/user/lists/january.txt"),
@@ -77,5 +155,7 @@ int main(int argc, char* argv[])
     Save(wizard, dir, QStringLiteral("117-merge"));
     wizard.Next();
     Save(wizard, dir, QStringLiteral("118-summary-merge"));
+
+    RealRun(dir);
     return 0;
 }
