@@ -1,6 +1,7 @@
 #include "CPropertyPage.h"
 
 #include "CDialogUnits.h"
+#include "CEllipsisLabel.h"
 #include "CEventHook.h"
 #include "CListBox.h"
 #include "CProgressCtrl.h"
@@ -231,14 +232,20 @@ QWidget* CPropertyPage::CreateControl(const CDialogTemplate::Item& item, QWidget
 
     switch (item.kind) {
     case CDialogTemplate::Kind::Static: {
-        auto* label = new QLabel(parent);
+        QLabel* label = nullptr;
+        if (item.HasStyle("endellipsis"))
+            label = new CEllipsisLabel(CEllipsisLabel::Mode::End, parent);
+        else if (item.HasStyle("wordellipsis"))
+            label = new CEllipsisLabel(CEllipsisLabel::Mode::Word, parent);
+        else
+            label = new QLabel(parent);
         if (item.HasStyle("image")) {
             label->setAlignment(item.HasStyle("center") ? Qt::AlignCenter : Qt::AlignLeft | Qt::AlignTop);
         } else {
             label->setText(item.text);
             label->setTextFormat(Qt::PlainText);
             label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-            label->setWordWrap(!item.HasStyle("endellipsis"));
+            label->setWordWrap(!item.HasStyle("endellipsis") && !item.HasStyle("wordellipsis"));
         }
         return label;
     }

@@ -1,4 +1,5 @@
 // The wizard sheet's own rules, with plain pages on the application's templates.
+#include "CEllipsisLabel.h"
 #include "CPropertyPage.h"
 #include "CPropertySheet.h"
 
@@ -6,6 +7,7 @@
 #include <QLineEdit>
 #include <QTest>
 #include <QWidget>
+#include <thread>
 
 namespace {
 class CCountingPage : public CPropertyPage
@@ -35,6 +37,8 @@ private slots:
     void cancelReachesEveryCreatedPage();
     void removedPageGetsANewWindow();
     void nextMayNameATemplate();
+    void ellipsisCutsAtTheEndOrAtAWord();
+    void pageTimersAndPostedEvents();
 };
 
 void TestFramework::cancelReachesEveryCreatedPage()
@@ -95,6 +99,70 @@ void TestFramework::nextMayNameATemplate()
     c.nextAnswer = 999; // a template that is not in the sequence: stay
     sheet.PressButton(CPropertySheet::PSBTN_NEXT);
     QCOMPARE(sheet.GetActivePage(), &c);
+}
+
+void TestFramework::ellipsisCutsAtTheEndOrAtAWord()
+{
+    const QString text = QStringLiteral("Merging 2 temp files, 14 file(s) left...");
+    CEllipsisLabel end(CEllipsisLabel::Mode::End, nullptr);
+    CEllipsisLabel word(CEllipsisLabel::Mode::Word, nullptr);
+    for (CEllipsisLabel* label : {&end, &word}) {
+        label->setText(text);
+        label->resize(label->fontMetrics().horizontalAdvance(text) + 4, 20);
+        QCOMPARE(label->ShownText(), text);
+        label->resize(label->fontMetrics().horizontalAdvance(QStringLiteral("Merging 2 temp fil...")), 20);
+        QCOMPARE(label->text(), text);
+    }
+    QVERIFY(end.ShownText().size() < text.size());
+    QVERIFY(end.ShownText().startsWith(QStringLiteral("Merging 2 temp f")));
+    QCOMPARE(word.ShownText(), QStringLiteral("Merging 2 temp..."));
+}
+
+namespace {
+class CTimedPage : public CPropertyPage
+{
+public:
+    using CPropertyPage::CPropertyPage;
+    void OnTimer(int id) override { ticks.append(id); }
+    bool PreTranslateMessage(QEvent* event) override
+    {
+        if (event->type() != QEvent::User)
+            return false;
+        ++posted;
+        return true;
+    }
+    QList<int> ticks;
+    int posted = 0;
+};
+} // namespace
+
+void TestFramework::pageTimersAndPostedEvents()
+{
+    CTimedPage page(110);
+    CPropertySheet sheet(QStringLiteral("Sheet"));
+    sheet.AddPage(&page);
+    QCOMPARE(page.SetTimer(7, 10), 0); // no window yet
+    sheet.Create();
+    QCOMPARE(page.SetTimer(7, 10), 7);
+    QTRY_VERIFY(page.ticks.size() >= 2);
+    QVERIFY(page.ticks.count(7) == page.ticks.size());
+    QVERIFY(page.KillTimer(7));
+    QVERIFY(!page.KillTimer(7));
+    const qsizetype seen = page.ticks.size();
+    QTest::qWait(50);
+    QCOMPARE(page.ticks.size(), seen);
+
+    // Posted from another thread, handled on this one.
+    std::thread poster([&page] { QCoreApplication::postEvent(page.GetEventTarget(), new QEvent(QEvent::User)); });
+    poster.join();
+    QCOMPARE(page.posted, 0);
+    QTRY_COMPARE(page.posted, 1);
+
+    // A timer dies with the window.
+    page.SetTimer(3, 10);
+    sheet.RemovePage(0);
+    QTest::qWait(50);
+    QVERIFY(!page.ticks.contains(3));
 }
 
 QTEST_MAIN(TestFramework)

@@ -295,6 +295,10 @@ void TestProcessing::secondRunAfterBackStartsAfresh()
     QCOMPARE(sheet.m_strResults,
              QStringLiteral("Filter list:\r\n3 email(s) denied from the list of 6 emails while filtering\r\n\r\n"));
     QVERIFY(wizard.dialogs.messages.isEmpty());
+
+    // The worker has ended: Cancel here closes at once.
+    sheet.PressButton(S::PSBTN_CANCEL);
+    QVERIFY(sheet.IsClosed());
 }
 
 void TestProcessing::unusableTargetPathStopsBeforeTheWorker()
