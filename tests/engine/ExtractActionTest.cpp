@@ -139,6 +139,42 @@ TEST(ExtractAction, CancelInEitherPassLeavesNothing)
     }
 }
 
+// Rewrites the list when the counting pass reports its count, as another program might.
+class RewritingSink : public test::RecordingSink {
+public:
+    RewritingSink(std::string file, std::string bytes) : m_file(std::move(file)), m_bytes(std::move(bytes)) {}
+    void Post(CStatusMessage message) override
+    {
+        if (message.kind == JobMessage::Info2 && message.text.find("email(s) found") != std::string::npos &&
+            message.text.find("extracted") == std::string::npos)
+            WriteFile(m_file, m_bytes);
+        RecordingSink::Post(std::move(message));
+    }
+
+private:
+    std::string m_file;
+    std::string m_bytes;
+};
+
+TEST(ExtractAction, ListChangedBetweenThePasses)
+{
+    for (int linesAfter : {40, 2}) {
+        test::TempDir dir;
+        RewritingSink sink(dir.File("in"), NumberedList(linesAfter));
+        CProcessingJob job(&sink);
+        job.tempDir = dir.Path().string();
+        WriteFile(dir.File("in"), NumberedList(10));
+        job.inputFile = dir.File("in");
+        job.outputFile = dir.File("out");
+        job.extract = true;
+        job.extractCount = 5;
+        job.RunJob();
+        EXPECT_EQ(sink.ErrorText(), "inconsistent input data :(") << linesAfter;
+        EXPECT_FALSE(CFileSystem::Exists(dir.File("out")));
+        EXPECT_TRUE(NoTempFiles(dir));
+    }
+}
+
 TEST(ExtractAction, Errors)
 {
     test::TempDir dir;
