@@ -17,7 +17,7 @@ median_prep() {
   csv=$(mktemp)
   hyperfine --style none --warmup 1 --runs "$RUNS" --prepare "rm -f $out" --export-csv "$csv" "$cmd" >/dev/null 2>&1 ||
     { echo "failed: $cmd" >&2; rm -f "$csv"; return 1; }
-  awk -F, 'NR==2 {print $4}' "$csv"
+  awk -F, 'NR==2 {print $(NF-4)}' "$csv" # median; the command itself may hold commas
   rm -f "$csv"
 }
 
