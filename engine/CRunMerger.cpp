@@ -472,3 +472,56 @@ bool CRunMerger::FindCut(const std::string& first, const std::string& second, st
     cutSecond = firstLarger ? cutY : cutX;
     return true;
 }
+
+namespace {
+
+// Byte offset behind the first `lines` lines of a file.
+std::uint64_t LineOffset(const std::string& name, std::uint64_t lines)
+{
+    if (lines == 0)
+        return 0;
+    CFile file;
+    if (!file.OpenRead(name))
+        throw CEngineError("failed to open file");
+    std::vector<char> buffer(std::size_t(1) << 20);
+    std::uint64_t offset = 0;
+    for (;;) {
+        std::int64_t got = file.Read(buffer.data(), buffer.size());
+        if (got < 0)
+            throw CEngineError("failed to read file");
+        if (got == 0)
+            return offset;
+        const char* p = buffer.data();
+        const char* end = p + got;
+        while (const auto* lf = static_cast<const char*>(std::memchr(p, '\n', std::size_t(end - p)))) {
+            p = lf + 1;
+            if (--lines == 0)
+                return offset + std::uint64_t(p - buffer.data());
+        }
+        offset += std::uint64_t(got);
+    }
+}
+
+} // namespace
+
+void CRunMerger::FindShuffleCut(const Input& first, const Input& second, const CRandomGenerator& random,
+                                CRandomGenerator& after, std::uint64_t& takenFirst, std::uint64_t& takenSecond,
+                                std::uint64_t& cutFirst, std::uint64_t& cutSecond)
+{
+    // The same draws as the merge makes for its first half of the lines.
+    after = random;
+    std::uint64_t remA = first.lines, remB = second.lines;
+    std::uint64_t steps = (remA + remB) / 2;
+    takenFirst = takenSecond = 0;
+    for (std::uint64_t i = 0; i < steps && remA > 0 && remB > 0; ++i) {
+        if (after.Below(remA + remB) < remA) {
+            --remA;
+            ++takenFirst;
+        } else {
+            --remB;
+            ++takenSecond;
+        }
+    }
+    cutFirst = LineOffset(first.name, takenFirst);
+    cutSecond = LineOffset(second.name, takenSecond);
+}

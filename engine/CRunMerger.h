@@ -11,7 +11,7 @@
 #include <sys/uio.h>
 #include <vector>
 
-class CRandomGenerator;
+#include "CRandomGenerator.h"
 
 // memcpy for the short ranges a line makes, without a call: overlapping fixed-size moves.
 inline void CopyBytes(char* d, const char* s, std::size_t n)
@@ -164,6 +164,15 @@ public:
     // duplicate rule of the second half).
     bool FindCut(const std::string& first, const std::string& second, std::uint64_t& cutFirst,
                  std::uint64_t& cutSecond, std::string& before);
+
+    // Where to cut the randomized merge of two runs into two independent halves that give the
+    // same bytes as the whole merge: the decisions for the first half of the lines are drawn
+    // ahead from a copy of `random`, which `after` receives in the state the second half starts
+    // from. `takenFirst`, `takenSecond`: lines of each run in the first half; `cutFirst`,
+    // `cutSecond`: where those end.
+    void FindShuffleCut(const Input& first, const Input& second, const CRandomGenerator& random,
+                        CRandomGenerator& after, std::uint64_t& takenFirst, std::uint64_t& takenSecond,
+                        std::uint64_t& cutFirst, std::uint64_t& cutSecond);
 
 private:
     int m_kind;

@@ -527,19 +527,29 @@ void CSortAction::MergeRuns()
                 second = {nodes[m.second].name, nodes[m.second].lines};
             std::uint64_t cutFirst = 0, cutSecond = 0;
             std::string before;
-            if (split && !single && m_kind != 2 && merger.FindCut(first.name, second.name, cutFirst, cutSecond, before)) {
+            CRandomGenerator randomHigh;
+            std::uint64_t takenFirst = 0, takenSecond = 0;
+            bool cut = split && !single;
+            if (cut && m_kind == 2)
+                merger.FindShuffleCut(first, second, random, randomHigh, takenFirst, takenSecond, cutFirst, cutSecond);
+            else if (cut)
+                cut = merger.FindCut(first.name, second.name, cutFirst, cutSecond, before);
+            if (cut) {
                 CFile secondOut;
                 std::string secondName = newFile(secondOut);
                 CRunMerger::Input firstHigh = first, secondHigh = second;
                 first.end = firstHigh.begin = cutFirst;
                 second.end = secondHigh.begin = cutSecond;
-                first.lines = second.lines = firstHigh.lines = secondHigh.lines = 0;
+                // Randomize: the first half draws with the whole runs' counts, as the whole
+                // merge would; the second half goes on from there.
+                firstHigh.lines -= takenFirst;
+                secondHigh.lines -= takenSecond;
                 CRunMerger::Result high;
                 CRunMerger otherMerger(m_kind, job.runBlockSize, keepRunning);
                 OnBothCores([&] { result = merger.Merge(first, second, out, rule, &random); },
                             [&] {
-                                high = otherMerger.Merge(firstHigh, secondHigh, secondOut, rule, &random,
-                                                         cutFirst + cutSecond > 0 ? &before : nullptr);
+                                high = otherMerger.Merge(firstHigh, secondHigh, secondOut, rule, &randomHigh,
+                                                         m_kind != 2 && cutFirst + cutSecond > 0 ? &before : nullptr);
                             });
                 result.dropped += high.dropped;
                 result.cancelled = result.cancelled || high.cancelled;
