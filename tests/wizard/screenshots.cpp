@@ -73,7 +73,7 @@ void RealRun(const QString& dir)
 
     CWizardDriver wizard;
     CTavroSheet& sheet = wizard.sheet;
-    // Smaller sort blocks than the default: more runs to merge, so the picture finds it busy.
+    // Smaller merge buffers than the default keep the run busy long enough for the picture.
     sheet.m_pProcessingPage->m_job.runBlockSize = 1 << 20;
     wizard.Next();
     for (int id : {C::IDC_FILTER, C::IDC_REARRANGE, C::IDC_REMOVE_DUPLICATES, C::IDC_SPLIT})
@@ -92,7 +92,8 @@ void RealRun(const QString& dir)
     wizard.Next();
     CProcessingPage* page = sheet.m_pProcessingPage;
     WaitFor([&] { return page->GetIndicator(1).IsArrow() && page->GetDlgItemText(CProcessingPage::IDC_ELAPSED) != QStringLiteral("00:00:00"); }, 20000);
-    Save(wizard, dir, QStringLiteral("119-processing"));
+    if (wizard.ActiveId() == CProcessingPage::IDD)
+        Save(wizard, dir, QStringLiteral("119-processing"));
     WaitFor([&] { return wizard.ActiveId() == CCompletionPage::IDD; }, 600000);
     Save(wizard, dir, QStringLiteral("108-completion"));
     sheet.PressButton(CPropertySheet::PSBTN_FINISH);
