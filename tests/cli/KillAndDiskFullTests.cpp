@@ -4,12 +4,8 @@
 #include "CliSupport.h"
 #include "../engine/TestSupport.h"
 
-#include "CFileSystem.h"
-#include "CTempDirectoryRule.h"
-
 #include <gtest/gtest.h>
 #include <random>
-#include <set>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <thread>
@@ -27,24 +23,41 @@ std::string MakeList(std::size_t lines, unsigned seed)
     return list;
 }
 
-// The "tvr" files in the directory a run on `target` uses for its temporary files.
-std::set<std::string> TemporaryFiles(const std::string& target, std::string& tempDir)
-{
-    std::string full;
-    CFileSystem::FullPath(target, full);
-    tempDir = CTempDirectoryRule::Choose(CFileSystem::MountRoot(full), CFileSystem::DirectoryOf(full),
-                                         &CFileSystem::IsWritableDirectory);
-    std::set<std::string> names;
-    for (const auto& e : std::filesystem::directory_iterator(tempDir))
-        if (e.path().filename().string().rfind("tvr", 0) == 0)
-            names.insert(e.path().string());
-    return names;
-}
+// Mounts a tmpfs for the duration of a test; needs root (and the right to mount).
+class OwnTmpfs {
+public:
+    explicit OwnTmpfs(const std::string& at, const char* size) : m_at(at)
+    {
+        mkdir(at.c_str(), 0755);
+        m_mounted = mount("tavro-test", at.c_str(), "tmpfs", 0, (std::string("size=") + size).c_str()) == 0;
+    }
+    ~OwnTmpfs()
+    {
+        if (m_mounted)
+            umount2(m_at.c_str(), MNT_DETACH);
+    }
+    bool Mounted() const { return m_mounted; }
+
+private:
+    std::string m_at;
+    bool m_mounted = false;
+};
 
 TEST(KilledRun, ReplaceLeavesTheOriginalOrTheCompleteResult)
 {
     // About 250 MB: long enough to be caught in run generation, merging and the final rename.
-    test::TempDir dir;
+    // The list lives on a tmpfs of its own, so the temporary files a killed run leaves behind
+    // land there (its root) and vanish with it, without touching other runs' files.
+    if (geteuid() != 0)
+        GTEST_SKIP() << "mounting a tmpfs for the killed runs needs root";
+    test::TempDir outer;
+    OwnTmpfs own(outer.File("fs"), "2g");
+    if (!own.Mounted())
+        GTEST_SKIP() << "this machine does not allow mounting a tmpfs (no CAP_SYS_ADMIN)";
+    struct {
+        std::string root;
+        std::string File(const std::string& name) const { return root + "/" + name; }
+    } dir{outer.File("fs")};
     const std::string original = MakeList(10000000, 1);
     test::WriteFile(dir.File("list"), original);
     auto sorted = test::RunCli({"-q", "--sort", "email", "-o", dir.File("sorted"), dir.File("list")});
@@ -52,8 +65,6 @@ TEST(KilledRun, ReplaceLeavesTheOriginalOrTheCompleteResult)
     const std::string expected = test::ReadFile(dir.File("sorted"));
     std::filesystem::remove(dir.File("sorted"));
 
-    std::string tempDir;
-    const std::set<std::string> before = TemporaryFiles(dir.File("list"), tempDir);
     bool sawOriginal = false, sawSorted = false;
     for (int delayMs : {300, 1500, 3000, 5000}) {
         auto r = test::RunCli({"-q", "--replace", "--sort", "email", dir.File("list")}, [&](pid_t pid) {
@@ -67,41 +78,21 @@ TEST(KilledRun, ReplaceLeavesTheOriginalOrTheCompleteResult)
         sawSorted = sawSorted || isSorted;
         if (isSorted)
             test::WriteFile(dir.File("list"), original);
-        // A killed process cannot clean up: remove what it left in the temporary directory.
-        for (const auto& name : TemporaryFiles(dir.File("list"), tempDir))
-            if (!before.count(name))
-                std::filesystem::remove(name);
+        // A killed process cannot clean up: remove what it left on the tmpfs.
+        for (const auto& e : std::filesystem::directory_iterator(dir.root))
+            if (e.path().filename().string().rfind("tvr", 0) == 0)
+                std::filesystem::remove(e.path());
     }
     // At least one kill must have landed mid-run, or the test proved nothing.
     EXPECT_TRUE(sawOriginal);
 }
-
-// Mounts a small tmpfs for the duration of a test; needs root (and the right to mount).
-class SmallTmpfs {
-public:
-    explicit SmallTmpfs(const std::string& at, const char* size) : m_at(at)
-    {
-        mkdir(at.c_str(), 0755);
-        m_mounted = mount("tavro-test", at.c_str(), "tmpfs", 0, (std::string("size=") + size).c_str()) == 0;
-    }
-    ~SmallTmpfs()
-    {
-        if (m_mounted)
-            umount2(m_at.c_str(), MNT_DETACH);
-    }
-    bool Mounted() const { return m_mounted; }
-
-private:
-    std::string m_at;
-    bool m_mounted = false;
-};
 
 TEST(DiskFull, EveryWritingActionReportsItAndLosesNothing)
 {
     if (geteuid() != 0)
         GTEST_SKIP() << "mounting a small tmpfs needs root";
     test::TempDir dir;
-    SmallTmpfs small(dir.File("small"), "1m");
+    OwnTmpfs small(dir.File("small"), "1m");
     if (!small.Mounted())
         GTEST_SKIP() << "this machine does not allow mounting a tmpfs (no CAP_SYS_ADMIN)";
     const std::string list = MakeList(200000, 2); // about 5 MB: cannot fit in 1 MB
