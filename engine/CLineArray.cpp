@@ -2,8 +2,7 @@
 
 #include "CEngineError.h"
 
-#include <algorithm>
-#include <new>
+#include <cstring>
 
 CLineArray::~CLineArray() = default;
 
@@ -15,10 +14,12 @@ void CLineArray::Add(const char* text, std::int32_t length)
 void CLineArray::Grow()
 {
     std::size_t wanted = m_capacity == 0 ? kInitialCapacity : m_capacity * 2;
-    std::unique_ptr<LineEntry[]> bigger(new (std::nothrow) LineEntry[wanted]);
-    if (!bigger)
+    CBlockMemory bigger;
+    if (!bigger.Allocate(wanted * sizeof(LineEntry)))
         throw CEngineError(m_capacity == 0 ? "failed to allocate memory" : "failed to reallocate memory");
-    std::copy(m_entries.get(), m_entries.get() + m_count, bigger.get());
-    m_entries = std::move(bigger);
+    if (m_count > 0)
+        std::memcpy(bigger.Data(), m_entries, m_count * sizeof(LineEntry));
+    m_storage.Swap(bigger);
+    m_entries = reinterpret_cast<LineEntry*>(m_storage.Data());
     m_capacity = wanted;
 }

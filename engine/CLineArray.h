@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CBlockMemory.h"
 #include "LineEntry.h"
 
 #include <cstddef>
@@ -17,16 +18,18 @@ public:
     CLineArray& operator=(const CLineArray&) = delete;
 
     virtual void Add(const char* text, std::int32_t length);
+    // Add without the virtual call, for readers that know the array is a plain one.
+    void AddPlain(const char* text, std::int32_t length) { Append(text, length); }
     void Clear() { m_count = 0; }
 
     std::size_t Count() const { return m_count; }
     std::size_t Capacity() const { return m_capacity; }
-    LineEntry* Entries() { return m_entries.get(); }
-    const LineEntry* Entries() const { return m_entries.get(); }
+    LineEntry* Entries() { return m_entries; }
+    const LineEntry* Entries() const { return m_entries; }
     LineEntry& operator[](std::size_t i) { return m_entries[i]; }
     const LineEntry& operator[](std::size_t i) const { return m_entries[i]; }
-    LineEntry* begin() { return m_entries.get(); }
-    LineEntry* end() { return m_entries.get() + m_count; }
+    LineEntry* begin() { return m_entries; }
+    LineEntry* end() { return m_entries + m_count; }
 
 protected:
     // Appends {text, 0, length} and returns it for the variants to set the key.
@@ -44,7 +47,8 @@ protected:
 private:
     void Grow();
 
-    std::unique_ptr<LineEntry[]> m_entries;
+    CBlockMemory m_storage;
+    LineEntry* m_entries = nullptr; // inside m_storage
     std::size_t m_capacity = 0;
     std::size_t m_count = 0;
 };

@@ -5,6 +5,9 @@
 #include "CRandomLineArray.h"
 
 #include <cstring>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 #include <new>
 
 CListReader::CListReader(int kind, CRandomGenerator* random) : m_kind(kind)
@@ -26,17 +29,14 @@ void CListReader::Open(const std::string& name, std::size_t blockSize)
         throw CEngineError("failed to open file");
     m_styleKnown = false;
     m_crlf = false;
-    if (blockSize != m_blockSize || !m_buffer) {
-        m_buffer.reset();
+    if (blockSize != m_blockSize || !m_buffer.Data()) {
         m_blockSize = blockSize;
-        // Two spare bytes hold the end mark behind a full block.
-        m_buffer.reset(new (std::nothrow) char[blockSize + 2]);
-        if (!m_buffer) {
+        if (!m_buffer.Allocate(blockSize + 2)) {
             m_blockSize = 0;
             throw CEngineError("failed to allocate memory");
         }
     }
-    m_lineStart = m_buffer.get();
+    m_lineStart = m_buffer.Data();
     m_carry = 0;
     m_filled = 0;
 }
@@ -46,13 +46,13 @@ void CListReader::Close()
     m_file.Close();
     m_styleKnown = false;
     m_crlf = false;
-    m_lineStart = m_buffer.get();
+    m_lineStart = m_buffer.Data();
     m_carry = 0;
 }
 
 std::size_t CListReader::ReadAfterCarry()
 {
-    char* buffer = m_buffer.get();
+    char* buffer = m_buffer.Data();
     if (m_carry > 0 && m_lineStart != buffer)
         std::memmove(buffer, m_lineStart, m_carry);
     std::int64_t got = 0;
@@ -72,7 +72,7 @@ bool CListReader::NextBlock()
     std::size_t got = ReadAfterCarry();
     if (got == 0 && m_carry == 0)
         return false;
-    char* buffer = m_buffer.get();
+    char* buffer = m_buffer.Data();
     m_filled = got + m_carry;
 
     if (!m_styleKnown) {
@@ -95,21 +95,47 @@ bool CListReader::NextBlock()
 
     m_carry = 0;
     char* end = buffer + m_filled;
-    char* start = buffer;
-    CLineArray& lines = *m_lines;
-    while (start < end) {
-        // The end mark guarantees a LF within the buffer.
-        auto* lf = static_cast<char*>(std::memchr(start, '\n', std::size_t(end - start) + 2));
-        if (lf >= end) {
-            m_carry = std::size_t(end - start);
-            break;
-        }
-        if (lf > start)
-            lines.Add(start, std::int32_t(lf - start));
-        start = lf + 1;
-    }
+    char* start = CutLines(buffer, end);
+    if (start < end)
+        m_carry = std::size_t(end - start);
     m_lineStart = start;
     return true;
+}
+
+char* CListReader::CutLines(char* start, char* end)
+{
+    CLineArray& lines = *m_lines;
+    const bool plain = m_kind == 0;
+    auto add = [&](char* lf) {
+        if (lf > start) {
+            if (plain)
+                lines.AddPlain(start, std::int32_t(lf - start));
+            else
+                lines.Add(start, std::int32_t(lf - start));
+        }
+        start = lf + 1;
+    };
+#ifdef __SSE2__
+    // Sixteen bytes at a time: one compare finds every LF of the chunk, so short lines cost a
+    // bit scan each instead of a call.
+    const __m128i lf16 = _mm_set1_epi8('\n');
+    char* p = start;
+    while (p + 16 <= end) {
+        auto mask = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), lf16)));
+        while (mask) {
+            add(p + __builtin_ctz(mask));
+            mask &= mask - 1;
+        }
+        p += 16;
+    }
+    for (; p < end; ++p)
+        if (*p == '\n')
+            add(p);
+#else
+    for (char* lf; start < end && (lf = static_cast<char*>(std::memchr(start, '\n', std::size_t(end - start))));)
+        add(lf);
+#endif
+    return start;
 }
 
 bool CListReader::RawRead()
@@ -121,6 +147,6 @@ bool CListReader::RawRead()
         return false;
     m_filled = got + m_carry;
     m_carry = 0;
-    m_lineStart = m_buffer.get();
+    m_lineStart = m_buffer.Data();
     return true;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CBlockMemory.h"
 #include "CFile.h"
 #include "CLineArray.h"
 
@@ -32,8 +33,8 @@ public:
     bool RawRead();
 
     CLineArray& Lines() { return *m_lines; }
-    const char* Data() const { return m_buffer.get(); }
-    char* MutableData() { return m_buffer.get(); }
+    const char* Data() const { return m_buffer.Data(); }
+    char* MutableData() { return m_buffer.Data(); }
     std::size_t Filled() const { return m_filled; }
     std::size_t BlockSize() const { return m_blockSize; }
     bool IsCrLf() const { return m_crlf; }
@@ -42,6 +43,9 @@ public:
 
 private:
     std::size_t ReadAfterCarry();
+    // Adds the entries of [start, end) (end is the byte after the data; a LF follows it) and
+    // returns where the incomplete last line begins.
+    char* CutLines(char* start, char* end);
 
     CFile m_file;
     std::unique_ptr<CLineArray> m_lines;
@@ -49,7 +53,7 @@ private:
     bool m_crlf = false;
     int m_kind;
     std::size_t m_blockSize = 0;
-    std::unique_ptr<char[]> m_buffer;
+    CBlockMemory m_buffer; // blockSize + 2 bytes: room for the end mark behind a full block
     char* m_lineStart = nullptr;
     std::size_t m_carry = 0;
     std::size_t m_filled = 0;

@@ -1,0 +1,44 @@
+#include "CBlockMemory.h"
+
+#include <sys/mman.h>
+#include <utility>
+
+CBlockMemory::~CBlockMemory()
+{
+    Release();
+}
+
+bool CBlockMemory::Allocate(std::size_t size)
+{
+    Release();
+    if (size == 0)
+        return false;
+    // Huge pages need 2 MiB alignment; map a little more and let the kernel pick pages inside.
+    constexpr std::size_t kHuge = std::size_t(2) << 20;
+    std::size_t mapped = (size + kHuge - 1) / kHuge * kHuge;
+    void* p = mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED)
+        return false;
+    if (mapped >= kHuge)
+        madvise(p, mapped, MADV_HUGEPAGE); // a hint: without it the block still works
+    m_data = static_cast<char*>(p);
+    m_size = size;
+    m_mapped = mapped;
+    return true;
+}
+
+void CBlockMemory::Release()
+{
+    if (m_data)
+        munmap(m_data, m_mapped);
+    m_data = nullptr;
+    m_size = 0;
+    m_mapped = 0;
+}
+
+void CBlockMemory::Swap(CBlockMemory& other) noexcept
+{
+    std::swap(m_data, other.m_data);
+    std::swap(m_size, other.m_size);
+    std::swap(m_mapped, other.m_mapped);
+}
