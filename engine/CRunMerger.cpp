@@ -1,7 +1,6 @@
 #include "CRunMerger.h"
 
 #include "CEngineError.h"
-#include "CRandomGenerator.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -233,7 +232,7 @@ CRunMerger::CRunMerger(int kind, std::size_t blockSize, std::function<bool()> ke
 }
 
 CRunMerger::Result CRunMerger::Merge(const Input& first, const Input& second, CFile& out, Dedupe dedupe,
-                                     CRandomGenerator* random, const std::string* before)
+                                     CMergeRandom* random, const std::string* before)
 {
     const std::uint64_t countFirst = first.lines, countSecond = second.lines;
     Result result;
@@ -504,8 +503,8 @@ std::uint64_t LineOffset(const std::string& name, std::uint64_t lines)
 
 } // namespace
 
-void CRunMerger::FindShuffleCut(const Input& first, const Input& second, const CRandomGenerator& random,
-                                CRandomGenerator& after, std::uint64_t& takenFirst, std::uint64_t& takenSecond,
+void CRunMerger::FindShuffleCut(const Input& first, const Input& second, const CMergeRandom& random,
+                                CMergeRandom& after, std::uint64_t& takenFirst, std::uint64_t& takenSecond,
                                 std::uint64_t& cutFirst, std::uint64_t& cutSecond)
 {
     // The same draws as the merge makes for its first half of the lines.

@@ -11,7 +11,6 @@
 #include <sys/uio.h>
 #include <vector>
 
-#include "CRandomGenerator.h"
 
 // memcpy for the short ranges a line makes, without a call: overlapping fixed-size moves.
 inline void CopyBytes(char* d, const char* s, std::size_t n)
@@ -43,6 +42,54 @@ inline void CopyBytes(char* d, const char* s, std::size_t n)
             d[i] = s[i];
     }
 }
+
+// The draws of a randomized merge, one a line: xoshiro256** seeded from one value of the job's
+// generator, with an unbiased bounded draw (multiply and reject), all inline.
+class CMergeRandom {
+public:
+    explicit CMergeRandom(std::uint64_t seed = 0)
+    {
+        for (auto& word : m_state) {
+            // splitmix64 spreads the seed over the state.
+            seed += 0x9e3779b97f4a7c15ull;
+            std::uint64_t z = seed;
+            z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
+            z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
+            word = z ^ (z >> 31);
+        }
+    }
+    std::uint64_t Next()
+    {
+        std::uint64_t result = Rotate(m_state[1] * 5, 7) * 9;
+        std::uint64_t t = m_state[1] << 17;
+        m_state[2] ^= m_state[0];
+        m_state[3] ^= m_state[1];
+        m_state[1] ^= m_state[2];
+        m_state[0] ^= m_state[3];
+        m_state[2] ^= t;
+        m_state[3] = Rotate(m_state[3], 45);
+        return result;
+    }
+    // Uniform in [0, bound); bound > 0.
+    std::uint64_t Below(std::uint64_t bound)
+    {
+        __extension__ typedef unsigned __int128 Wide;
+        Wide m = Wide(Next()) * bound;
+        auto low = std::uint64_t(m);
+        if (low < bound) {
+            std::uint64_t threshold = -bound % bound;
+            while (low < threshold) {
+                m = Wide(Next()) * bound;
+                low = std::uint64_t(m);
+            }
+        }
+        return std::uint64_t(m >> 64);
+    }
+
+private:
+    static std::uint64_t Rotate(std::uint64_t x, int k) { return (x << k) | (x >> (64 - k)); }
+    std::uint64_t m_state[4];
+};
 
 // Output of a run. Contiguous bytes are gathered into ranges as they come; a range that ends
 // long goes out as it lies (gathered write), a short one is copied into a staging buffer first:
@@ -155,7 +202,7 @@ public:
     // Merges `first` and `second` into `out`. An empty second name passes `first` alone through
     // the duplicate rule. `last`, when given, is the line that went before (for the rule).
     // `random` serves randomize only.
-    Result Merge(const Input& first, const Input& second, CFile& out, Dedupe dedupe, CRandomGenerator* random,
+    Result Merge(const Input& first, const Input& second, CFile& out, Dedupe dedupe, CMergeRandom* random,
                  const std::string* last = nullptr);
 
     // Where to cut the merge of two sorted runs into two independent halves: every line of the
@@ -170,8 +217,8 @@ public:
     // ahead from a copy of `random`, which `after` receives in the state the second half starts
     // from. `takenFirst`, `takenSecond`: lines of each run in the first half; `cutFirst`,
     // `cutSecond`: where those end.
-    void FindShuffleCut(const Input& first, const Input& second, const CRandomGenerator& random,
-                        CRandomGenerator& after, std::uint64_t& takenFirst, std::uint64_t& takenSecond,
+    void FindShuffleCut(const Input& first, const Input& second, const CMergeRandom& random,
+                        CMergeRandom& after, std::uint64_t& takenFirst, std::uint64_t& takenSecond,
                         std::uint64_t& cutFirst, std::uint64_t& cutSecond);
 
 private:

@@ -514,8 +514,7 @@ void CSortAction::MergeRuns()
     auto execute = [&](const Merge& m, CFile& out, bool isFinal, bool split, bool onHelper) {
         CRunMerger::Result result;
         try {
-            CRandomGenerator random;
-            random.Seed(m.seed);
+            CMergeRandom random(m.seed);
             CRunMerger merger(m_kind, job.runBlockSize, keepRunning);
             bool single = m.second == std::size_t(-1);
             CRunMerger::Dedupe rule = !dedupe ? CRunMerger::Dedupe::None
@@ -527,7 +526,7 @@ void CSortAction::MergeRuns()
                 second = {nodes[m.second].name, nodes[m.second].lines};
             std::uint64_t cutFirst = 0, cutSecond = 0;
             std::string before;
-            CRandomGenerator randomHigh;
+            CMergeRandom randomHigh;
             std::uint64_t takenFirst = 0, takenSecond = 0;
             bool cut = split && !single;
             if (cut && m_kind == 2)

@@ -1,6 +1,5 @@
 // The randomized merge of two runs cut in two halves gives the bytes of the whole merge.
 
-#include "CRandomGenerator.h"
 #include "CRunMerger.h"
 #include "TestSupport.h"
 
@@ -24,15 +23,14 @@ TEST(SortRunMerger, ShuffleCutGivesTheBytesOfTheWholeMerge)
                 SCOPED_TRACE(std::to_string(sizeA) + " " + std::to_string(sizeB) + " seed " + std::to_string(seed));
                 CRunMerger merger(2, 16, [] { return true; });
                 CRunMerger::Input first{dir.File("a"), sizeA}, second{dir.File("b"), sizeB};
-                CRandomGenerator random;
-                random.Seed(seed);
-                CRandomGenerator copy = random;
+                CMergeRandom random(seed);
+                CMergeRandom copy = random;
                 {
                     CFile whole;
                     ASSERT_TRUE(whole.CreateWrite(dir.File("whole")));
                     merger.Merge(first, second, whole, CRunMerger::Dedupe::None, &copy);
                 }
-                CRandomGenerator high;
+                CMergeRandom high;
                 std::uint64_t takenA, takenB, cutA, cutB;
                 merger.FindShuffleCut(first, second, random, high, takenA, takenB, cutA, cutB);
                 CRunMerger::Input firstHigh = first, secondHigh = second;
