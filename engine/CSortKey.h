@@ -92,7 +92,7 @@ inline void MakeDomain(SortKey& k, const char* text, std::uint32_t length, std::
 inline void Make(SortKey& k, const char* text, std::uint32_t length, int kind, const char* limit)
 {
     if (kind == 1) {
-        const void* at = std::memchr(text, '@', length);
+        const void* at = length ? std::memchr(text, '@', length) : nullptr;
         MakeDomain(k, text, length, at ? std::uint32_t(static_cast<const char*>(at) - text) : 0, limit);
         return;
     }
