@@ -54,17 +54,17 @@ struct KeyLess {
     }
 };
 
-// Bucket of a line by its first key bytes, in the order of the keys: a line in a lower bucket
-// always sorts first. Entire email: the first two bytes. Domain: whether the domain part
-// starts before, at or after '@', then its first two bytes after that position's byte when it
-// is '@', else its first two bytes.
-constexpr std::size_t kBuckets = 3 * 65536;
-
 // How many lines ahead a text is fetched into the cache while a run is written.
 constexpr std::size_t kAhead = 12;
 
 // Blocks of fewer lines are sorted and written by one core.
 constexpr std::size_t kBothCoresLines = 4096;
+
+// Bucket of a line by its first key bytes, in the order of the keys: a line in a lower bucket
+// always sorts first. Entire email: the first two bytes. Domain: whether the domain part's first
+// byte is below, equal to or above '@', then the two bytes after the '@' when it is one, else
+// the first two bytes.
+constexpr std::size_t kBuckets = 3 * 65536;
 
 inline std::size_t Bucket(const LineEntry& e, int kind)
 {
