@@ -1,6 +1,7 @@
 #include "CSplitAction.h"
 
 #include "CEngineError.h"
+#include "CFileSystem.h"
 #include "CFile.h"
 #include "CListReader.h"
 #include "CPartNamePattern.h"
@@ -36,7 +37,9 @@ void CSplitAction::Run()
 void CSplitAction::OpenNextPart(const CPartNamePattern& pattern, CFile& part)
 {
     ++m_parts;
-    if (!part.CreateWrite(pattern.Name(m_parts)))
+    const std::string name = pattern.Name(m_parts);
+    // A part named like the list being split would truncate it before it is read.
+    if (CFileSystem::SameFile(name, m_job.inputFile) || !part.CreateWrite(name))
         throw CEngineError("failed to open output file for writing");
     m_job.PostInfo2(CResultsText::Format("Creating part %" PRIu64 "...", m_parts));
 }

@@ -96,6 +96,12 @@ bool CFileSystem::Exists(const std::string& path)
     return stat(path.c_str(), &st) == 0;
 }
 
+bool CFileSystem::SameFile(const std::string& a, const std::string& b)
+{
+    struct stat sa, sb;
+    return stat(a.c_str(), &sa) == 0 && stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
 bool CFileSystem::CreateTempFile(const std::string& dir, const std::string& prefix,
                                  std::string& name, CFile* file)
 {

@@ -19,6 +19,8 @@ public:
     static bool IsDirectory(const std::string& path);
     static bool IsWritableDirectory(const std::string& path);
     static bool Exists(const std::string& path);
+    // Both names exist and lead to the same file (hard links and symlinks included).
+    static bool SameFile(const std::string& a, const std::string& b);
 
     // Creates a new empty file `dir`/`prefix`XXXXXX exclusively (mode 0600) and returns its
     // name; the open descriptor is handed to `file` when one is given.

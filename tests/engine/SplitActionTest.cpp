@@ -257,6 +257,20 @@ TEST_F(SplitFixture, BySizeEdgeFiles)
 
 // Parts on another filesystem than the list cannot be copied inside the kernel; the copy goes
 // through memory instead, with the same result.
+TEST_F(SplitFixture, APartNamedLikeTheListStopsBeforeTruncatingIt)
+{
+    // List "out2.txt", parts named after "out.txt": the second part would be the list itself.
+    for (bool byEmails : {true, false}) {
+        const std::string list = "a@x\nb@y\nc@z\nd@w\n";
+        WriteFile(dir.File("out2.txt"), list);
+        Prepare(list, byEmails, byEmails ? 1 : 4);
+        run.job.inputFile = dir.File("out2.txt");
+        run.sink.messages.clear();
+        EXPECT_EQ(run.Run(), "failed to open output file for writing") << byEmails;
+        EXPECT_EQ(ReadFile(dir.File("out2.txt")), list) << byEmails;
+    }
+}
+
 TEST(SplitAction, BySizeIntoAnotherFilesystem)
 {
     if (!CFileSystem::IsWritableDirectory("/dev/shm"))
