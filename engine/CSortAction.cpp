@@ -158,6 +158,27 @@ void WriteMerged(const SortKey* k, std::size_t i, std::size_t iEnd, std::size_t 
         emit(k[j++]);
 }
 
+// Writes a run in two parts on both cores: `low` hands its lines to the writer while `high`
+// hands the lines behind them into memory (`highBytes` in all); that part follows.
+template <class Low, class High>
+void WriteInTwoParts(CRunWriter& writer, CFile& file, std::vector<char>& spill, std::size_t highBytes, Low&& low,
+                     High&& high)
+{
+    if (spill.size() < highBytes)
+        spill.resize(highBytes);
+    char* to = spill.data();
+    OnBothCores([&] { low([&writer](const char* p, std::size_t size) { writer.Add(p, size); }); },
+                [&] {
+                    high([&to](const char* p, std::size_t size) {
+                        CopyBytes(to, p, size);
+                        to += size;
+                    });
+                });
+    writer.Flush();
+    if (!file.Write(spill.data(), std::size_t(to - spill.data())))
+        throw CEngineError("failed to write data");
+}
+
 // Appends the whole of `from` (written, still open) to `to`, inside the kernel where it can.
 void AppendFile(CFile& to, CFile& from)
 {
@@ -251,7 +272,6 @@ void CSortAction::RemoveRunFiles()
 std::uint64_t CSortAction::SortOrRandomizeList()
 {
     CProcessingJob& job = m_job;
-    const bool dedupe = job.removeDuplicates && m_kind != 2;
     auto progress = [&](std::uint64_t parts) {
         return CResultsText::Format("%s emails list by parts of %zu bytes, %" PRIu64 " part(s) done",
                                     Word("Sorting", "Randomizing"), job.listBlockSize, parts);
@@ -273,6 +293,7 @@ std::uint64_t CSortAction::SortOrRandomizeList()
                 if (!job.KeepRunning())
                     break;
                 CLineArray& lines = reader.Lines();
+                LineEntry* entries = lines.Entries();
                 const std::size_t n = lines.Count();
                 if (n == 0)
                     continue;
@@ -281,129 +302,10 @@ std::uint64_t CSortAction::SortOrRandomizeList()
                 job.PostInfo(CResultsText::Format("%zu strings were read, %s...", n,
                                                   Word("sorting", "randomizing")));
 
-                RunFile run{{}, 0, false};
-                CFile file;
-                LineEntry* entries = lines.Entries();
-                std::size_t mid = n / 2;
-                if (m_kind == 2) {
-                    // Fisher-Yates from the job's generator. The partners are drawn a few steps
-                    // ahead (in the same order) so that their entries are fetched meanwhile.
-                    constexpr std::size_t kDraws = 16;
-                    std::size_t partner[kDraws];
-                    for (std::size_t i = n - 1; i > 0;) {
-                        std::size_t steps = std::min(kDraws, i);
-                        for (std::size_t s = 0; s < steps; ++s) {
-                            partner[s] = std::size_t(job.random.Below(i - s + 1));
-                            __builtin_prefetch(&entries[partner[s]]);
-                        }
-                        for (std::size_t s = 0; s < steps; ++s, --i)
-                            std::swap(entries[i], entries[partner[s]]);
-                    }
-                } else {
-                    if (keys.size() < n)
-                        keys.resize(n);
-                    const char* limit = reader.Data() + reader.BlockSize() + 2;
-                    const int kind = m_kind;
-                    SortKey* k = keys.data();
-                    // Each core keys and sorts one half; the halves are merged while written.
-                    auto half = [=](std::size_t from, std::size_t to) {
-                        if (kind == 1)
-                            SortRange<1>(entries, from, to, k, limit);
-                        else
-                            SortRange<0>(entries, from, to, k, limit);
-                    };
-                    if (n >= kBothCoresLines)
-                        OnBothCores([&] { half(0, mid); }, [&] { half(mid, n); });
-                    else {
-                        half(0, mid);
-                        half(mid, n);
-                    }
-                }
-               job.PostInfo(Word("Saving sorted strings into temp file...",
+                OrderBlock(entries, n, reader.Data() + reader.BlockSize() + 2, keys);
+                job.PostInfo(Word("Saving sorted strings into temp file...",
                                   "Saving randomized strings into temp file..."));
-                job.MakeTempFileName(run.name, &file);
-                job.runFiles.push_back(run.name);
-                if (!file.IsOpen())
-                    throw CEngineError("failed to open temp file for writing");
-                CRunWriter writer(file);
-                if (m_kind == 2) {
-                    // The texts are met in shuffled order: each core takes one half and asks
-                    // for its texts ahead; the second half is gathered in memory meanwhile.
-                    auto copy = [entries](std::size_t from, std::size_t to, auto&& out) {
-                        for (std::size_t i = from; i < to; ++i) {
-                            if (i + kAhead < to)
-                                __builtin_prefetch(entries[i + kAhead].text);
-                            out(entries[i].text, std::size_t(entries[i].length) + 1);
-                        }
-                    };
-                    auto toWriter = [&writer](const char* p, std::size_t size) { writer.Add(p, size); };
-                    if (n >= kBothCoresLines) {
-                        std::size_t bytes = 0;
-                        for (std::size_t i = mid; i < n; ++i)
-                            bytes += std::size_t(entries[i].length) + 1;
-                        if (spill.size() < bytes)
-                            spill.resize(bytes);
-                        char* to = spill.data();
-                        OnBothCores([&] { copy(0, mid, toWriter); },
-                                    [&] {
-                                        copy(mid, n, [&to](const char* p, std::size_t size) {
-                                            CopyBytes(to, p, size);
-                                            to += size;
-                                        });
-                                    });
-                        writer.Flush();
-                        if (!file.Write(spill.data(), std::size_t(to - spill.data())))
-                            throw CEngineError("failed to write data");
-                    } else {
-                        copy(0, n, toWriter);
-                    }
-                    run.lines = n;
-                } else {
-                    const SortKey* k = keys.data();
-                    MergeStats low, high;
-                    auto toWriter = [&writer](const char* p, std::size_t size) { writer.Add(p, size); };
-                    if (n >= kBothCoresLines) {
-                        // Both cores write: the merged order is cut at a line of the first half;
-                        // the part behind the cut is gathered in memory meanwhile and follows.
-                        const std::size_t cut = mid / 2;
-                        const int kind = m_kind;
-                        const SortKey* cut2 = std::lower_bound(k + mid, k + n, k[cut], [kind](const SortKey& x, const SortKey& y) {
-                            return sortkey::Compare(x, y, kind) < 0;
-                        });
-                        const std::size_t cutSecond = std::size_t(cut2 - k);
-                        const SortKey* before = cut > 0 ? &k[cut - 1] : nullptr;
-                        if (cutSecond > mid && (!before || sortkey::Compare(k[cutSecond - 1], *before, kind) > 0))
-                            before = &k[cutSecond - 1];
-                        std::size_t bytes = 0;
-                        for (std::size_t i = cut; i < mid; ++i)
-                            bytes += std::size_t(k[i].length) + 1;
-                        for (std::size_t i = cutSecond; i < n; ++i)
-                            bytes += std::size_t(k[i].length) + 1;
-                        if (spill.size() < bytes)
-                            spill.resize(bytes);
-                        char* to = spill.data();
-                        OnBothCores(
-                            [&] { WriteMerged(k, 0, cut, mid, cutSecond, m_kind, dedupe, nullptr, low, toWriter); },
-                            [&] {
-                                WriteMerged(k, cut, mid, cutSecond, n, m_kind, dedupe, before, high,
-                                            [&to](const char* p, std::size_t size) {
-                                                CopyBytes(to, p, size);
-                                                to += size;
-                                            });
-                            });
-                        writer.Flush();
-                        if (!file.Write(spill.data(), std::size_t(to - spill.data())))
-                            throw CEngineError("failed to write data");
-                    } else {
-                        WriteMerged(k, 0, mid, mid, n, m_kind, dedupe, nullptr, low, toWriter);
-                    }
-                    run.lines = low.lines + high.lines;
-                    run.caseNeighbours = low.caseNeighbours || high.caseNeighbours;
-                    job.duplicatesFound += low.dropped + high.dropped;
-                }
-                writer.Flush();
-                CloseRun(file);
-                m_runs.push_back(std::move(run));
+                m_runs.push_back(WriteRun(entries, keys.data(), n, spill));
             }
         }
         if (job.KeepRunning())
@@ -418,6 +320,112 @@ std::uint64_t CSortAction::SortOrRandomizeList()
     }
     job.PostInfo(Word("Sort complete!", "Randomize complete!"));
     return total;
+}
+
+void CSortAction::OrderBlock(LineEntry* entries, std::size_t n, const char* limit, std::vector<SortKey>& keys)
+{
+    if (m_kind == 2) {
+        // Fisher-Yates from the job's generator. The partners are drawn a few steps ahead (in
+        // the same order) so that their entries are fetched meanwhile.
+        constexpr std::size_t kDraws = 16;
+        std::size_t partner[kDraws];
+        for (std::size_t i = n - 1; i > 0;) {
+            std::size_t steps = std::min(kDraws, i);
+            for (std::size_t s = 0; s < steps; ++s) {
+                partner[s] = std::size_t(m_job.random.Below(i - s + 1));
+                __builtin_prefetch(&entries[partner[s]]);
+            }
+            for (std::size_t s = 0; s < steps; ++s, --i)
+                std::swap(entries[i], entries[partner[s]]);
+        }
+        return;
+    }
+    if (keys.size() < n)
+        keys.resize(n);
+    const int kind = m_kind;
+    SortKey* k = keys.data();
+    // Each core keys and sorts one half; the halves are merged while the run is written.
+    auto half = [=](std::size_t from, std::size_t to) {
+        if (kind == 1)
+            SortRange<1>(entries, from, to, k, limit);
+        else
+            SortRange<0>(entries, from, to, k, limit);
+    };
+    const std::size_t mid = n / 2;
+    if (n >= kBothCoresLines) {
+        OnBothCores([&] { half(0, mid); }, [&] { half(mid, n); });
+    } else {
+        half(0, mid);
+        half(mid, n);
+    }
+}
+
+CSortAction::RunFile CSortAction::WriteRun(const LineEntry* entries, const SortKey* k, std::size_t n,
+                                           std::vector<char>& spill)
+{
+    CProcessingJob& job = m_job;
+    const bool dedupe = job.removeDuplicates && m_kind != 2;
+    RunFile run{{}, 0, false};
+    CFile file;
+    job.MakeTempFileName(run.name, &file);
+    job.runFiles.push_back(run.name);
+    if (!file.IsOpen())
+        throw CEngineError("failed to open temp file for writing");
+    CRunWriter writer(file);
+    auto toWriter = [&writer](const char* p, std::size_t size) { writer.Add(p, size); };
+    const std::size_t mid = n / 2;
+    if (m_kind == 2) {
+        // The texts are met in shuffled order: asked for ahead.
+        auto copy = [entries](std::size_t from, std::size_t to, auto&& out) {
+            for (std::size_t i = from; i < to; ++i) {
+                if (i + kAhead < to)
+                    __builtin_prefetch(entries[i + kAhead].text);
+                out(entries[i].text, std::size_t(entries[i].length) + 1);
+            }
+        };
+        if (n >= kBothCoresLines) {
+            std::size_t bytes = 0;
+            for (std::size_t i = mid; i < n; ++i)
+                bytes += std::size_t(entries[i].length) + 1;
+            WriteInTwoParts(writer, file, spill, bytes, [&](auto&& out) { copy(0, mid, out); },
+                            [&](auto&& out) { copy(mid, n, out); });
+        } else {
+            copy(0, n, toWriter);
+        }
+        run.lines = n;
+    } else {
+        MergeStats low, high;
+        if (n >= kBothCoresLines) {
+            // The merged order is cut at a line of the first half; lines equal to it all go
+            // behind the cut, and the line before the cut decides on the first one behind it.
+            const std::size_t cut = mid / 2;
+            const int kind = m_kind;
+            const SortKey* cut2 = std::lower_bound(k + mid, k + n, k[cut], [kind](const SortKey& x, const SortKey& y) {
+                return sortkey::Compare(x, y, kind) < 0;
+            });
+            const std::size_t cutSecond = std::size_t(cut2 - k);
+            const SortKey* before = cut > 0 ? &k[cut - 1] : nullptr;
+            if (cutSecond > mid && (!before || sortkey::Compare(k[cutSecond - 1], *before, kind) > 0))
+                before = &k[cutSecond - 1];
+            std::size_t bytes = 0;
+            for (std::size_t i = cut; i < mid; ++i)
+                bytes += std::size_t(k[i].length) + 1;
+            for (std::size_t i = cutSecond; i < n; ++i)
+                bytes += std::size_t(k[i].length) + 1;
+            WriteInTwoParts(
+                writer, file, spill, bytes,
+                [&](auto&& out) { WriteMerged(k, 0, cut, mid, cutSecond, kind, dedupe, nullptr, low, out); },
+                [&](auto&& out) { WriteMerged(k, cut, mid, cutSecond, n, kind, dedupe, before, high, out); });
+        } else {
+            WriteMerged(k, 0, mid, mid, n, m_kind, dedupe, nullptr, low, toWriter);
+        }
+        run.lines = low.lines + high.lines;
+        run.caseNeighbours = low.caseNeighbours || high.caseNeighbours;
+        job.duplicatesFound += low.dropped + high.dropped;
+    }
+    writer.Flush();
+    CloseRun(file);
+    return run;
 }
 
 void CSortAction::MergeRuns()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CSortKey.h"
 #include "LineEntry.h"
 
 #include <cstdint>
@@ -45,6 +46,10 @@ private:
         bool caseNeighbours;
     };
 
+    // Puts a block's entries in order: shuffled, or sorted into `keys`.
+    void OrderBlock(LineEntry* entries, std::size_t n, const char* limit, std::vector<SortKey>& keys);
+    // Writes the ordered block as a new run file (duplicate removal: identical lines only).
+    RunFile WriteRun(const LineEntry* entries, const SortKey* keys, std::size_t n, std::vector<char>& spill);
     void RemoveRunFiles();
     const char* Word(const char* sortWord, const char* randomizeWord) const
     {
