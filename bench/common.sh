@@ -32,7 +32,8 @@ median_of() {
   csv=$(mktemp)
   hyperfine --style none --warmup 1 --runs "$RUNS" --export-csv "$csv" "$cmd" >/dev/null 2>&1 ||
     { echo "failed: $cmd" >&2; rm -f "$csv"; return 1; }
-  awk -F, 'NR==2 {print $4}' "$csv"
+  # The command column may hold commas; the median is the fifth field from the end.
+  awk -F, 'NR==2 {print $(NF-4)}' "$csv"
   rm -f "$csv"
 }
 

@@ -217,23 +217,23 @@ bool CFilterMatcher::MatchesLong(const char* text, std::size_t length) const
     const auto* end = p + length;
     std::uint32_t state = 0;
     for (; p < end; ++p) {
-        unsigned char c = kUpper[*p];
-        for (;;) {
-            if (state == 0) {
-                state = m_rootNext[c];
-                break;
-            }
-            std::uint32_t next = Child(state, c);
-            if (next != kNone) {
-                state = next;
-                break;
-            }
-            state = m_nodes[state].fail;
-        }
+        state = Step(state, kUpper[*p]);
         if (m_nodes[state].output)
             return true;
     }
     return false;
+}
+
+std::uint32_t CFilterMatcher::Step(std::uint32_t state, unsigned char c) const
+{
+    for (;;) {
+        if (state == 0)
+            return m_rootNext[c];
+        std::uint32_t next = Child(state, c);
+        if (next != kNone)
+            return next;
+        state = m_nodes[state].fail;
+    }
 }
 
 void CFilterMatcher::BuildFailLinks() const
@@ -260,20 +260,7 @@ void CFilterMatcher::BuildFailLinks() const
     for (std::size_t head = 0; head < queue.size(); ++head) {
         std::uint32_t parent = queue[head];
         forEachChild(parent, [&](unsigned char c, std::uint32_t child) {
-            std::uint32_t f = m_nodes[parent].fail;
-            std::uint32_t target;
-            for (;;) {
-                if (f == 0) {
-                    target = m_rootNext[c];
-                    break;
-                }
-                std::uint32_t next = Child(f, c);
-                if (next != kNone) {
-                    target = next;
-                    break;
-                }
-                f = m_nodes[f].fail;
-            }
+            std::uint32_t target = Step(m_nodes[parent].fail, c);
             m_nodes[child].fail = target;
             m_nodes[child].output = m_nodes[child].output || m_nodes[target].output;
             queue.push_back(child);

@@ -91,6 +91,8 @@ private:
     bool PatternFrom(std::uint32_t state, const unsigned char* text, std::size_t depth, std::size_t length) const;
     void BuildGramTable();
     void BuildFailLinks() const;
+    // The automaton's move on `c` from `state`, following failure links (which must be built).
+    std::uint32_t Step(std::uint32_t state, unsigned char c) const;
 
     std::string m_patternBytes;
     std::vector<std::pair<std::size_t, std::size_t>> m_patterns;

@@ -93,25 +93,7 @@ void CFile::Adopt(int fd)
 
 std::int64_t CFile::Read(void* data, std::size_t size)
 {
-    if (CFaultInjector::ShouldFail(CFaultInjector::Read))
-        return -1;
-    auto* p = static_cast<char*>(data);
-    std::size_t done = 0;
-    while (done < size) {
-        std::size_t chunk = size - done;
-        if (chunk > (std::size_t(1) << 30))
-            chunk = std::size_t(1) << 30;
-        ssize_t n = ::read(m_fd, p + done, chunk);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return -1;
-        }
-        if (n == 0)
-            break;
-        done += std::size_t(n);
-    }
-    return std::int64_t(done);
+    return ReadFully(data, size, -1);
 }
 
 bool CFile::Write(const void* data, std::size_t size)
@@ -162,13 +144,18 @@ bool CFile::WriteGather(const struct iovec* ranges, int count)
 
 std::int64_t CFile::ReadAt(void* data, std::size_t size, std::uint64_t offset)
 {
+    return ReadFully(data, size, std::int64_t(offset));
+}
+
+std::int64_t CFile::ReadFully(void* data, std::size_t size, std::int64_t offset)
+{
     if (CFaultInjector::ShouldFail(CFaultInjector::Read))
         return -1;
     auto* p = static_cast<char*>(data);
     std::size_t done = 0;
     while (done < size) {
         std::size_t chunk = std::min<std::size_t>(size - done, std::size_t(1) << 30);
-        ssize_t n = ::pread(m_fd, p + done, chunk, off_t(offset + done));
+        ssize_t n = offset < 0 ? ::read(m_fd, p + done, chunk) : ::pread(m_fd, p + done, chunk, off_t(offset) + off_t(done));
         if (n < 0) {
             if (errno == EINTR)
                 continue;

@@ -49,5 +49,9 @@ public:
     int Descriptor() const { return m_fd; }
 
 private:
+    // Reads until `size` bytes, end of file or an error; at `offset`, or from the current
+    // position when it is negative.
+    std::int64_t ReadFully(void* data, std::size_t size, std::int64_t offset);
+
     int m_fd = -1;
 };
