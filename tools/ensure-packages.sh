@@ -1,8 +1,8 @@
 # Sourced by run.sh and test.sh: installs the Debian packages a build needs when they are missing.
 ensure_packages() {
-  local wanted=(build-essential cmake pkg-config qt6-base-dev qt6-qpa-plugins libgl-dev)
+  local wanted=(build-essential cmake pkg-config qt6-base-dev qt6-qpa-plugins libgl-dev fonts-dejavu-core)
   if [[ "${1:-}" == test ]]; then
-    wanted+=(libgtest-dev libgmock-dev clang)
+    wanted+=(libgtest-dev libgmock-dev clang libclang-rt-dev)
   fi
   local missing=()
   for p in "${wanted[@]}"; do
