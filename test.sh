@@ -2,6 +2,7 @@
 # Builds Tavro with warnings as errors (installing missing Debian packages first) and runs every
 # test through ctest: the main build, then the engine and CLI tests under AddressSanitizer with
 # UndefinedBehaviorSanitizer and the worker tests under ThreadSanitizer, then a short fuzz run.
+# The long tests (a killed 250 MB sort, a 100 MB line, 2^32 entries) run in the main build only.
 #   ./test.sh            everything (what CI runs)
 #   ./test.sh --quick    the main build's tests only
 set -euo pipefail
@@ -25,7 +26,7 @@ configure_and_test() {
 configure_and_test build-test -- -DCMAKE_BUILD_TYPE=RelWithDebInfo
 [[ "${1:-}" == --quick ]] && exit 0
 
-configure_and_test build-asan -E "KilledRun|HundredMegabyte" -- -DCMAKE_BUILD_TYPE=Debug -DTAVRO_BUILD_WIZARD=OFF \
+configure_and_test build-asan -E "KilledRun|HundredMegabyte|Limits" -- -DCMAKE_BUILD_TYPE=Debug -DTAVRO_BUILD_WIZARD=OFF \
   -DTAVRO_SANITIZE=address,undefined
 configure_and_test build-tsan -R "ProcessingJob|Cli\\." -- -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DTAVRO_BUILD_WIZARD=OFF -DTAVRO_SANITIZE=thread
