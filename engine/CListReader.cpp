@@ -116,17 +116,21 @@ char* CListReader::CutLines(char* start, char* end)
         start = lf + 1;
     };
 #ifdef __SSE2__
-    // Sixteen bytes at a time: one compare finds every LF of the chunk, so short lines cost a
-    // bit scan each instead of a call.
+    // Sixty-four bytes at a time: four compares give one mask with every LF of the chunk, so a
+    // short line costs a bit scan instead of a call, and the loop over the mask ends (and
+    // mispredicts) once per chunk rather than once per line.
     const __m128i lf16 = _mm_set1_epi8('\n');
+    auto mask16 = [&](const char* q) {
+        return std::uint64_t(unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(q)), lf16))));
+    };
     char* p = start;
-    while (p + 16 <= end) {
-        auto mask = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), lf16)));
+    while (p + 64 <= end) {
+        std::uint64_t mask = mask16(p) | mask16(p + 16) << 16 | mask16(p + 32) << 32 | mask16(p + 48) << 48;
         while (mask) {
-            add(p + __builtin_ctz(mask));
+            add(p + __builtin_ctzll(mask));
             mask &= mask - 1;
         }
-        p += 16;
+        p += 64;
     }
     for (; p < end; ++p)
         if (*p == '\n')
