@@ -147,26 +147,29 @@ TEST(FilterAction, SmallBlocksGiveTheSameResult)
 
 TEST(FilterAction, ErrorsLeaveNoTemporaryFile)
 {
-    FilterRun missingFilter;
-    test::WriteFile(missingFilter.dir.File("list"), "a@b\n");
-    missingFilter.runner.job.singleList = true;
-    missingFilter.runner.job.filter = true;
-    missingFilter.runner.job.inputFile = missingFilter.dir.File("list");
-    missingFilter.runner.job.filterFile = missingFilter.dir.File("nope");
-    missingFilter.runner.job.outputFile = missingFilter.dir.File("out");
-    EXPECT_EQ(missingFilter.runner.Run(), "failed to open file");
-    EXPECT_EQ(missingFilter.dir.Entries(), std::vector<std::string>{"list"});
-
-    FilterRun missingList;
-    test::WriteFile(missingList.dir.File("filter"), "x\n");
-    missingList.runner.job.singleList = true;
-    missingList.runner.job.filter = true;
-    missingList.runner.job.inputFile = missingList.dir.File("nope");
-    missingList.runner.job.filterFile = missingList.dir.File("filter");
-    missingList.runner.job.outputFile = missingList.dir.File("out");
-    EXPECT_EQ(missingList.runner.Run(), "failed to open file");
-    EXPECT_EQ(missingList.dir.Entries(), std::vector<std::string>{"filter"});
-    EXPECT_EQ(missingList.runner.job.resultsLog, "Filter list:\r\n");
+    struct Case {
+        const char* name;
+        const char* existing; // the one of "list" and "filter" that exists
+        std::vector<std::string> left;
+    };
+    const std::vector<Case> cases = {
+        {"filter file missing", "list", {"list"}},
+        {"list missing (after the temporary file was made)", "filter", {"filter"}},
+    };
+    for (const auto& c : cases) {
+        test::TempDir dir;
+        test::WriteFile(dir.File(c.existing), "a@b\n");
+        test::JobRunner runner(dir);
+        CProcessingJob& job = runner.job;
+        job.singleList = true;
+        job.filter = true;
+        job.inputFile = dir.File("list");
+        job.filterFile = dir.File("filter");
+        job.outputFile = dir.File("out");
+        EXPECT_EQ(runner.Run(), "failed to open file") << c.name;
+        EXPECT_EQ(dir.Entries(), c.left) << c.name;
+        EXPECT_EQ(job.resultsLog, "Filter list:\r\n") << c.name;
+    }
 }
 
 } // namespace
