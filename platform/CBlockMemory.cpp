@@ -13,14 +13,11 @@ bool CBlockMemory::Allocate(std::size_t size)
     Release();
     if (size == 0)
         return false;
-    // Huge pages need 2 MiB alignment; map a little more and let the kernel pick pages inside.
-    constexpr std::size_t kHuge = std::size_t(2) << 20;
-    std::size_t mapped = (size + kHuge - 1) / kHuge * kHuge;
+    constexpr std::size_t kPage = 4096;
+    std::size_t mapped = (size + kPage - 1) / kPage * kPage;
     void* p = mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (p == MAP_FAILED)
         return false;
-    if (mapped >= kHuge)
-        madvise(p, mapped, MADV_HUGEPAGE); // a hint: without it the block still works
     m_data = static_cast<char*>(p);
     m_size = size;
     m_mapped = mapped;

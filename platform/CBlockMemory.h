@@ -2,9 +2,10 @@
 
 #include <cstddef>
 
-// A large block of memory for list data, mapped directly and marked for transparent huge pages:
-// a 20 MiB block then costs a few page faults instead of five thousand. Owned; unmapped on
-// destruction. Not copyable.
+// A large block of memory for list data, mapped directly from the kernel: pages are only backed
+// once touched, and the block goes back to the system whole when released. (Asking for
+// transparent huge pages was measured: less user time but compaction stalls in the kernel, a
+// net loss.) Owned; unmapped on destruction. Not copyable.
 class CBlockMemory {
 public:
     CBlockMemory() = default;
