@@ -4,7 +4,9 @@
 
 #include "TestSupport.h"
 
+#include <atomic>
 #include <fcntl.h>
+#include <poll.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <thread>
@@ -19,19 +21,29 @@ TEST(Limits, ProcessedCountPastTwoToTheThirtySecond)
     test::WriteFile(dir.File("filter"), "x\n");
     const std::uint64_t entries = (std::uint64_t(1) << 32) + 1;
 
+    // Both ends are opened before the run starts (a FIFO without a writer reads as an empty
+    // list). The writer never blocks for good: it polls and gives up once the run has ended.
+    int keepReader = open(dir.File("list").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(keepReader, 0);
+    int fd = open(dir.File("list").c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    std::atomic<bool> runEnded{false};
     std::thread writer([&] {
-        int fd = open(dir.File("list").c_str(), O_WRONLY);
-        if (fd < 0)
-            return;
         std::string chunk;
         for (int i = 0; i < (1 << 21); ++i)
             chunk += "\r\n";
-        std::uint64_t left = entries;
-        while (left > 0) {
-            std::size_t n = std::size_t(std::min<std::uint64_t>(left, chunk.size() / 2));
-            if (write(fd, chunk.data(), n * 2) != ssize_t(n * 2))
-                break;
-            left -= n;
+        std::uint64_t left = entries * 2; // bytes
+        std::size_t at = 0;               // offset in the chunk
+        while (left > 0 && !runEnded) {
+            pollfd p{fd, POLLOUT, 0};
+            if (poll(&p, 1, 100) <= 0)
+                continue;
+            std::size_t n = std::size_t(std::min<std::uint64_t>(left, chunk.size() - at));
+            ssize_t done = write(fd, chunk.data() + at, n);
+            if (done <= 0)
+                continue;
+            left -= std::uint64_t(done);
+            at = (at + std::size_t(done)) % chunk.size();
         }
         close(fd);
     });
@@ -45,7 +57,9 @@ TEST(Limits, ProcessedCountPastTwoToTheThirtySecond)
     job.outputFile = dir.File("out");
     job.listBlockSize = 1 << 20; // keeps the entries of a block in cache
     std::string error = runner.Run();
+    runEnded = true;
     writer.join();
+    close(keepReader);
     ASSERT_EQ(error, "");
     EXPECT_EQ(job.resultsLog,
               "Filter list:\r\n0 email(s) denied from the list of 4294967297 emails while filtering\r\n\r\n");
