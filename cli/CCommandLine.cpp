@@ -181,11 +181,7 @@ bool CCommandLine::Parse(int argc, char** argv, std::string& error)
     for (int i = optind; i < argc; ++i)
         inputs.emplace_back(argv[i]);
 
-    if (sortKind && *sortKind == 2 && dedupe) {
-        error = "--dedupe works only with --sort";
-        return false;
-    }
-    if (dedupe && !sortKind) {
+    if (dedupe && (!sortKind || *sortKind == 2)) {
         error = "--dedupe works only with --sort";
         return false;
     }

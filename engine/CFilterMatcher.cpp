@@ -15,7 +15,6 @@ void CFilterMatcher::Add(std::string_view pattern)
         return;
     m_patterns.emplace_back(m_patternBytes.size(), pattern.size());
     m_patternBytes.append(pattern);
-    ++m_patternCount;
 }
 
 void CFilterMatcher::Build()
@@ -24,7 +23,7 @@ void CFilterMatcher::Build()
     m_edgeLabels.clear();
     m_edgeTargets.clear();
     m_rootNext.fill(0);
-    if (m_patternCount == 0)
+    if (m_patterns.empty())
         return;
 
     auto view = [this](const std::pair<std::size_t, std::size_t>& p) {

@@ -16,8 +16,8 @@ class CFilterMatcher {
 public:
     void Add(std::string_view pattern);
     void Build();
-    bool Empty() const { return m_patternCount == 0; }
-    std::size_t PatternCount() const { return m_patternCount; }
+    bool Empty() const { return m_patterns.empty(); }
+    std::size_t PatternCount() const { return m_patterns.size(); }
     std::size_t NodeCount() const { return m_nodes.size(); }
 
     // Lines up to kShortText bytes (every real email) go through a q-gram sieve: a 4-byte window
@@ -26,7 +26,7 @@ public:
     // (built on first need), which is linear whatever the patterns.
     bool Matches(const char* text, std::size_t length) const
     {
-        if (m_patternCount == 0)
+        if (m_patterns.empty())
             return false;
         if (length > kShortText)
             return MatchesLong(text, length);
@@ -96,7 +96,6 @@ private:
 
     std::string m_patternBytes;
     std::vector<std::pair<std::size_t, std::size_t>> m_patterns;
-    std::size_t m_patternCount = 0;
     mutable std::vector<Node> m_nodes; // failure links are filled in lazily
     std::vector<unsigned char> m_edgeLabels;
     std::vector<std::uint32_t> m_edgeTargets;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CFile.h"
+#include "CTempFile.h"
 
 #include <string>
 #include <sys/uio.h>
@@ -16,7 +16,6 @@ class CListWriter {
 public:
     // Creates the temporary file in the job's temporary directory.
     explicit CListWriter(CProcessingJob& job);
-    ~CListWriter();
     CListWriter(const CListWriter&) = delete;
     CListWriter& operator=(const CListWriter&) = delete;
 
@@ -41,17 +40,15 @@ public:
     void Flush();
     // Flushes, closes, and puts the file in place of the job's target (the replace step).
     void Commit();
-    const std::string& Name() const { return m_name; }
+    const std::string& Name() const { return m_temp.Name(); }
     std::uint64_t BytesWritten() const { return m_written; }
 
 private:
     static constexpr std::size_t kMaxRanges = 1024;
 
     CProcessingJob& m_job;
-    CFile m_file;
-    std::string m_name;
+    CTempFile m_temp;
     std::vector<iovec> m_ranges;
     std::size_t m_pending = 0;
     std::uint64_t m_written = 0;
-    bool m_committed = false;
 };

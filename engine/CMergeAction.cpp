@@ -5,39 +5,10 @@
 #include "CFileSystem.h"
 #include "CProcessingJob.h"
 #include "CResultsText.h"
+#include "CTempFile.h"
 
 #include <cstring>
 #include <new>
-
-namespace {
-
-// The temporary output: removed again unless it has been moved to the output name.
-class CTempOutput {
-public:
-    explicit CTempOutput(CProcessingJob& job)
-    {
-        job.MakeTempFileName(name, &file);
-        if (!file.IsOpen()) {
-            CFileSystem::RemoveFile(name);
-            throw CEngineError("failed to open output file for writing");
-        }
-    }
-    ~CTempOutput()
-    {
-        if (!moved) {
-            file.Close();
-            CFileSystem::RemoveFile(name);
-        }
-    }
-    CTempOutput(const CTempOutput&) = delete;
-    CTempOutput& operator=(const CTempOutput&) = delete;
-
-    CFile file;
-    std::string name;
-    bool moved = false;
-};
-
-} // namespace
 
 void CMergeAction::OpenInput(CFile& file, const std::string& name)
 {
@@ -128,7 +99,7 @@ void CMergeAction::CopyBlocks(std::size_t index, CFile& input, CFile& output, ch
 void CMergeAction::Run()
 {
     CProcessingJob& job = m_job;
-    CTempOutput output(job);
+    CTempFile output(job);
     m_bufferSize = job.listBlockSize;
     m_buffer.reset(new (std::nothrow) char[m_bufferSize]);
     if (!m_buffer)
@@ -141,11 +112,11 @@ void CMergeAction::Run()
         OpenInput(input, names[i]);
         char lastByte = '\n';
         // Once the delimiter is decided a file's bytes need not pass through this process.
-        if (!(m_styleKnown && m_copyInKernel && input.IsRegularFile() && CopyInKernel(input, output.file, lastByte)))
-            CopyBlocks(i, input, output.file, lastByte);
+        if (!(m_styleKnown && m_copyInKernel && input.IsRegularFile() && CopyInKernel(input, output.File(), lastByte)))
+            CopyBlocks(i, input, output.File(), lastByte);
         input.Close();
         if (lastByte != '\n') {
-            const bool ok = m_lfOnly ? output.file.Write("\n", 1) : output.file.Write("\r\n", 2);
+            const bool ok = m_lfOnly ? output.File().Write("\n", 1) : output.File().Write("\r\n", 2);
             if (!ok)
                 throw CEngineError("failed to write info file");
         }
@@ -156,10 +127,10 @@ void CMergeAction::Run()
         return;
 
     job.PostInfo("Renaming temporary file into output file...");
-    if (!output.file.Close())
+    if (!output.File().Close())
         throw CEngineError("failed to write into file");
-    if (!CFileSystem::ReplaceFile(output.name, job.outputFile))
+    if (!CFileSystem::ReplaceFile(output.Name(), job.outputFile))
         throw CEngineError("Failed to rename file");
-    output.moved = true;
+    output.Keep();
     job.resultsLog += CResultsText::Format("%zu files merged\r\n\r\n", names.size());
 }

@@ -11,18 +11,6 @@
 #include <utility>
 #include <vector>
 
-namespace {
-
-mode_t CurrentUmask()
-{
-    // umask can only be read by setting it; the value is restored at once. Callers run on the
-    // worker while the front end does not touch the umask.
-    mode_t mask = umask(022);
-    umask(mask);
-    return mask;
-}
-
-} // namespace
 
 CFile::~CFile()
 {
@@ -208,9 +196,18 @@ std::int64_t CFile::Size() const
     return std::int64_t(st.st_size);
 }
 
+unsigned CFile::NormalMode()
+{
+    // umask can only be read by setting it; the value is restored at once. Callers run on the
+    // worker while the front end does not touch the umask.
+    mode_t mask = umask(022);
+    umask(mask);
+    return 0666 & ~mask;
+}
+
 bool CFile::SetNormalMode()
 {
-    return fchmod(m_fd, 0666 & ~CurrentUmask()) == 0;
+    return fchmod(m_fd, NormalMode()) == 0;
 }
 
 bool CFile::Close()

@@ -44,6 +44,8 @@ public:
     std::int64_t Size() const;
     // Gives the file the permissions a newly created file would get (0666 minus the umask).
     bool SetNormalMode();
+    // Those permissions.
+    static unsigned NormalMode();
     bool Close();
     bool IsOpen() const { return m_fd >= 0; }
     int Descriptor() const { return m_fd; }

@@ -152,11 +152,7 @@ bool CFileSystem::ReplaceFile(const std::string& source, const std::string& targ
 {
     if (CFaultInjector::ShouldFail(CFaultInjector::Rename))
         return false;
-    {
-        CFile normal;
-        if (normal.OpenRead(source))
-            normal.SetNormalMode();
-    }
+    ::chmod(source.c_str(), CFile::NormalMode());
     if (::rename(source.c_str(), target.c_str()) == 0)
         return true;
     if (errno != EXDEV)

@@ -87,13 +87,7 @@ struct FilterRun {
     {
         test::WriteFile(dir.File("list"), list);
         test::WriteFile(dir.File("filter"), filter);
-        CProcessingJob& job = runner.job;
-        job.singleList = true;
-        job.filter = true;
-        job.filterIndicator = 0;
-        job.inputFile = dir.File("list");
-        job.filterFile = dir.File("filter");
-        job.outputFile = dir.File("out");
+        test::ChooseFilter(runner.job, dir);
         return runner.Run();
     }
 };
@@ -160,15 +154,10 @@ TEST(FilterAction, ErrorsLeaveNoTemporaryFile)
         test::TempDir dir;
         test::WriteFile(dir.File(c.existing), "a@b\n");
         test::JobRunner runner(dir);
-        CProcessingJob& job = runner.job;
-        job.singleList = true;
-        job.filter = true;
-        job.inputFile = dir.File("list");
-        job.filterFile = dir.File("filter");
-        job.outputFile = dir.File("out");
+        test::ChooseFilter(runner.job, dir);
         EXPECT_EQ(runner.Run(), "failed to open file") << c.name;
         EXPECT_EQ(dir.Entries(), c.left) << c.name;
-        EXPECT_EQ(job.resultsLog, "Filter list:\r\n") << c.name;
+        EXPECT_EQ(runner.job.resultsLog, "Filter list:\r\n") << c.name;
     }
 }
 

@@ -9,23 +9,13 @@
 
 namespace {
 
-void ChooseFilter(CProcessingJob& job, const test::TempDir& dir)
-{
-    job.singleList = true;
-    job.filter = true;
-    job.filterIndicator = job.AddIndicatorLabel("Filtering list");
-    job.inputFile = dir.File("list");
-    job.filterFile = dir.File("filter");
-    job.outputFile = dir.File("out");
-}
-
 TEST(ProcessingJob, PostsStatusInOrderAndEndsActionsWithEmptyInfos)
 {
     test::TempDir dir;
     test::WriteFile(dir.File("list"), "a@x\nb@y\n");
     test::WriteFile(dir.File("filter"), "x\n");
     test::JobRunner runner(dir);
-    ChooseFilter(runner.job, dir);
+    test::ChooseFilter(runner.job, dir);
     ASSERT_EQ(runner.Run(), "");
 
     std::vector<std::string> trace;
@@ -59,7 +49,7 @@ TEST(ProcessingJob, CancelLeavesTheTargetAndRemovesTheTemporaryFile)
     sink.job = &job;
     job.tempDir = dir.Path().string();
     job.listBlockSize = 4;
-    ChooseFilter(job, dir);
+    test::ChooseFilter(job, dir);
     job.RunJob();
     EXPECT_TRUE(sink.Has(JobMessage::Done));
     EXPECT_TRUE(sink.Has(JobMessage::ActionEnd));
@@ -91,7 +81,7 @@ TEST(ProcessingJob, InjectedFaultsEndTheRunWithTheirTextAndLoseNothing)
         test::WriteFile(dir.File("filter"), "x\n");
         test::WriteFile(dir.File("list.orig"), "a@x\nb@y\n");
         test::JobRunner runner(dir);
-        ChooseFilter(runner.job, dir);
+        test::ChooseFilter(runner.job, dir);
         runner.job.replaceInput = true;
         CFaultInjector::Arm(c.kind, c.nth);
         std::string error = runner.Run();
@@ -103,7 +93,7 @@ TEST(ProcessingJob, InjectedFaultsEndTheRunWithTheirTextAndLoseNothing)
 
         // The next run works.
         test::JobRunner again(dir);
-        ChooseFilter(again.job, dir);
+        test::ChooseFilter(again.job, dir);
         again.job.replaceInput = true;
         EXPECT_EQ(again.Run(), "");
         EXPECT_EQ(test::ReadFile(dir.File("list")), "b@y\n");
@@ -132,7 +122,7 @@ TEST(ProcessingJob, StartJobRunsTheWorkerAndReportsOnItsThread)
     } sink;
     CProcessingJob job(&sink);
     job.resultsLog = "left from an earlier run";
-    ASSERT_TRUE(job.StartJob([&](CProcessingJob& j) { ChooseFilter(j, dir); }));
+    ASSERT_TRUE(job.StartJob([&](CProcessingJob& j) { test::ChooseFilter(j, dir); }));
     {
         std::unique_lock<std::mutex> lock(sink.mutex);
         ASSERT_TRUE(sink.done.wait_for(lock, std::chrono::seconds(30), [&] { return sink.finished; }));

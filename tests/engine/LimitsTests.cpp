@@ -50,11 +50,7 @@ TEST(Limits, ProcessedCountPastTwoToTheThirtySecond)
 
     test::JobRunner runner(dir);
     CProcessingJob& job = runner.job;
-    job.singleList = true;
-    job.filter = true;
-    job.inputFile = dir.File("list");
-    job.filterFile = dir.File("filter");
-    job.outputFile = dir.File("out");
+    test::ChooseFilter(job, dir);
     job.listBlockSize = 1 << 20; // keeps the entries of a block in cache
     std::string error = runner.Run();
     runEnded = true;

@@ -110,4 +110,15 @@ struct JobRunner {
     CProcessingJob job;
 };
 
+// Chooses the filter action on dir/list with dir/filter into dir/out, its row labelled.
+inline void ChooseFilter(CProcessingJob& job, const TempDir& dir)
+{
+    job.singleList = true;
+    job.filter = true;
+    job.filterIndicator = job.AddIndicatorLabel("Filtering list");
+    job.inputFile = dir.File("list");
+    job.filterFile = dir.File("filter");
+    job.outputFile = dir.File("out");
+}
+
 } // namespace test
