@@ -1,6 +1,6 @@
 #pragma once
 
-#include "IStatusSink.h"
+#include "core/IStatusSink.h"
 
 #include <chrono>
 #include <condition_variable>

@@ -2,9 +2,9 @@
 
 #include "CCommandLine.h"
 #include "CMessageQueue.h"
-#include "CProcessingJob.h"
+#include "core/CProcessingJob.h"
 #include "CProgressLine.h"
-#include "CResultsText.h"
+#include "core/CResultsText.h"
 #include "CTickCounter.h"
 
 #include <csignal>

@@ -3,7 +3,7 @@
 #include "CArrowCheckStatic.h"
 #include "CInteriorPage.h"
 #include "CJobEventSink.h"
-#include "CProcessingJob.h"
+#include "core/CProcessingJob.h"
 #include "CProgressCtrl.h"
 
 #include <array>

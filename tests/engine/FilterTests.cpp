@@ -1,7 +1,7 @@
-#include "CEngineError.h"
-#include "CFilterAction.h"
-#include "CFilterMatcher.h"
-#include "CListReader.h"
+#include "core/CEngineError.h"
+#include "filter/CFilterAction.h"
+#include "filter/CFilterMatcher.h"
+#include "list/CListReader.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "CFaultInjector.h"
-#include "CResultsText.h"
-#include "CTempDirectoryRule.h"
+#include "core/CResultsText.h"
+#include "core/CTempDirectoryRule.h"
 #include "TestSupport.h"
 
 #include <condition_variable>

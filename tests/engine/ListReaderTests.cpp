@@ -1,6 +1,6 @@
-#include "CListReader.h"
-#include "CRandomGenerator.h"
-#include "CEngineError.h"
+#include "list/CListReader.h"
+#include "core/CRandomGenerator.h"
+#include "core/CEngineError.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>

@@ -2,8 +2,8 @@
 // against plain references whatever the block layout, uniformity, cancel and errors.
 
 #include "CFaultInjector.h"
-#include "CSortAction.h"
-#include "CSortKey.h"
+#include "sort/CSortAction.h"
+#include "sort/CSortKey.h"
 #include "ListActionTestSupport.h"
 
 #include <gtest/gtest.h>

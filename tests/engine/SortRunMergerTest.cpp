@@ -1,6 +1,6 @@
 // The randomized merge of two runs cut in two halves gives the bytes of the whole merge.
 
-#include "CRunMerger.h"
+#include "sort/CRunMerger.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>

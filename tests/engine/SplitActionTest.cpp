@@ -1,6 +1,6 @@
 #include "CFaultInjector.h"
 #include "CFileSystem.h"
-#include "CPartNamePattern.h"
+#include "actions/CPartNamePattern.h"
 #include "ListActionTestSupport.h"
 
 #include <gtest/gtest.h>

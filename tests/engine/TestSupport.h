@@ -1,7 +1,7 @@
 #pragma once
 
-#include "CProcessingJob.h"
-#include "IStatusSink.h"
+#include "core/CProcessingJob.h"
+#include "core/IStatusSink.h"
 
 #include <algorithm>
 #include <filesystem>

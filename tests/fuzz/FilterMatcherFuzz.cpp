@@ -2,7 +2,7 @@
 // the first 0xFF byte into filter lines (before) and texts (after),
 // each split at LF; NUL and every other byte are data.
 
-#include "CFilterMatcher.h"
+#include "filter/CFilterMatcher.h"
 
 #include <algorithm>
 #include <cstdint>

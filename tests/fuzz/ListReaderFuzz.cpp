@@ -1,7 +1,7 @@
 // libFuzzer target: the list reader against a plain model of its rules, for any bytes and any
 // block size. The first input byte picks the block size (1 to 64), the rest is the file.
 
-#include "CListReader.h"
+#include "list/CListReader.h"
 
 #include <cstdint>
 #include <cstdio>

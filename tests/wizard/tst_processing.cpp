@@ -7,7 +7,7 @@
 #include "COutputPage.h"
 #include "CProcessingPage.h"
 #include "CRearrangePage.h"
-#include "CResultsText.h"
+#include "core/CResultsText.h"
 #include "CSingleListPage.h"
 #include "CTickCounter.h"
 #include "CWizardDriver.h"

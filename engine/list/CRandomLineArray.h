@@ -1,7 +1,7 @@
 #pragma once
 
-#include "CLineArray.h"
-#include "CRandomGenerator.h"
+#include "list/CLineArray.h"
+#include "core/CRandomGenerator.h"
 
 // Entries keyed by a fresh random value from 0 to 32767. The generator belongs to the job.
 class CRandomLineArray : public CLineArray {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "CSortKey.h"
-#include "LineEntry.h"
+#include "sort/CSortKey.h"
+#include "list/LineEntry.h"
 
 #include <cstdint>
 #include <string>

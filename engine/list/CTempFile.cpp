@@ -1,8 +1,8 @@
-#include "CTempFile.h"
+#include "list/CTempFile.h"
 
-#include "CEngineError.h"
+#include "core/CEngineError.h"
 #include "CFileSystem.h"
-#include "CProcessingJob.h"
+#include "core/CProcessingJob.h"
 
 CTempFile::CTempFile(CProcessingJob& job)
 {

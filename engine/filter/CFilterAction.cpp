@@ -1,10 +1,10 @@
-#include "CFilterAction.h"
+#include "filter/CFilterAction.h"
 
-#include "CFilterMatcher.h"
-#include "CListReader.h"
-#include "CListWriter.h"
-#include "CProcessingJob.h"
-#include "CResultsText.h"
+#include "filter/CFilterMatcher.h"
+#include "list/CListReader.h"
+#include "list/CListWriter.h"
+#include "core/CProcessingJob.h"
+#include "core/CResultsText.h"
 #include "CTickCounter.h"
 
 #include <cinttypes>

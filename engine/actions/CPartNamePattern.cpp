@@ -1,4 +1,4 @@
-#include "CPartNamePattern.h"
+#include "actions/CPartNamePattern.h"
 
 CPartNamePattern::CPartNamePattern(const std::string& base)
 {

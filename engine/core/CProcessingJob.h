@@ -2,9 +2,9 @@
 
 #include "CFile.h"
 #include "CManualResetEvent.h"
-#include "CRandomGenerator.h"
+#include "core/CRandomGenerator.h"
 #include "CWorkerThread.h"
-#include "IStatusSink.h"
+#include "core/IStatusSink.h"
 
 #include <cstdint>
 #include <deque>

@@ -1,10 +1,10 @@
-#include "CExtractAction.h"
+#include "actions/CExtractAction.h"
 
-#include "CEngineError.h"
-#include "CListReader.h"
-#include "CListWriter.h"
-#include "CProcessingJob.h"
-#include "CResultsText.h"
+#include "core/CEngineError.h"
+#include "list/CListReader.h"
+#include "list/CListWriter.h"
+#include "core/CProcessingJob.h"
+#include "core/CResultsText.h"
 
 #include <algorithm>
 #include <cinttypes>

@@ -1,7 +1,7 @@
-#include "CListWriter.h"
+#include "list/CListWriter.h"
 
-#include "CEngineError.h"
-#include "CProcessingJob.h"
+#include "core/CEngineError.h"
+#include "core/CProcessingJob.h"
 
 CListWriter::CListWriter(CProcessingJob& job) : m_job(job), m_temp(job)
 {

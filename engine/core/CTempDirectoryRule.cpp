@@ -1,4 +1,4 @@
-#include "CTempDirectoryRule.h"
+#include "core/CTempDirectoryRule.h"
 
 std::string CTempDirectoryRule::Choose(const std::string& mountRoot, const std::string& targetDirectory,
                                        const std::function<bool(const std::string&)>& isWritableDirectory)

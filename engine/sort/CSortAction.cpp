@@ -1,12 +1,12 @@
-#include "CSortAction.h"
+#include "sort/CSortAction.h"
 
-#include "CEngineError.h"
+#include "core/CEngineError.h"
 #include "CFileSystem.h"
-#include "CListReader.h"
-#include "CProcessingJob.h"
-#include "CResultsText.h"
-#include "CRunMerger.h"
-#include "CSortKey.h"
+#include "list/CListReader.h"
+#include "core/CProcessingJob.h"
+#include "core/CResultsText.h"
+#include "sort/CRunMerger.h"
+#include "sort/CSortKey.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,4 +1,4 @@
-#include "CRandomGenerator.h"
+#include "core/CRandomGenerator.h"
 
 namespace {
 __extension__ typedef unsigned __int128 Wide;

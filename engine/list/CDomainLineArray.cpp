@@ -1,4 +1,4 @@
-#include "CDomainLineArray.h"
+#include "list/CDomainLineArray.h"
 
 #include <cstring>
 

@@ -1,6 +1,6 @@
-#include "CLineArray.h"
+#include "list/CLineArray.h"
 
-#include "CEngineError.h"
+#include "core/CEngineError.h"
 
 #include <cstring>
 

@@ -1,9 +1,9 @@
-#include "CIncludeAction.h"
+#include "actions/CIncludeAction.h"
 
-#include "CListReader.h"
-#include "CListWriter.h"
-#include "CProcessingJob.h"
-#include "CResultsText.h"
+#include "list/CListReader.h"
+#include "list/CListWriter.h"
+#include "core/CProcessingJob.h"
+#include "core/CResultsText.h"
 
 #include <cinttypes>
 

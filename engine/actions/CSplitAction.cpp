@@ -1,12 +1,12 @@
-#include "CSplitAction.h"
+#include "actions/CSplitAction.h"
 
-#include "CEngineError.h"
+#include "core/CEngineError.h"
 #include "CFileSystem.h"
 #include "CFile.h"
-#include "CListReader.h"
-#include "CPartNamePattern.h"
-#include "CProcessingJob.h"
-#include "CResultsText.h"
+#include "list/CListReader.h"
+#include "actions/CPartNamePattern.h"
+#include "core/CProcessingJob.h"
+#include "core/CResultsText.h"
 
 #include <algorithm>
 #include <cinttypes>

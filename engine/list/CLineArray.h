@@ -1,7 +1,7 @@
 #pragma once
 
 #include "CBlockMemory.h"
-#include "LineEntry.h"
+#include "list/LineEntry.h"
 
 #include <cstddef>
 #include <memory>

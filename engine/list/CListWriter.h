@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CTempFile.h"
+#include "list/CTempFile.h"
 
 #include <string>
 #include <sys/uio.h>

@@ -1,6 +1,6 @@
-#include "CRunMerger.h"
+#include "sort/CRunMerger.h"
 
-#include "CEngineError.h"
+#include "core/CEngineError.h"
 
 #include <algorithm>
 #include <cerrno>

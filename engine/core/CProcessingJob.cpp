@@ -1,14 +1,14 @@
-#include "CProcessingJob.h"
+#include "core/CProcessingJob.h"
 
-#include "CEngineError.h"
-#include "CExtractAction.h"
+#include "core/CEngineError.h"
+#include "actions/CExtractAction.h"
 #include "CFileSystem.h"
-#include "CFilterAction.h"
-#include "CIncludeAction.h"
-#include "CMergeAction.h"
-#include "CSortAction.h"
-#include "CSplitAction.h"
-#include "CTempDirectoryRule.h"
+#include "filter/CFilterAction.h"
+#include "actions/CIncludeAction.h"
+#include "actions/CMergeAction.h"
+#include "sort/CSortAction.h"
+#include "actions/CSplitAction.h"
+#include "core/CTempDirectoryRule.h"
 #include "CTickCounter.h"
 
 #include <chrono>

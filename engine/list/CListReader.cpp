@@ -1,8 +1,8 @@
-#include "CListReader.h"
+#include "list/CListReader.h"
 
-#include "CDomainLineArray.h"
-#include "CEngineError.h"
-#include "CRandomLineArray.h"
+#include "list/CDomainLineArray.h"
+#include "core/CEngineError.h"
+#include "list/CRandomLineArray.h"
 
 #include <cstring>
 #ifdef __SSE2__

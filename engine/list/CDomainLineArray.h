@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CLineArray.h"
+#include "list/CLineArray.h"
 
 // Entries keyed by the position of their first '@' (0 when there is none).
 class CDomainLineArray : public CLineArray {

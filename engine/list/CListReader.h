@@ -2,7 +2,7 @@
 
 #include "CBlockMemory.h"
 #include "CFile.h"
-#include "CLineArray.h"
+#include "list/CLineArray.h"
 
 #include <cstdint>
 #include <memory>

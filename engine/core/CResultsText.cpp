@@ -1,4 +1,4 @@
-#include "CResultsText.h"
+#include "core/CResultsText.h"
 
 #include <cstdarg>
 #include <cstdio>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "CFile.h"
-#include "CSortKey.h"
+#include "sort/CSortKey.h"
 
 #include <cstdint>
 #include <cstring>

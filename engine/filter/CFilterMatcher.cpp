@@ -1,4 +1,4 @@
-#include "CFilterMatcher.h"
+#include "filter/CFilterMatcher.h"
 
 #include <algorithm>
 

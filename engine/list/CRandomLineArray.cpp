@@ -1,4 +1,4 @@
-#include "CRandomLineArray.h"
+#include "list/CRandomLineArray.h"
 
 void CRandomLineArray::Add(const char* text, std::int32_t length)
 {
