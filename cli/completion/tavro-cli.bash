@@ -1,0 +1,57 @@
+# bash completion for tavro-cli, installed as share/bash-completion/completions/tavro-cli.
+# Every option that tavro-cli --help lists must be offered here; a test in tests/cli/ checks it.
+# Plain bash only (no helpers of the bash-completion package), so it also works when sourced alone.
+
+_tavro_cli()
+{
+    local cur=${COMP_WORDS[COMP_CWORD]} prev=
+    ((COMP_CWORD > 0)) && prev=${COMP_WORDS[COMP_CWORD - 1]}
+    # bash splits "--sort=em" at the '=': complete the value of the option before it.
+    if [[ $cur == = ]]; then
+        cur=
+    elif [[ $prev == = ]] && ((COMP_CWORD > 1)); then
+        prev=${COMP_WORDS[COMP_CWORD - 2]}
+    fi
+
+    case $prev in
+        -o | --output | --filter)
+            compopt -o filenames
+            mapfile -t COMPREPLY < <(compgen -f -- "$cur")
+            return
+            ;;
+        -T | --temp-dir)
+            compopt -o filenames
+            mapfile -t COMPREPLY < <(compgen -d -- "$cur")
+            return
+            ;;
+        --sort)
+            mapfile -t COMPREPLY < <(compgen -W 'email domain' -- "$cur")
+            return
+            ;;
+        --filter-memory | --include | --every | --extract | --split-count | --split-size | --seed)
+            COMPREPLY=()
+            return
+            ;;
+    esac
+
+    if [[ $cur == -* ]]; then
+        mapfile -t COMPREPLY < <(compgen -W '
+            -o --output --replace
+            --filter --filter-memory
+            --sort --randomize --dedupe
+            --include --every
+            --extract
+            --split-count --split-size
+            --seed
+            --merge
+            -T --temp-dir
+            --json
+            -q --quiet
+            --help --version' -- "$cur")
+        return
+    fi
+    # An input list ('-', standard input, is typed as it is).
+    compopt -o filenames
+    mapfile -t COMPREPLY < <(compgen -f -- "$cur")
+}
+complete -F _tavro_cli tavro-cli
