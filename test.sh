@@ -3,6 +3,7 @@
 # test through ctest: the main build, then the engine and CLI tests under AddressSanitizer with
 # UndefinedBehaviorSanitizer and the worker tests under ThreadSanitizer, then a short fuzz run.
 # The long tests (a killed 250 MB sort, a 100 MB line, 2^32 entries) run in the main build only.
+# The main build is also packaged with cpack and the .deb checked with lintian.
 #   ./test.sh            everything (what CI runs)
 #   ./test.sh --quick    the main build's tests only
 set -euo pipefail
@@ -23,7 +24,18 @@ configure_and_test() {
   ctest --test-dir "$dir" --output-on-failure -j"$jobs" "${ctest_args[@]}"
 }
 
+# The Debian package of the main build (binaries stripped by cpack), checked by lintian: an error
+# or a warning fails the run; informational tags are shown only.
+package_and_lint() {
+  local dir=$1
+  echo "== $dir: Debian package" >&2
+  rm -rf "$dir/package"
+  cpack --config "$dir/CPackConfig.cmake" -B "$dir/package" -G DEB >/dev/null
+  lintian --fail-on error,warning --display-info "$dir"/package/*.deb
+}
+
 configure_and_test build-test -- -DCMAKE_BUILD_TYPE=RelWithDebInfo
+package_and_lint build-test
 [[ "${1:-}" == --quick ]] && exit 0
 
 configure_and_test build-asan -E "KilledRun|HundredMegabyte|Limits" -- -DCMAKE_BUILD_TYPE=Debug -DTAVRO_BUILD_WIZARD=OFF \

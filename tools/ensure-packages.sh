@@ -2,7 +2,7 @@
 ensure_packages() {
   local wanted=(build-essential cmake pkg-config qt6-base-dev qt6-qpa-plugins libgl-dev fonts-dejavu-core)
   if [[ "${1:-}" == test ]]; then
-    wanted+=(libgtest-dev libgmock-dev clang libclang-rt-dev)
+    wanted+=(libgtest-dev libgmock-dev clang libclang-rt-dev lintian)
   fi
   local missing=()
   for p in "${wanted[@]}"; do
