@@ -1,7 +1,10 @@
 #include "CCommandLine.h"
 
-#include <cctype>
+#include "core/COptionRules.h"
+
 #include <getopt.h>
+#include <optional>
+#include <vector>
 
 namespace {
 
@@ -22,33 +25,18 @@ enum : int {
     kVersion,
 };
 
-std::string Trim(const std::string& text)
-{
-    std::size_t b = 0, e = text.size();
-    while (b < e && std::isspace(static_cast<unsigned char>(text[b])))
-        ++b;
-    while (e > b && std::isspace(static_cast<unsigned char>(text[e - 1])))
-        --e;
-    return text.substr(b, e - b);
-}
+// What the options said, before they are checked against each other.
+struct Seen {
+    bool output = false;
+    bool sort = false;
+    bool randomize = false;
+    std::optional<std::string> includeEmail;
+    std::optional<std::uint64_t> every;
+    std::optional<std::uint64_t> splitCount;
+    std::optional<std::uint64_t> splitKilobytes;
+};
 
 } // namespace
-
-std::optional<std::int64_t> CCommandLine::ReadNumber(const std::string& text)
-{
-    std::string digits = Trim(text);
-    if (digits.empty() || digits.size() > 10)
-        return std::nullopt;
-    std::int64_t value = 0;
-    for (char c : digits) {
-        if (c < '0' || c > '9')
-            return std::nullopt;
-        value = value * 10 + (c - '0');
-    }
-    if (value < 1 || value > 2147483647)
-        return std::nullopt;
-    return value;
-}
 
 bool CCommandLine::Parse(int argc, char** argv, std::string& error)
 {
@@ -71,96 +59,94 @@ bool CCommandLine::Parse(int argc, char** argv, std::string& error)
         {"version", no_argument, nullptr, kVersion},
         {nullptr, 0, nullptr, 0},
     };
+    CJobOptions& o = options;
+    Seen seen;
     optind = 0;
     opterr = 0;
-    bool sawOutput = false;
     for (;;) {
         int longIndex = 0;
         int c = getopt_long(argc, argv, "+o:q", kOptions, &longIndex);
         if (c == -1)
             break;
-        std::string arg = optarg ? optarg : "";
+        const std::string arg = optarg ? optarg : "";
         switch (c) {
         case 'o':
-            output = arg;
-            sawOutput = true;
+            o.outputFile = arg;
+            seen.output = true;
             break;
         case 'q':
             quiet = true;
             break;
         case kReplace:
-            replace = true;
+            o.replaceInput = true;
             break;
         case kFilter:
-            filterFile = arg;
+            // The filter file's name is taken as it is, blanks included.
+            o.filterFile = arg;
             break;
         case kSort:
             if (arg == "email")
-                sortKind = 0;
+                o.order = ListOrder::ByEmail;
             else if (arg == "domain")
-                sortKind = 1;
+                o.order = ListOrder::ByDomain;
             else {
                 error = "--sort takes 'email' or 'domain', not '" + arg + "'";
                 return false;
             }
+            seen.sort = true;
             break;
         case kRandomize:
-            if (sortKind && *sortKind != 2) {
-                error = "--randomize and --sort exclude each other";
-                return false;
-            }
-            sortKind = 2;
+            seen.randomize = true;
             break;
         case kDedupe:
-            dedupe = true;
+            o.removeDuplicates = true;
             break;
         case kInclude:
-            includeEmail = Trim(arg);
-            if (includeEmail->empty()) {
+            seen.includeEmail = COptionRules::Trim(arg);
+            if (seen.includeEmail->empty()) {
                 error = "--include: Please enter email";
                 return false;
             }
             break;
         case kEvery:
-            every = ReadNumber(arg);
-            if (!every) {
+            seen.every = COptionRules::ReadCount(arg);
+            if (!seen.every) {
                 error = "--every: Please enter correct period (number of messages)";
                 return false;
             }
             break;
         case kExtract:
-            extract = ReadNumber(arg);
-            if (!extract) {
+            o.extractCount = COptionRules::ReadCount(arg);
+            if (!o.extractCount) {
                 error = "--extract: Please enter valid number of emails to extract)";
                 return false;
             }
             break;
         case kSplitCount:
-            splitCount = ReadNumber(arg);
-            if (!splitCount) {
+            seen.splitCount = COptionRules::ReadCount(arg);
+            if (!seen.splitCount) {
                 error = "--split-count: Please enter valid number of emails per part";
                 return false;
             }
             break;
         case kSplitSize:
-            splitSizeKb = ReadNumber(arg);
-            if (!splitSizeKb || *splitSizeKb > 2097151) {
+            seen.splitKilobytes = COptionRules::ReadPartKilobytes(arg);
+            if (!seen.splitKilobytes) {
                 error = "--split-size: Please enter valid number of bytes per part";
                 return false;
             }
             break;
         case kSeed: {
-            std::string digits = Trim(arg);
-            if (digits.empty() || digits.size() > 19 ||
-                digits.find_first_not_of("0123456789") != std::string::npos) {
+            std::string digits = COptionRules::Trim(arg);
+            if (digits.empty() || digits.size() > 19 || digits.find_first_not_of("0123456789") != std::string::npos) {
                 error = "--seed takes a non-negative whole number";
                 return false;
             }
-            seed = std::stoull(digits);
+            o.seed = std::stoull(digits);
             break;
         }
         case kMerge:
-            merge = true;
+            o.merge = true;
             break;
         case kHelp:
             mode = Mode::Help;
@@ -178,27 +164,42 @@ bool CCommandLine::Parse(int argc, char** argv, std::string& error)
             return false;
         }
     }
+    std::vector<std::string> inputs;
     for (int i = optind; i < argc; ++i)
         inputs.emplace_back(argv[i]);
 
-    if (dedupe && (!sortKind || *sortKind == 2)) {
+    if (seen.sort && seen.randomize) {
+        error = "--randomize and --sort exclude each other";
+        return false;
+    }
+    if (seen.randomize)
+        o.order = ListOrder::Random;
+    if (o.removeDuplicates && o.order != ListOrder::ByEmail && o.order != ListOrder::ByDomain) {
         error = "--dedupe works only with --sort";
         return false;
     }
-    if (includeEmail.has_value() != every.has_value()) {
+    if (seen.includeEmail.has_value() != seen.every.has_value()) {
         error = "--include and --every go together";
         return false;
     }
-    if (splitCount && splitSizeKb) {
+    if (seen.includeEmail)
+        o.include = CJobOptions::Include{*seen.includeEmail, *seen.every};
+    if (seen.splitCount && seen.splitKilobytes) {
         error = "--split-count and --split-size exclude each other";
         return false;
     }
-    if (merge) {
-        if (filterFile || sortKind || includeEmail || extract || splitCount || splitSizeKb || replace) {
+    if (seen.splitCount)
+        o.split = CJobOptions::Split{SplitMode::ByEmails, *seen.splitCount};
+    else if (seen.splitKilobytes)
+        o.split = CJobOptions::Split{SplitMode::BySize, *seen.splitKilobytes * 1024};
+
+    if (o.merge) {
+        if (o.filterFile || o.order != ListOrder::Unchanged || o.removeDuplicates || o.include || o.extractCount ||
+            o.split || o.replaceInput) {
             error = "--merge takes no other action and no --replace";
             return false;
         }
-        if (!sawOutput || output.empty()) {
+        if (!seen.output || o.outputFile.empty()) {
             error = "--merge needs -o FILE";
             return false;
         }
@@ -206,6 +207,7 @@ bool CCommandLine::Parse(int argc, char** argv, std::string& error)
             error = "--merge needs at least two lists";
             return false;
         }
+        o.mergeFiles = inputs;
         return true;
     }
     if (inputs.size() != 1) {
@@ -216,15 +218,18 @@ bool CCommandLine::Parse(int argc, char** argv, std::string& error)
         error = "the input list name is empty";
         return false;
     }
-    if (!filterFile && !sortKind && !includeEmail && !extract && !splitCount && !splitSizeKb) {
-        error = "choose at least one action (--filter, --sort, --randomize, --include, --extract, --split-count, --split-size)";
+    o.inputFile = inputs[0];
+    if (!o.filterFile && o.order == ListOrder::Unchanged && !o.removeDuplicates && !o.include && !o.extractCount &&
+        !o.split) {
+        error = "choose at least one action (--filter, --sort, --randomize, --include, --extract, --split-count, "
+                "--split-size)";
         return false;
     }
-    if (replace && sawOutput) {
+    if (o.replaceInput && seen.output) {
         error = "-o and --replace exclude each other";
         return false;
     }
-    if (!replace && (!sawOutput || output.empty())) {
+    if (!o.replaceInput && (!seen.output || o.outputFile.empty())) {
         error = "-o FILE is required unless --replace is given";
         return false;
     }

@@ -1,27 +1,23 @@
 #pragma once
 
-#include "core/IStatusSink.h"
+#include "core/IJobEvents.h"
 
 #include <chrono>
 #include <condition_variable>
 #include <deque>
-#include <map>
 #include <mutex>
 #include <optional>
 
-// The CLI's status sink: the worker posts, the main thread takes the messages in order.
-class CMessageQueue : public IStatusSink {
+// tavro-cli's event sink: the worker posts, the main thread takes the events in order.
+class CMessageQueue : public IJobEvents {
 public:
-    void Post(CStatusMessage message) override;
-    void SetIndicatorLabel(int row, const std::string& text) override;
+    void Post(CJobEvent event) override;
 
-    // Waits up to `timeout` for the next message.
-    std::optional<CStatusMessage> Take(std::chrono::milliseconds timeout);
-    std::string Label(int row) const;
+    // Waits up to `timeout` for the next event.
+    std::optional<CJobEvent> Take(std::chrono::milliseconds timeout);
 
 private:
-    mutable std::mutex m_mutex;
+    std::mutex m_mutex;
     std::condition_variable m_ready;
-    std::deque<CStatusMessage> m_messages;
-    std::map<int, std::string> m_labels;
+    std::deque<CJobEvent> m_events;
 };

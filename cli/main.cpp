@@ -2,9 +2,11 @@
 
 #include "CCommandLine.h"
 #include "CMessageQueue.h"
-#include "core/CProcessingJob.h"
 #include "CProgressLine.h"
+#include "core/CJobPlan.h"
+#include "core/CProcessingJob.h"
 #include "core/CResultsText.h"
+
 #include "CTickCounter.h"
 
 #include <csignal>
@@ -55,51 +57,27 @@ void InstallSignals()
     sigaction(SIGTERM, &sa, nullptr);
 }
 
-void Fill(CProcessingJob& job, const CCommandLine& cl)
+// What an interrupt left: the steps that finished and replaced their targets, and the file
+// that the stopped step left as it was.
+void ReportInterrupt(const CProcessingJob& job)
 {
-    if (cl.merge) {
-        job.singleList = false;
-        job.outputFile = cl.output;
-        job.mergeFiles = cl.inputs;
-        job.mergeIndicator = job.AddIndicatorLabel("Merging lists into single list");
+    const CJobReport& report = job.Report();
+    const std::vector<CJobPlan::Step> steps = CJobPlan::Steps(job.Options());
+    std::string finished;
+    std::string lastTarget;
+    for (std::size_t i = 0; i < report.actions.size() && i < steps.size(); ++i) {
+        const CActionResult& r = report.actions[i];
+        if (r.target.empty())
+            continue;
+        finished += std::string(finished.empty() ? "" : ", ") + steps[i].label + " (" + r.target + " replaced)";
+        lastTarget = r.target;
+    }
+    if (finished.empty()) {
+        std::fprintf(stderr, "tavro-cli: interrupted; every target is left as it was\n");
         return;
     }
-    job.singleList = true;
-    job.inputFile = cl.inputs[0];
-    job.replaceInput = cl.replace;
-    if (!cl.replace)
-        job.outputFile = cl.output;
-    if (cl.filterFile) {
-        job.filter = true;
-        job.filterFile = *cl.filterFile;
-        job.filterIndicator = job.AddIndicatorLabel("Filtering list");
-    }
-    if (cl.sortKind) {
-        job.sortKind = *cl.sortKind;
-        job.sortByEmail = job.sortKind == 0;
-        job.sortByDomain = job.sortKind == 1;
-        job.randomize = job.sortKind == 2;
-        job.removeDuplicates = job.sortKind != 2 && cl.dedupe;
-        job.rearrangeIndicator = job.AddIndicatorLabel(
-            job.sortKind == 0 ? "Sorting list by email" : job.sortKind == 1 ? "Sorting list by domain" : "Randomizing list");
-    }
-    if (cl.includeEmail) {
-        job.include = true;
-        job.includeEmail = *cl.includeEmail;
-        job.includePeriod = *cl.every;
-        job.includeIndicator = job.AddIndicatorLabel("Including email");
-    }
-    if (cl.extract) {
-        job.extract = true;
-        job.extractCount = *cl.extract;
-        job.extractIndicator = job.AddIndicatorLabel("Extracting random sublist");
-    }
-    if (cl.splitCount || cl.splitSizeKb) {
-        job.split = true;
-        job.splitByEmails = cl.splitCount.has_value();
-        job.splitSize = cl.splitCount ? *cl.splitCount : *cl.splitSizeKb * 1024;
-        job.splitIndicator = job.AddIndicatorLabel("Splitting list");
-    }
+    std::fprintf(stderr, "tavro-cli: interrupted; finished before it: %s; %s is left as the last of them wrote it\n",
+                 finished.c_str(), lastTarget.c_str());
 }
 
 } // namespace
@@ -124,8 +102,8 @@ int main(int argc, char** argv)
     InstallSignals();
     CMessageQueue queue;
     CProcessingJob job(&queue);
-    job.fixedSeed = cl.seed;
-    if (!job.StartJob([&cl](CProcessingJob& j) { Fill(j, cl); })) {
+    const std::vector<CJobPlan::Step> steps = CJobPlan::Steps(cl.options);
+    if (!job.StartJob(cl.options)) {
         std::fprintf(stderr, "tavro-cli: Failed to prepare temporary path.\nCannot continue.\n");
         return 1;
     }
@@ -133,45 +111,47 @@ int main(int argc, char** argv)
     const bool showProgress = !cl.quiet && isatty(STDERR_FILENO);
     CProgressLine progress(stderr);
     bool stopped = false;
-    std::optional<std::string> failure;
+    std::optional<CJobError> failure;
     for (;;) {
         if (g_interrupted && !stopped) {
-            // The worker ends at its next block boundary; its messages wait in the queue.
-            job.StopWorker();
+            // The worker ends at its next poll; its events wait in the queue.
+            job.RequestStop();
             stopped = true;
         }
-        auto message = queue.Take(std::chrono::milliseconds(200));
-        if (message) {
-            if (message->kind == JobMessage::Done)
+        auto event = queue.Take(std::chrono::milliseconds(200));
+        if (event) {
+            if (event->kind == JobEventKind::Done)
                 break;
-            if (message->kind == JobMessage::Error) {
-                failure = message->text;
+            if (event->kind == JobEventKind::Error) {
+                failure = event->error;
                 break;
             }
-            if (message->kind == JobMessage::Info)
-                progress.SetInfo(message->text);
-            else if (message->kind == JobMessage::Info2)
-                progress.SetInfo2(message->text);
-            else if (message->kind == JobMessage::ActionStart)
-                progress.SetAction(queue.Label(message->index));
+            if (event->kind == JobEventKind::Info)
+                progress.SetInfo(event->text);
+            else if (event->kind == JobEventKind::Info2)
+                progress.SetInfo2(event->text);
+            else if (event->kind == JobEventKind::ActionStarted && event->step >= 0 && std::size_t(event->step) < steps.size())
+                progress.SetAction(steps[std::size_t(event->step)].label);
         }
         if (showProgress)
-            progress.Draw(CTickCounter::Now() - job.startTick);
+            progress.Draw(CTickCounter::Now() - job.StartTick());
     }
     job.JoinWorker();
     if (showProgress)
         progress.Clear();
 
     if (g_interrupted) {
-        std::fprintf(stderr, "tavro-cli: interrupted; every target is left as it was\n");
+        ReportInterrupt(job);
         return 130;
     }
-    std::fputs(CResultsText::ToLf(job.resultsLog).c_str(), stdout);
+    const CJobReport& report = job.Report();
+    std::fputs(CResultsText::Compose(report).c_str(), stdout);
     if (failure) {
         std::fflush(stdout);
-        std::fprintf(stderr, "tavro-cli: %s\n", failure->c_str());
+        const std::string detail = failure->Detail();
+        std::fprintf(stderr, "tavro-cli: %s%s%s\n", failure->text.c_str(), detail.empty() ? "" : ": ", detail.c_str());
         return 1;
     }
-    std::printf("Processing has taken %s\n", CResultsText::DurationPhrase(job.elapsedMs).c_str());
+    std::printf("Processing has taken %s\n", CResultsText::DurationPhrase(report.elapsedMs).c_str());
     return 0;
 }

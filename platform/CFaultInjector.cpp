@@ -1,5 +1,7 @@
 #include "CFaultInjector.h"
 
+#include <cerrno>
+
 std::atomic<long> CFaultInjector::s_countdown[CFaultInjector::KindCount];
 std::atomic<long> CFaultInjector::s_fired;
 
@@ -25,6 +27,8 @@ bool CFaultInjector::Tick(Kind kind)
     long left = s_countdown[kind].fetch_sub(1) - 1;
     if (left == 0) {
         s_fired.fetch_add(1);
+        // The failure carries a reason as a real one would.
+        errno = EIO;
         return true;
     }
     if (left < 0)

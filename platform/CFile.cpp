@@ -42,7 +42,9 @@ bool CFile::OpenRead(const std::string& path)
         return false;
     struct stat st;
     if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+        int error = S_ISDIR(st.st_mode) ? EISDIR : errno;
         ::close(fd);
+        errno = error;
         return false;
     }
     int flags = fcntl(fd, F_GETFL);
@@ -180,6 +182,13 @@ std::int64_t CFile::CopyRangeTo(CFile& target, std::uint64_t offset, std::uint64
         done += std::uint64_t(n);
     }
     return std::int64_t(done);
+}
+
+bool CFile::Seek(std::uint64_t offset)
+{
+    if (CFaultInjector::ShouldFail(CFaultInjector::Read))
+        return false;
+    return ::lseek(m_fd, off_t(offset), SEEK_SET) >= 0;
 }
 
 bool CFile::IsRegularFile() const

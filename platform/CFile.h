@@ -38,6 +38,8 @@ public:
     // filesystems, no support) `unsupported` is set and the bytes copied until then are
     // returned; the caller copies the rest itself.
     std::int64_t CopyRangeTo(CFile& target, std::uint64_t offset, std::uint64_t size, bool& unsupported);
+    // Moves the file position to `offset` from the start.
+    bool Seek(std::uint64_t offset);
     // A regular file: positional reads and in-kernel copies apply (not to pipes or devices).
     bool IsRegularFile() const;
     // Size of the open file, -1 on error.

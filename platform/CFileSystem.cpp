@@ -96,6 +96,12 @@ bool CFileSystem::Exists(const std::string& path)
     return stat(path.c_str(), &st) == 0;
 }
 
+std::uint64_t CFileSystem::RegularFileSize(const std::string& path)
+{
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) ? std::uint64_t(st.st_size) : 0;
+}
+
 bool CFileSystem::SameFile(const std::string& a, const std::string& b)
 {
     struct stat sa, sb;

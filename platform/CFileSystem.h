@@ -2,6 +2,7 @@
 
 #include "CFile.h"
 
+#include <cstdint>
 #include <string>
 
 // Path and directory services: full paths, the mount root of a path, exclusive temporary files
@@ -19,6 +20,8 @@ public:
     static bool IsDirectory(const std::string& path);
     static bool IsWritableDirectory(const std::string& path);
     static bool Exists(const std::string& path);
+    // Size of a regular file; 0 for anything else or when it cannot be read.
+    static std::uint64_t RegularFileSize(const std::string& path);
     // Both names exist and lead to the same file (hard links and symlinks included).
     static bool SameFile(const std::string& a, const std::string& b);
 

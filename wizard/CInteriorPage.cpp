@@ -2,17 +2,10 @@
 
 #include "CChooseItemsPage.h"
 #include "CTavroSheet.h"
+#include "core/COptionRules.h"
 
 namespace {
 constexpr int kMaxPathChars = 259;
-
-bool IsCSpace(QChar c)
-{
-    switch (c.unicode()) {
-    case ' ': case '\t': case '\n': case '\v': case '\f': case '\r': return true;
-    default: return false;
-    }
-}
 } // namespace
 
 CInteriorPage::CInteriorPage(int templateId)
@@ -43,21 +36,14 @@ QBrush CInteriorPage::OnCtlColor(int controlId, const QBrush& defaultBrush)
 
 QString CInteriorPage::TrimWhiteSpace(const QString& text)
 {
-    qsizetype end = text.size();
-    while (end > 0 && IsCSpace(text.at(end - 1)))
-        --end;
-    qsizetype start = 0;
-    while (start < end && IsCSpace(text.at(start)))
-        ++start;
-    return text.mid(start, end - start);
+    return QString::fromStdString(COptionRules::Trim(text.toStdString()));
 }
 
 bool CInteriorPage::ReadNumber(int id, int& value) const
 {
-    bool translated = false;
-    const unsigned number = GetDlgItemInt(id, &translated, false);
-    value = static_cast<int>(number);
-    return translated && value > 0;
+    const std::optional<std::uint64_t> number = COptionRules::ReadCount(GetDlgItemText(id).toStdString());
+    value = number ? static_cast<int>(*number) : 0;
+    return number.has_value();
 }
 
 CTavroSheet* CInteriorPage::GetTavroSheet() const

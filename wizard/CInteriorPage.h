@@ -23,10 +23,10 @@ public:
     bool OnInitDialog() override;
     QBrush OnCtlColor(int controlId, const QBrush& defaultBrush) override;
 
-    // Removes space, tab, LF, VT, FF and CR, first at the end, then at the start.
+    // Removes space, tab, LF, VT, FF and CR at both ends (the rule tavro-cli applies too).
     static QString TrimWhiteSpace(const QString& text);
 
-    // The rule of every numeric field: valid numbers are 1 to 2147483647.
+    // The rule of every numeric field (shared with tavro-cli): 1 to 2147483647.
     bool ReadNumber(int id, int& value) const;
 
 protected:

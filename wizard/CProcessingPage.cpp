@@ -4,15 +4,18 @@
 #include "CExtractPage.h"
 #include "CFilterPage.h"
 #include "CIncludePage.h"
-#include "CJobEvent.h"
 #include "CMergePage.h"
 #include "COutputPage.h"
 #include "CRearrangePage.h"
 #include "CSingleListPage.h"
 #include "CSplitPage.h"
 #include "CTavroSheet.h"
-#include "CTickCounter.h"
 #include "CUserDialogs.h"
+#include "CWorkerEvent.h"
+#include "core/CJobPlan.h"
+#include "core/CResultsText.h"
+
+#include "CTickCounter.h"
 
 #include <QFile>
 
@@ -25,7 +28,7 @@ std::string FileName(const QString& name)
 
 CProcessingPage::CProcessingPage()
     : CInteriorPage(IDD)
-    , m_sink(GetEventTarget(), [this](int row, const QString& text) { SetIndicatorLabel(row, text); })
+    , m_sink(GetEventTarget())
     , m_job(&m_sink)
 {
     for (int i = 0; i < kRows; ++i)
@@ -70,78 +73,56 @@ void CProcessingPage::ResetDisplay()
     }
 }
 
-void CProcessingPage::SetIndicatorLabel(int row, const QString& text)
-{
-    if (row >= 0 && row < kRows)
-        SetDlgItemText(m_labelIds[static_cast<size_t>(row)], text);
-}
-
-void CProcessingPage::FillJob(CProcessingJob& job)
+CJobOptions CProcessingPage::MakeOptions() const
 {
     const CTavroSheet* sheet = GetTavroSheet();
+    CJobOptions options;
+    options.tuning = m_tuning;
     if (!sheet->IsSingleListMode()) {
-        job.singleList = false;
-        job.outputFile = FileName(sheet->m_pMergePage->GetOutputFileName());
+        options.merge = true;
+        options.outputFile = FileName(sheet->m_pMergePage->GetOutputFileName());
         QStringList files;
         sheet->m_pMergePage->GetFilesToMerge(files);
-        job.mergeFiles.clear();
         for (const QString& file : files)
-            job.mergeFiles.push_back(FileName(file));
-        job.mergeIndicator = job.AddIndicatorLabel("Merging lists into single list");
-        return;
+            options.mergeFiles.push_back(FileName(file));
+        return options;
     }
 
-    job.singleList = true;
-    job.inputFile = FileName(sheet->m_pSingleListPage->GetInputFileName());
-    job.replaceInput = sheet->m_pOutputPage->IsReplaceInput();
-    if (!job.replaceInput)
-        job.outputFile = FileName(sheet->m_pOutputPage->GetOutputFileName());
-    if (sheet->IsFilterChecked()) {
-        job.filter = true;
-        job.filterFile = FileName(sheet->m_pFilterPage->GetFilterFileName());
-        job.filterIndicator = job.AddIndicatorLabel("Filtering list");
-    }
+    options.inputFile = FileName(sheet->m_pSingleListPage->GetInputFileName());
+    options.replaceInput = sheet->m_pOutputPage->IsReplaceInput();
+    if (!options.replaceInput)
+        options.outputFile = FileName(sheet->m_pOutputPage->GetOutputFileName());
+    if (sheet->IsFilterChecked())
+        options.filterFile = FileName(sheet->m_pFilterPage->GetFilterFileName());
     if (sheet->IsRearrangeChecked()) {
         const CRearrangePage* rearrange = sheet->m_pRearrangePage;
-        if (rearrange->IsSortByEmail()) {
-            job.sortByEmail = true;
-            job.sortKind = 0;
-            job.rearrangeIndicator = job.AddIndicatorLabel("Sorting list by email");
-        } else if (rearrange->IsSortByDomain()) {
-            job.sortByDomain = true;
-            job.sortKind = 1;
-            job.rearrangeIndicator = job.AddIndicatorLabel("Sorting list by domain");
-        } else {
-            job.randomize = true;
-            job.sortKind = 2;
-            job.rearrangeIndicator = job.AddIndicatorLabel("Randomizing list");
-        }
-        job.removeDuplicates = (job.sortByEmail || job.sortByDomain) && sheet->IsRemoveDuplicatesChecked();
+        options.order = rearrange->IsSortByEmail()    ? ListOrder::ByEmail
+                        : rearrange->IsSortByDomain() ? ListOrder::ByDomain
+                                                      : ListOrder::Random;
+        options.removeDuplicates = options.order != ListOrder::Random && sheet->IsRemoveDuplicatesChecked();
     }
-    if (sheet->IsIncludeChecked()) {
-        job.include = true;
-        job.includeEmail = sheet->m_pIncludePage->GetEmail().toStdString();
-        job.includePeriod = sheet->m_pIncludePage->GetPeriod();
-        job.includeIndicator = job.AddIndicatorLabel("Including email");
-    }
-    if (sheet->IsExtractChecked()) {
-        job.extract = true;
-        job.extractCount = sheet->m_pExtractPage->GetCount();
-        job.extractIndicator = job.AddIndicatorLabel("Extracting random sublist");
-    }
-    if (sheet->IsSplitChecked()) {
-        job.split = true;
-        job.splitByEmails = sheet->m_pSplitPage->IsSplitByCount();
-        job.splitSize = sheet->m_pSplitPage->GetPartSize();
-        job.splitIndicator = job.AddIndicatorLabel("Splitting list");
-    }
+    // The pages have checked their numbers on Next; they are positive here.
+    if (sheet->IsIncludeChecked())
+        options.include = CJobOptions::Include{sheet->m_pIncludePage->GetEmail().toStdString(),
+                                               std::uint64_t(sheet->m_pIncludePage->GetPeriod())};
+    if (sheet->IsExtractChecked())
+        options.extractCount = std::uint64_t(sheet->m_pExtractPage->GetCount());
+    if (sheet->IsSplitChecked())
+        options.split = CJobOptions::Split{sheet->m_pSplitPage->IsSplitByCount() ? SplitMode::ByEmails : SplitMode::BySize,
+                                           std::uint64_t(sheet->m_pSplitPage->GetPartSize())};
+    return options;
 }
 
 bool CProcessingPage::OnSetActive()
 {
     ResetDisplay();
-    const bool started = m_job.StartJob([this](CProcessingJob& job) { FillJob(job); });
-    if (started) {
+    const CJobOptions options = MakeOptions();
+    const std::vector<CJobPlan::Step> steps = CJobPlan::Steps(options);
+    for (std::size_t row = 0; row < steps.size() && row < std::size_t(kRows); ++row)
+        SetDlgItemText(m_labelIds[row], QString::fromUtf8(steps[row].label));
+    m_realProgress = false;
+    if (m_job.StartJob(options)) {
+        m_clockStart = m_job.StartTick();
         m_nTimer = SetTimer(kTimerId, 1000);
     } else {
         MessageBox(QStringLiteral("Failed to prepare temporary path.\nCannot continue."),
@@ -158,10 +139,13 @@ void CProcessingPage::OnTimer(int)
     int low = 0;
     int high = 0;
     m_progress.GetRange(low, high);
-    const int pos = m_progress.GetPos();
-    m_progress.SetPos(pos < high ? pos + 1 : low + 1);
+    // A step that tells nothing of its progress (a list read from a pipe) gets the busy creep.
+    if (!m_realProgress) {
+        const int pos = m_progress.GetPos();
+        m_progress.SetPos(pos < high ? pos + 1 : low + 1);
+    }
 
-    const std::uint32_t e = CTickCounter::Now() - m_job.startTick;
+    const std::uint32_t e = CTickCounter::Now() - m_clockStart;
     SetDlgItemText(IDC_ELAPSED, QString::asprintf("%02lu:%02lu:%02lu", static_cast<unsigned long>(e / 3600000),
                                                   static_cast<unsigned long>((e / 60000) % 60),
                                                   static_cast<unsigned long>((e / 1000) % 60)));
@@ -175,59 +159,75 @@ void CProcessingPage::OnCancel()
 
 bool CProcessingPage::PreTranslateMessage(QEvent* event)
 {
-    if (event->type() != CJobEvent::EventType())
+    if (event->type() != CWorkerEvent::EventType())
         return CInteriorPage::PreTranslateMessage(event);
-    // Messages still queued when the wizard was cancelled (or its window is gone) are dropped.
+    // Events still queued when the wizard was cancelled (or its window is gone) are dropped.
     if (HasWindow() && !GetSheet()->IsClosed())
-        OnJobMessage(static_cast<CJobEvent*>(event)->Message());
+        OnJobEvent(static_cast<CWorkerEvent*>(event)->Event());
     return true;
 }
 
-void CProcessingPage::OnJobMessage(CStatusMessage& message)
+void CProcessingPage::OnJobEvent(const CJobEvent& event)
 {
     const auto indicator = [this](int row) -> CArrowCheckStatic* {
         return row >= 0 && row < kRows ? m_indicators[static_cast<size_t>(row)] : nullptr;
     };
-    switch (message.kind) {
-    case JobMessage::Info:
-        SetDlgItemText(IDC_INFO, QString::fromStdString(message.text));
+    switch (event.kind) {
+    case JobEventKind::Info:
+        SetDlgItemText(IDC_INFO, QString::fromStdString(event.text));
         break;
-    case JobMessage::Info2:
-        SetDlgItemText(IDC_INFO2, QString::fromStdString(message.text));
+    case JobEventKind::Info2:
+        SetDlgItemText(IDC_INFO2, QString::fromStdString(event.text));
         break;
-    case JobMessage::ActionStart:
-        if (CArrowCheckStatic* row = indicator(message.index))
+    case JobEventKind::Progress:
+        if (event.total > 0) {
+            m_realProgress = true;
+            m_progress.SetPos(static_cast<int>(std::min<std::uint64_t>(event.done, event.total) * 100 / event.total));
+        }
+        break;
+    case JobEventKind::ActionStarted:
+        m_realProgress = false;
+        m_progress.SetPos(0);
+        if (CArrowCheckStatic* row = indicator(event.step))
             row->SetState(CArrowCheckStatic::StateArrow, true);
         break;
-    case JobMessage::ActionEnd:
-        if (CArrowCheckStatic* row = indicator(message.index))
+    case JobEventKind::ActionEnded:
+        if (CArrowCheckStatic* row = indicator(event.step))
             row->SetState(CArrowCheckStatic::StateCheck, true);
         break;
-    case JobMessage::Done:
+    case JobEventKind::Done:
         KillTimer(m_nTimer);
         FinishRun(false);
         break;
-    case JobMessage::Error: {
+    case JobEventKind::Error: {
         KillTimer(m_nTimer);
-        const std::string text = "Error occured while processing lists:\r\n" + message.text;
-        MessageBox(QString::fromStdString(text), QStringLiteral("Error occured"),
-                   CUserDialogs::MB_OK | CUserDialogs::MB_ICONERROR);
-        // The worker wrote its last results before posting; it has returned or is returning.
-        m_job.JoinWorker();
-        m_job.resultsLog += text;
-        FinishRun(true);
+        // The fixed text, and on the next line the file and the reason where known.
+        std::string text = "Error occured while processing lists:\n" + event.error.text;
+        const std::string detail = event.error.Detail();
+        if (!detail.empty())
+            text += "\n" + detail;
+        MessageBox(ToWizardText(text), QStringLiteral("Error occured"), CUserDialogs::MB_OK | CUserDialogs::MB_ICONERROR);
+        FinishRun(true, text);
         break;
     }
     }
 }
 
-void CProcessingPage::FinishRun(bool error)
+void CProcessingPage::FinishRun(bool error, const std::string& errorText)
 {
+    // The worker posted its last event after its last write to the report.
     m_job.JoinWorker();
     CTavroSheet* sheet = GetTavroSheet();
-    sheet->m_strResults = QString::fromStdString(m_job.resultsLog);
+    const CJobReport& report = m_job.Report();
+    sheet->m_strResults = ToWizardText(CResultsText::Compose(report) + errorText);
     sheet->m_bError = error ? 1 : 0;
     if (!error)
-        sheet->m_dwElapsed = m_job.elapsedMs;
+        sheet->m_dwElapsed = report.elapsedMs;
     sheet->SetActivePage(sheet->m_pCompletionPage);
+}
+
+QString CProcessingPage::ToWizardText(const std::string& text)
+{
+    // The wizard's texts break lines with CR LF, as its text controls expect.
+    return QString::fromStdString(text).replace(QLatin1Char('\n'), QLatin1String("\r\n"));
 }

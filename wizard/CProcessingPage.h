@@ -2,16 +2,18 @@
 
 #include "CArrowCheckStatic.h"
 #include "CInteriorPage.h"
-#include "CJobEventSink.h"
+#include "CWorkerEventSink.h"
+#include "core/CJobOptions.h"
 #include "core/CProcessingJob.h"
 #include "CProgressCtrl.h"
 
 #include <array>
 
-// The page during which the work runs. Its activation fills the job from the other pages and
-// starts the worker; from then on it shows what the worker posts (indicators, two status lines)
-// with a busy bar and the elapsed time, and on the last message hands the results to the sheet
-// and moves on to the completion page. Cancel stops the worker and waits for it.
+// The page during which the work runs. Its activation gathers the options from the other pages
+// and starts the worker; from then on it shows what the worker posts (indicators, two status
+// lines, the running action's progress) with the elapsed time, and on the last event hands the
+// results to the sheet and moves on to the completion page. Cancel stops the worker and waits
+// for it.
 class CProcessingPage : public CInteriorPage
 {
 public:
@@ -47,16 +49,23 @@ public:
 
 private:
     void ResetDisplay();
-    // The row labels of the run, set while the job is filled (the job's AddIndicatorLabel).
-    void SetIndicatorLabel(int row, const QString& text);
-    void FillJob(CProcessingJob& job);
-    void OnJobMessage(CStatusMessage& message);
-    void FinishRun(bool error);
+    // The run's options, read from the other pages' accessors.
+    CJobOptions MakeOptions() const;
+    void OnJobEvent(const CJobEvent& event);
+    // Hands the results (and the error paragraph, if any) to the sheet and moves on.
+    void FinishRun(bool error, const std::string& errorText = {});
+    static QString ToWizardText(const std::string& text);
 
     // Declared before the job: the job's destructor stops a worker that may still post.
-    CJobEventSink m_sink;
+    CWorkerEventSink m_sink;
+    // The running step has reported how far it is: the bar shows that, not the busy creep.
+    bool m_realProgress = false;
 
 public:
-    // The job lives as long as the page; its fields are the page's state between runs.
+    // The job lives as long as the page and runs again at each activation.
     CProcessingJob m_job;
+    // Block sizes for the runs (tests make them small).
+    CJobTuning m_tuning;
+    // When the running worker started, for the elapsed time shown.
+    std::uint32_t m_clockStart = 0;
 };

@@ -1,6 +1,7 @@
 #include "CSplitPage.h"
 
 #include "CUserDialogs.h"
+#include "core/COptionRules.h"
 
 CSplitPage::CSplitPage()
     : CInteriorPage(IDD)
@@ -34,9 +35,9 @@ int CSplitPage::GetPartSize() const
     int number = 0;
     if (IsSplitByCount())
         return ReadNumber(IDC_COUNT, number) ? number : -1;
-    if (!ReadNumber(IDC_KILOBYTES, number) || number > kMaxKilobytes)
-        return -1;
-    return number * 1024;
+    const std::optional<std::uint64_t> kilobytes =
+        COptionRules::ReadPartKilobytes(GetDlgItemText(IDC_KILOBYTES).toStdString());
+    return kilobytes ? static_cast<int>(*kilobytes * 1024) : -1;
 }
 
 int CSplitPage::OnWizardNext()

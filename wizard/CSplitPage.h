@@ -12,7 +12,6 @@ public:
         IDC_COUNT = 1035,
         IDC_KILOBYTES = 1036,
     };
-    enum : int { kMaxKilobytes = 2097151 };
 
     CSplitPage();
 

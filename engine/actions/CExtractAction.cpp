@@ -3,53 +3,56 @@
 #include "core/CEngineError.h"
 #include "list/CListReader.h"
 #include "list/CListWriter.h"
-#include "core/CProcessingJob.h"
+#include "core/CActionResult.h"
+#include "core/CRandomGenerator.h"
+#include "core/CRunContext.h"
 #include "core/CResultsText.h"
 
 #include <algorithm>
 #include <cinttypes>
 
-void CExtractAction::Run()
+void CExtractAction::Run(CActionResult& result)
 {
-    CProcessingJob& job = m_job;
-    job.resultsLog += "Extract random sublist:\r\n";
-
+    CRunContext& context = m_context;
+    const std::size_t blockSize = context.Tuning().listBlockSize;
     // Created now so that a cancel or an error at any point removes it again.
-    CListWriter output(job);
-    job.PostInfo2("Determining number of emails in input file...");
-    job.PostInfo("Reading emails...");
+    CListWriter output(context);
+    context.Info2("Determining number of emails in input file...");
+    context.Info("Reading emails...");
 
-    CListReader list(0);
-    list.Open(job.inputFile, job.listBlockSize);
+    CListReader list;
+    list.Open(context.InputFile(), blockSize);
     std::uint64_t total = 0;
     while (list.NextBlock()) {
-        if (!job.KeepRunning())
+        if (!context.KeepRunning())
             return;
         total += list.Lines().Count();
+        // Two passes over the list: the count is the first half of the work.
+        context.Progress(list.BytesRead(), 2 * list.FileSize());
     }
+    const std::uint64_t size = list.FileSize();
     list.Close();
-    job.PostInfo2(CResultsText::Format("%" PRIu64 " email(s) found", total));
+    context.Info2(CResultsText::Format("%" PRIu64 " email(s) found", total));
 
-    const std::uint64_t wanted =
-        job.extractCount > 0 ? std::min(std::uint64_t(job.extractCount), total) : 0;
-    job.extractCount = std::int64_t(wanted);
+    const std::uint64_t wanted = std::min(*context.Options().extractCount, total);
 
     std::uint64_t seen = 0;
     std::uint64_t taken = 0;
-    list.Open(job.inputFile, job.listBlockSize);
+    list.Open(context.InputFile(), blockSize);
     while (taken < wanted) {
         if (!list.NextBlock())
             break;
-        if (!job.KeepRunning())
+        if (!context.KeepRunning())
             return;
         const CLineArray& lines = list.Lines();
         const std::size_t n = lines.Count();
         if (n > total - seen)
-            throw CEngineError("inconsistent input data :(");
+            throw CEngineError("inconsistent input data :(", context.InputFile());
+        context.Progress(size + list.BytesRead(), 2 * size);
         if (n > 0) {
-            job.PostInfo("Extracting emails...");
+            context.Info("Extracting emails...");
             for (std::size_t i = 0; i < n && taken < wanted; ++i) {
-                if (job.random.Below(total - seen) < wanted - taken) {
+                if (context.Random().Below(total - seen) < wanted - taken) {
                     const LineEntry& e = lines[i];
                     output.Add(e.text, std::size_t(e.length) + 1);
                     ++taken;
@@ -58,17 +61,18 @@ void CExtractAction::Run()
             }
             output.Flush();
         }
-        job.PostInfo2(CResultsText::Format("%" PRIu64 " email(s) found, %" PRIu64 " email(s) extracted", total,
+        context.Info2(CResultsText::Format("%" PRIu64 " email(s) found, %" PRIu64 " email(s) extracted", total,
                                            taken));
-        job.PostInfo("Reading emails...");
+        context.Info("Reading emails...");
     }
     list.Close();
-    if (!job.KeepRunning())
+    if (!context.KeepRunning())
         return;
     // Fewer entries than counted: the file shrank between the passes.
     if (taken < wanted)
-        throw CEngineError("inconsistent input data :(");
-    output.Commit();
-    job.resultsLog += CResultsText::Format(
-        "%" PRIu64 " random email(s) extracted from the list of %" PRIu64 " emails\r\n\r\n", taken, total);
+        throw CEngineError("inconsistent input data :(", context.InputFile());
+    result.target = output.Commit();
+    result.emails = total;
+    result.count = taken;
+    result.completed = true;
 }

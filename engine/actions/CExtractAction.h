@@ -2,7 +2,8 @@
 
 #include <cstdint>
 
-class CProcessingJob;
+struct CActionResult;
+class CRunContext;
 
 // Replaces the list by a uniformly random sublist of min(k, E) of its E entries, kept in file
 // order. The first pass counts entries exactly as the second pass cuts them; the second pass
@@ -10,9 +11,9 @@ class CProcessingJob;
 // is equally likely and exactly that many lines come out.
 class CExtractAction {
 public:
-    explicit CExtractAction(CProcessingJob& job) : m_job(job) {}
-    void Run();
+    explicit CExtractAction(CRunContext& context) : m_context(context) {}
+    void Run(CActionResult& result);
 
 private:
-    CProcessingJob& m_job;
+    CRunContext& m_context;
 };

@@ -2,7 +2,8 @@
 
 #include "list/CListReader.h"
 #include "list/CListWriter.h"
-#include "core/CProcessingJob.h"
+#include "core/CActionResult.h"
+#include "core/CRunContext.h"
 #include "core/CResultsText.h"
 
 #include <cinttypes>
@@ -20,34 +21,34 @@ void AddRange(CListWriter& output, const CLineArray& lines, std::size_t first, s
 
 } // namespace
 
-void CIncludeAction::Run()
+void CIncludeAction::Run(CActionResult& result)
 {
-    CProcessingJob& job = m_job;
-    job.resultsLog += "Include email into the list:\r\n";
+    CRunContext& context = m_context;
+    CListWriter output(context);
+    CListReader list;
+    list.Open(context.InputFile(), context.Tuning().listBlockSize);
 
-    CListWriter output(job);
-    CListReader list(0);
-    list.Open(job.inputFile, job.listBlockSize);
-
-    // The page accepts only positive periods; a job filled otherwise is treated as period 1.
-    const std::uint64_t period = job.includePeriod > 0 ? std::uint64_t(job.includePeriod) : 1;
-    const std::string& email = job.includeEmail;
+    // The front ends accept only positive periods; options filled otherwise count as period 1.
+    const CJobOptions::Include& include = *context.Options().include;
+    const std::uint64_t period = include.period > 0 ? include.period : 1;
+    const std::string& email = include.email;
     std::uint64_t emails = 0;
     std::uint64_t included = 0;
     std::uint64_t pending = 0; // emails written since the last insertion, always below period
 
     auto progress = [&] {
-        job.PostInfo2(CResultsText::Format("%" PRIu64 " email(s) processed, %" PRIu64 " email(s) included",
-                                           emails, included));
-        job.PostInfo("Reading emails...");
+        context.Info2(CResultsText::Format("%" PRIu64 " email(s) processed, %" PRIu64 " email(s) included", emails,
+                                           included));
+        context.Info("Reading emails...");
     };
     progress();
-    while (list.NextBlock() && job.KeepRunning()) {
+    while (list.NextBlock() && context.KeepRunning()) {
+        context.Progress(list.BytesRead(), list.FileSize());
         const CLineArray& lines = list.Lines();
         const std::size_t n = lines.Count();
         if (n > 0) {
             emails += n;
-            job.PostInfo("Writing emails...");
+            context.Info("Writing emails...");
             std::size_t b = 0;
             while (n - b >= period - pending) {
                 const std::size_t k = std::size_t(period - pending);
@@ -72,10 +73,11 @@ void CIncludeAction::Run()
         }
         progress();
     }
-    if (!job.KeepRunning())
+    if (!context.KeepRunning())
         return;
-    output.Commit();
-    job.resultsLog += CResultsText::Format(
-        "Email '%s' is included %" PRIu64 " time(s) into the list of %" PRIu64 " emails\r\n\r\n", email.c_str(),
-        included, emails);
+    result.target = output.Commit();
+    result.email = email;
+    result.emails = emails;
+    result.count = included;
+    result.completed = true;
 }

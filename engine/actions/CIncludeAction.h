@@ -1,14 +1,15 @@
 #pragma once
 
-class CProcessingJob;
+struct CActionResult;
+class CRunContext;
 
-// Inserts the job's email to include after every N-th email of the list, N counted across
+// Inserts the chosen email after every N-th email of the list, N counted across
 // blocks. The list is copied as ranges of consecutive lines straight from the reader's block.
 class CIncludeAction {
 public:
-    explicit CIncludeAction(CProcessingJob& job) : m_job(job) {}
-    void Run();
+    explicit CIncludeAction(CRunContext& context) : m_context(context) {}
+    void Run(CActionResult& result);
 
 private:
-    CProcessingJob& m_job;
+    CRunContext& m_context;
 };

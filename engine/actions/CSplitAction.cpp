@@ -3,9 +3,11 @@
 #include "core/CEngineError.h"
 #include "CFileSystem.h"
 #include "CFile.h"
+#include "CSystemError.h"
 #include "list/CListReader.h"
 #include "actions/CPartNamePattern.h"
-#include "core/CProcessingJob.h"
+#include "core/CActionResult.h"
+#include "core/CRunContext.h"
 #include "core/CResultsText.h"
 
 #include <algorithm>
@@ -24,46 +26,49 @@ const char* AfterLastLf(const char* data, std::size_t size)
 
 } // namespace
 
-void CSplitAction::Run()
+void CSplitAction::Run(CActionResult& result)
 {
-    CProcessingJob& job = m_job;
-    job.resultsLog += "Split list:\r\n";
-    const CPartNamePattern pattern(job.TargetFile());
-    const std::uint64_t parts = job.splitByEmails ? SplitByEmails(pattern) : SplitBySize(pattern);
-    if (job.KeepRunning())
-        job.resultsLog += CResultsText::Format("Email list was splitted into %" PRIu64 " parts\r\n\r\n", parts);
+    const CPartNamePattern pattern(m_context.TargetFile());
+    const CJobOptions::Split& split = *m_context.Options().split;
+    const std::uint64_t parts = split.mode == SplitMode::ByEmails ? SplitByEmails(pattern) : SplitBySize(pattern);
+    if (!m_context.KeepRunning())
+        return;
+    result.count = parts;
+    result.completed = true;
 }
 
 void CSplitAction::OpenNextPart(const CPartNamePattern& pattern, CFile& part)
 {
     ++m_parts;
-    const std::string name = pattern.Name(m_parts);
+    m_partName = pattern.Name(m_parts);
     // A part named like the list being split would truncate it before it is read.
-    if (CFileSystem::SameFile(name, m_job.inputFile) || !part.CreateWrite(name))
-        throw CEngineError("failed to open output file for writing");
-    m_job.PostInfo2(CResultsText::Format("Creating part %" PRIu64 "...", m_parts));
+    if (CFileSystem::SameFile(m_partName, m_context.InputFile()))
+        throw CEngineError("failed to open output file for writing", m_partName, EEXIST);
+    if (!part.CreateWrite(m_partName))
+        throw CEngineError("failed to open output file for writing", m_partName, CSystemError::Last());
+    m_context.Info2(CResultsText::Format("Creating part %" PRIu64 "...", m_parts));
 }
 
 void CSplitAction::WritePart(CFile& part, const char* data, std::size_t size)
 {
     if (!part.Write(data, size))
-        throw CEngineError("failed to write data");
+        throw CEngineError("failed to write data", m_partName, CSystemError::Last());
 }
 
 void CSplitAction::ClosePart(CFile& part)
 {
     // A close that fails may have lost written data (a full device seen only now).
     if (!part.Close())
-        throw CEngineError("failed to write data");
+        throw CEngineError("failed to write data", m_partName, CSystemError::Last());
 }
 
 std::uint64_t CSplitAction::SplitByEmails(const CPartNamePattern& pattern)
 {
-    CProcessingJob& job = m_job;
-    const std::uint64_t perPart = job.splitSize > 0 ? std::uint64_t(job.splitSize) : 1;
-    CListReader list(0);
-    list.Open(job.inputFile, job.listBlockSize);
-    job.PostInfo("Reading emails...");
+    CRunContext& context = m_context;
+    const std::uint64_t perPart = std::max<std::uint64_t>(context.Options().split->size, 1);
+    CListReader list;
+    list.Open(context.InputFile(), context.Tuning().listBlockSize);
+    context.Info("Reading emails...");
 
     CFile part;
     std::uint64_t inPart = 0; // emails in the open part
@@ -73,11 +78,12 @@ std::uint64_t CSplitAction::SplitByEmails(const CPartNamePattern& pattern)
         const char* end = lines[last].text + lines[last].length + 1;
         WritePart(part, begin, std::size_t(end - begin));
     };
-    while (list.NextBlock() && job.KeepRunning()) {
+    while (list.NextBlock() && context.KeepRunning()) {
+        context.Progress(list.BytesRead(), list.FileSize());
         const CLineArray& lines = list.Lines();
         const std::size_t n = lines.Count();
         if (n > 0) {
-            job.PostInfo("Writing emails");
+            context.Info("Writing emails");
             std::size_t a = 0;
             while (n - a >= perPart - inPart) {
                 const std::size_t k = std::size_t(perPart - inPart);
@@ -95,7 +101,7 @@ std::uint64_t CSplitAction::SplitByEmails(const CPartNamePattern& pattern)
                 inPart += n - a;
             }
         }
-        job.PostInfo("Reading emails...");
+        context.Info("Reading emails...");
     }
     if (part.IsOpen())
         ClosePart(part);
@@ -110,7 +116,7 @@ void CSplitAction::CopyToPart(CFile& input, std::uint64_t offset, std::uint64_t 
             bool unsupported = false;
             const std::int64_t n = input.CopyRangeTo(part, offset, size, unsupported);
             if (n < 0)
-                throw CEngineError("failed to write data");
+                throw CEngineError("failed to write data", m_partName, CSystemError::Last());
             offset += std::uint64_t(n);
             size -= std::uint64_t(n);
             if (unsupported) {
@@ -118,7 +124,7 @@ void CSplitAction::CopyToPart(CFile& input, std::uint64_t offset, std::uint64_t 
                 continue;
             }
             if (size > 0) // the file has become shorter since its size was taken
-                throw CEngineError("failed to read data");
+                throw CEngineError("failed to read data", m_context.InputFile());
         } else {
             if (!m_copyBuffer) {
                 m_copyBuffer.reset(new (std::nothrow) char[kCopyBufferSize]);
@@ -128,7 +134,7 @@ void CSplitAction::CopyToPart(CFile& input, std::uint64_t offset, std::uint64_t 
             const std::size_t chunk = std::size_t(std::min<std::uint64_t>(size, kCopyBufferSize));
             const std::int64_t got = input.ReadAt(m_copyBuffer.get(), chunk, offset);
             if (got <= 0)
-                throw CEngineError("failed to read data");
+                throw CEngineError("failed to read data", m_context.InputFile(), got < 0 ? CSystemError::Last() : 0);
             WritePart(part, m_copyBuffer.get(), std::size_t(got));
             offset += std::uint64_t(got);
             size -= std::uint64_t(got);
@@ -138,28 +144,29 @@ void CSplitAction::CopyToPart(CFile& input, std::uint64_t offset, std::uint64_t 
 
 std::uint64_t CSplitAction::SplitFileBySize(const CPartNamePattern& pattern, CFile& input, std::uint64_t partSize)
 {
-    CProcessingJob& job = m_job;
+    CRunContext& context = m_context;
     const std::int64_t fileSize = input.Size();
     if (fileSize < 0)
-        throw CEngineError("failed to read data");
+        throw CEngineError("failed to read data", context.InputFile(), CSystemError::Last());
     const auto end = std::uint64_t(fileSize);
     // Lines are short: a small window before the part's end nearly always holds a LF.
     constexpr std::size_t kWindow = 64 * 1024;
     std::unique_ptr<char[]> window(new char[kWindow]);
     auto readWindow = [&](std::uint64_t from, std::size_t size) {
         if (input.ReadAt(window.get(), size, from) != std::int64_t(size))
-            throw CEngineError("failed to read data");
+            throw CEngineError("failed to read data", context.InputFile(), CSystemError::Last());
     };
 
     // Parts may be small and many: "Creating part" tells the progress, these two are posted
     // once per buffer's worth of the list.
     std::uint64_t nextNotice = 0;
     std::uint64_t d = 0;
-    while (d < end && job.KeepRunning()) {
+    while (d < end && context.KeepRunning()) {
+        context.Progress(d, end);
         if (d >= nextNotice) {
-            job.PostInfo("Reading emails...");
-            job.PostInfo("Writing emails...");
-            nextNotice = d + job.listBlockSize;
+            context.Info("Reading emails...");
+            context.Info("Writing emails...");
+            nextNotice = d + context.Tuning().listBlockSize;
         }
         std::uint64_t cut = 0;
         if (end - d <= partSize) {
@@ -197,12 +204,12 @@ std::uint64_t CSplitAction::SplitFileBySize(const CPartNamePattern& pattern, CFi
 
 std::uint64_t CSplitAction::SplitBySize(const CPartNamePattern& pattern)
 {
-    CProcessingJob& job = m_job;
-    const std::uint64_t partSize = job.splitSize > 0 ? std::uint64_t(job.splitSize) : 1;
-    const std::size_t bufferSize = job.listBlockSize;
+    CRunContext& context = m_context;
+    const std::uint64_t partSize = std::max<std::uint64_t>(context.Options().split->size, 1);
+    const std::size_t bufferSize = context.Tuning().listBlockSize;
     CFile input;
-    if (!input.OpenRead(job.inputFile))
-        throw CEngineError("failed to open file for reading");
+    if (!input.OpenRead(context.InputFile()))
+        throw CEngineError("failed to open file for reading", context.InputFile(), CSystemError::Last());
     // A part no larger than the buffer cannot take a line longer than the buffer either, so
     // the cuts need no pass over every byte; pipes and devices are read through the buffer.
     if (partSize <= bufferSize && input.IsRegularFile())
@@ -220,16 +227,16 @@ std::uint64_t CSplitAction::SplitBySize(const CPartNamePattern& pattern)
     std::size_t keep = 0; // unfinished last line moved to the buffer's start
     char* const data = buffer.get();
     for (;;) {
-        job.PostInfo("Reading emails...");
+        context.Info("Reading emails...");
         const std::int64_t got = input.Read(data + keep, bufferSize - keep);
         if (got < 0)
-            throw CEngineError("failed to read data");
+            throw CEngineError("failed to read data", context.InputFile(), CSystemError::Last());
         const std::size_t filled = keep + std::size_t(got);
         const bool last = filled < bufferSize;
         keep = 0;
-        if (!job.KeepRunning())
+        if (!context.KeepRunning())
             break;
-        job.PostInfo("Writing emails...");
+        context.Info("Writing emails...");
 
         std::size_t d = 0;
         while (d < filled) {

@@ -2,18 +2,20 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 class CFile;
 class CPartNamePattern;
-class CProcessingJob;
+struct CActionResult;
+class CRunContext;
 
 // Cuts the current list into numbered part files named after the run's target, by a number of
 // emails per part or by a largest part size in bytes. The list itself is only read. Parts
 // written before a cancel or an error stay where they are.
 class CSplitAction {
 public:
-    explicit CSplitAction(CProcessingJob& job) : m_job(job) {}
-    void Run();
+    explicit CSplitAction(CRunContext& context) : m_context(context) {}
+    void Run(CActionResult& result);
 
     // Both return the number of parts created.
     std::uint64_t SplitByEmails(const CPartNamePattern& pattern);
@@ -32,8 +34,9 @@ private:
     // or "failed to write data".
     void CopyToPart(CFile& input, std::uint64_t offset, std::uint64_t size, CFile& part);
 
-    CProcessingJob& m_job;
+    CRunContext& m_context;
     std::uint64_t m_parts = 0;
+    std::string m_partName; // the part being written
     bool m_copyInKernel = true;
     std::unique_ptr<char[]> m_copyBuffer;
 };

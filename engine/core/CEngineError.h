@@ -1,10 +1,20 @@
 #pragma once
 
-#include <stdexcept>
+#include "core/CJobError.h"
 
-// The one kind of error the engine raises: a fixed text that ends the run. Only the worker
-// catches it (CProcessingJob::RunJob).
+#include <stdexcept>
+#include <string>
+
+// The one kind of error the engine raises: a fixed text that ends the run, with the file and the
+// system's reason beside it where there is one. Only the worker catches it (CProcessingJob).
 class CEngineError : public std::runtime_error {
 public:
-    explicit CEngineError(const char* text) : std::runtime_error(text) {}
+    explicit CEngineError(const char* text) : std::runtime_error(text), m_error{text, {}, {}} {}
+    // `systemError` is the errno value the failed call left (0: none).
+    CEngineError(const char* text, std::string file, int systemError = 0);
+
+    const CJobError& Error() const { return m_error; }
+
+private:
+    CJobError m_error;
 };

@@ -1,195 +1,158 @@
 #include "core/CProcessingJob.h"
 
-#include "core/CEngineError.h"
 #include "actions/CExtractAction.h"
-#include "CFileSystem.h"
-#include "filter/CFilterAction.h"
 #include "actions/CIncludeAction.h"
 #include "actions/CMergeAction.h"
-#include "sort/CSortAction.h"
 #include "actions/CSplitAction.h"
+#include "core/CEngineError.h"
+#include "core/CJobPlan.h"
+#include "core/CRunContext.h"
 #include "core/CTempDirectoryRule.h"
+#include "core/IJobEvents.h"
+#include "filter/CFilterAction.h"
+#include "sort/CSortAction.h"
+
+#include "CFileSystem.h"
 #include "CTickCounter.h"
 
 #include <chrono>
 #include <new>
 
-CProcessingJob::CProcessingJob(IStatusSink* sink) : m_sink(sink) {}
+CProcessingJob::CProcessingJob(IJobEvents* events) : m_events(events) {}
 
 CProcessingJob::~CProcessingJob()
 {
     StopWorker();
 }
 
-bool CProcessingJob::StartJob(const std::function<void(CProcessingJob&)>& fill)
+bool CProcessingJob::Prepare(CJobOptions options)
 {
-    random.Seed(fixedSeed ? *fixedSeed
-                          : std::uint64_t(std::chrono::system_clock::now().time_since_epoch().count()));
-    nextIndicator = 0;
-    filter = sortByEmail = sortByDomain = randomize = include = extract = split = false;
-    if (fill)
-        fill(*this);
-    resultsLog.clear();
-    if (!PrepareTempDirectory())
+    m_options = std::move(options);
+    m_random.Seed(m_options.seed ? *m_options.seed
+                                 : std::uint64_t(std::chrono::system_clock::now().time_since_epoch().count()));
+    m_report = {};
+    if (!m_options.tuning.tempDirectory.empty()) {
+        m_tempDirectory = m_options.tuning.tempDirectory;
+        return true;
+    }
+    // The temporary files replace the file the run finally writes: they go to its filesystem.
+    const std::string& reference = !m_options.merge && m_options.replaceInput ? m_options.inputFile
+                                                                                : m_options.outputFile;
+    std::string full;
+    if (!CFileSystem::FullPath(reference, full))
         return false;
-    // A previous worker has posted its last message; make sure it has returned.
-    thread.Join();
-    startTick = CTickCounter::Now();
-    if (!thread.Start([this] { RunJob(); })) {
+    m_tempDirectory = CTempDirectoryRule::Choose(CFileSystem::MountRoot(full), CFileSystem::DirectoryOf(full),
+                                                 &CFileSystem::IsWritableDirectory);
+    return true;
+}
+
+bool CProcessingJob::StartJob(CJobOptions options)
+{
+    // A previous worker has posted its last event; make sure it has returned.
+    m_thread.Join();
+    if (!Prepare(std::move(options)))
+        return false;
+    m_startTick = CTickCounter::Now();
+    if (!m_thread.Start([this] { RunJob(); })) {
         // Without a worker nothing would ever end the run: report it as the run's error.
-        Post(JobMessage::Error, 0, "failed to start the worker thread");
+        m_report.error = CJobError{"failed to start the worker thread", {}, {}};
+        CJobEvent event(JobEventKind::Error);
+        event.error = *m_report.error;
+        Post(std::move(event));
     }
     return true;
 }
 
 void CProcessingJob::StopWorker()
 {
-    if (!thread.IsStarted())
+    if (!m_thread.IsStarted())
         return;
-    keepRunning.Reset();
-    thread.Join();
-    keepRunning.Set();
+    m_keepRunning.Reset();
+    m_thread.Join();
+    m_keepRunning.Set();
 }
 
 void CProcessingJob::JoinWorker()
 {
-    thread.Join();
+    m_thread.Join();
 }
 
-void CProcessingJob::Post(JobMessage kind, int index, std::string text)
+void CProcessingJob::Post(CJobEvent event)
 {
-    if (m_sink)
-        m_sink->Post(CStatusMessage{kind, index, std::move(text)});
+    if (m_events)
+        m_events->Post(std::move(event));
 }
 
-void CProcessingJob::PostInfo(const std::string& text)
+void CProcessingJob::RunJob()
 {
-    Post(JobMessage::Info, 0, text);
-}
-
-void CProcessingJob::PostInfo2(const std::string& text)
-{
-    Post(JobMessage::Info2, 0, text);
-}
-
-void CProcessingJob::PostActionStart(int index)
-{
-    Post(JobMessage::ActionStart, index, {});
-}
-
-void CProcessingJob::PostActionEnd(int index)
-{
-    Post(JobMessage::ActionEnd, index, {});
-    PostInfo({});
-    PostInfo2({});
-}
-
-int CProcessingJob::AddIndicatorLabel(const std::string& text)
-{
-    if (m_sink)
-        m_sink->SetIndicatorLabel(nextIndicator, text);
-    return nextIndicator++;
-}
-
-void CProcessingJob::MakeTempFileName(std::string& name, CFile* file)
-{
-    if (!CFileSystem::CreateTempFile(tempDir, "tvr", name, file))
-        throw CEngineError("failed to get temp file name");
-}
-
-bool CProcessingJob::PrepareTempDirectory()
-{
-    const std::string& reference = singleList && replaceInput ? inputFile : outputFile;
-    std::string full;
-    if (!CFileSystem::FullPath(reference, full))
-        return false;
-    tempDir = CTempDirectoryRule::Choose(CFileSystem::MountRoot(full), CFileSystem::DirectoryOf(full),
-                                         &CFileSystem::IsWritableDirectory);
-    return true;
-}
-
-int CProcessingJob::RunJob()
-{
-    std::uint32_t t0 = CTickCounter::Now();
+    const std::uint32_t t0 = CTickCounter::Now();
+    m_report = {};
+    CRunContext context(m_options, m_tempDirectory, m_events, m_keepRunning, m_random);
+    const std::vector<CJobPlan::Step> steps = CJobPlan::Steps(m_options);
+    std::optional<CJobError> error;
     try {
-        if (singleList) {
-            auto step = [this](bool chosen, int row, void (CProcessingJob::*action)()) {
-                if (!chosen)
-                    return;
-                PostActionStart(row);
-                (this->*action)();
-                PostActionEnd(row);
-            };
-            step(filter, filterIndicator, &CProcessingJob::FilterList);
-            if (sortByEmail)
-                step(true, rearrangeIndicator, &CProcessingJob::SortListByEntireEmail);
-            else if (sortByDomain)
-                step(true, rearrangeIndicator, &CProcessingJob::SortListByDomain);
-            else if (randomize)
-                step(true, rearrangeIndicator, &CProcessingJob::RandomizeList);
-            step(include, includeIndicator, &CProcessingJob::IncludeEmail);
-            step(extract, extractIndicator, &CProcessingJob::ExtractRandomSublist);
-            step(split, splitIndicator, &CProcessingJob::SplitList);
-        } else {
-            PostActionStart(mergeIndicator);
-            MergeLists();
-            PostActionEnd(mergeIndicator);
+        for (std::size_t i = 0; i < steps.size(); ++i) {
+            CJobEvent started(JobEventKind::ActionStarted);
+            started.step = int(i);
+            context.Post(std::move(started));
+            m_report.actions.push_back(CActionResult(steps[i].action));
+            RunAction(context, m_report.actions.back());
+            CJobEvent ended(JobEventKind::ActionEnded);
+            ended.step = int(i);
+            context.Post(std::move(ended));
+            context.Info({});
+            context.Info2({});
         }
-        elapsedMs = CTickCounter::Now() - t0;
-        Post(JobMessage::Done, 0, {});
-    } catch (const CEngineError& error) {
-        Post(JobMessage::Error, 0, error.what());
+    } catch (const CEngineError& e) {
+        error = e.Error();
     } catch (const std::bad_alloc&) {
-        Post(JobMessage::Error, 0, "failed to allocate memory");
+        error = CJobError{"failed to allocate memory", {}, {}};
+    } catch (const std::exception& e) {
+        // A thread that cannot start, or anything else the libraries raise: still a report.
+        error = CJobError{"unexpected error", {}, e.what()};
+    } catch (...) {
+        error = CJobError{"unexpected error", {}, {}};
     }
-    return 0;
+    if (error) {
+        m_report.error = error;
+        CJobEvent event(JobEventKind::Error);
+        event.error = std::move(*error);
+        Post(std::move(event));
+        return;
+    }
+    m_report.cancelled = !m_keepRunning.IsSet();
+    m_report.elapsedMs = CTickCounter::Now() - t0;
+    Post(CJobEvent(JobEventKind::Done));
 }
 
-void CProcessingJob::ReplaceTarget(const std::string& tempFile)
+void CProcessingJob::RunAction(CRunContext& context, CActionResult& result)
 {
-    std::string target = TargetFile();
-    PostInfo("Renaming temporary file into output file...");
-    if (!CFileSystem::ReplaceFile(tempFile, target))
-        throw CEngineError("Failed to rename file");
-    inputFile = target;
-}
-
-void CProcessingJob::FilterList()
-{
-    CFilterAction(*this).Run();
-}
-
-void CProcessingJob::SortListByEntireEmail()
-{
-    CSortAction(*this, 0).Run();
-}
-
-void CProcessingJob::SortListByDomain()
-{
-    CSortAction(*this, 1).Run();
-}
-
-void CProcessingJob::RandomizeList()
-{
-    CSortAction(*this, 2).Run();
-}
-
-void CProcessingJob::IncludeEmail()
-{
-    CIncludeAction(*this).Run();
-}
-
-void CProcessingJob::ExtractRandomSublist()
-{
-    CExtractAction(*this).Run();
-}
-
-void CProcessingJob::SplitList()
-{
-    CSplitAction(*this).Run();
-}
-
-void CProcessingJob::MergeLists()
-{
-    CMergeAction(*this).Run();
+    switch (result.action) {
+    case ActionKind::Filter:
+        CFilterAction(context).Run(result);
+        break;
+    case ActionKind::SortByEmail:
+        CSortAction(context, ListOrder::ByEmail).Run(result);
+        break;
+    case ActionKind::SortByDomain:
+        CSortAction(context, ListOrder::ByDomain).Run(result);
+        break;
+    case ActionKind::Randomize:
+        CSortAction(context, ListOrder::Random).Run(result);
+        break;
+    case ActionKind::RemoveDuplicates:
+        throw CEngineError("failed to remove duplicates");
+    case ActionKind::Include:
+        CIncludeAction(context).Run(result);
+        break;
+    case ActionKind::Extract:
+        CExtractAction(context).Run(result);
+        break;
+    case ActionKind::Split:
+        CSplitAction(context).Run(result);
+        break;
+    case ActionKind::Merge:
+        CMergeAction(context).Run(result);
+        break;
+    }
 }

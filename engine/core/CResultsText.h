@@ -1,14 +1,19 @@
 #pragma once
 
+#include "core/CJobReport.h"
+
 #include <cstdint>
 #include <string>
 
-// printf-style formatting of the status and results texts, and the duration phrase.
+// The texts a run produces for people: the results text (one heading per step started, one
+// paragraph per step completed, LF line ends), the duration phrase and printf-style formatting
+// of the status lines.
 class CResultsText {
 public:
+    static std::string Compose(const CJobReport& report);
+    // The paragraph of one step: its heading, and its result when it completed.
+    static std::string Paragraph(const CActionResult& result);
     static std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
     // "1 hour 2 minutes 5.5 seconds" for 3725500 ms; empty for 0.
     static std::string DurationPhrase(std::uint32_t ms);
-    // CR LF line ends to LF, for a terminal.
-    static std::string ToLf(const std::string& text);
 };

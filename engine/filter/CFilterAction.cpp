@@ -3,7 +3,8 @@
 #include "filter/CFilterMatcher.h"
 #include "list/CListReader.h"
 #include "list/CListWriter.h"
-#include "core/CProcessingJob.h"
+#include "core/CActionResult.h"
+#include "core/CRunContext.h"
 #include "core/CResultsText.h"
 #include "CTickCounter.h"
 
@@ -41,39 +42,40 @@ std::int32_t CFilterAction::PrepareFilterLines(CListReader& reader)
     return prepared;
 }
 
-void CFilterAction::Run()
+void CFilterAction::Run(CActionResult& result)
 {
-    CProcessingJob& job = m_job;
-    job.resultsLog += "Filter list:\r\n";
-    job.PostInfo("Check filter file...");
+    CRunContext& context = m_context;
+    const CJobOptions& options = context.Options();
+    context.Info("Check filter file...");
 
     CFilterMatcher matcher;
     {
-        CListReader filterReader(0);
-        filterReader.Open(job.filterFile, job.filterBlockSize);
+        CListReader filterReader;
+        filterReader.Open(*options.filterFile, context.Tuning().filterBlockSize);
         while (filterReader.NextBlock()) {
             PrepareFilterLines(filterReader);
             for (const LineEntry& e : filterReader.Lines())
                 matcher.Add({e.text, std::size_t(e.length)});
-            if (!job.KeepRunning())
+            if (!context.KeepRunning())
                 return;
         }
     }
     matcher.Build();
 
-    CListWriter output(job);
-    CListReader list(0);
-    list.Open(job.inputFile, job.listBlockSize);
-    std::int64_t processed = 0;
-    std::int64_t denied = 0;
+    CListWriter output(context);
+    CListReader list;
+    list.Open(context.InputFile(), context.Tuning().listBlockSize);
+    std::uint64_t processed = 0;
+    std::uint64_t denied = 0;
     std::uint32_t lastProgress = CTickCounter::Now();
 
-    job.PostInfo("Reading emails...");
-    while (list.NextBlock() && job.KeepRunning()) {
+    context.Info("Reading emails...");
+    while (list.NextBlock() && context.KeepRunning()) {
+        context.Progress(list.BytesRead(), list.FileSize());
         CLineArray& lines = list.Lines();
         const std::size_t n = lines.Count();
         if (n > 0) {
-            job.PostInfo(CResultsText::Format("%zu email(s) read, filtering...", n));
+            context.Info(CResultsText::Format("%zu email(s) read, filtering...", n));
             for (std::size_t i = 0; i < n; ++i) {
                 const LineEntry& e = lines[i];
                 std::size_t length = std::size_t(e.length);
@@ -88,18 +90,19 @@ void CFilterAction::Run()
                 // The clock is read every 256 entries: often enough for a 2-second interval.
                 if (processed % 10000 == 0 ||
                     ((processed & 255) == 0 && CTickCounter::Now() - lastProgress > 2000)) {
-                    job.PostInfo2(CResultsText::Format("%" PRId64 " email(s) processed...", processed));
+                    context.Info2(CResultsText::Format("%" PRIu64 " email(s) processed...", processed));
                     lastProgress = CTickCounter::Now();
                 }
                 ++processed;
             }
         }
         output.Flush();
-        job.PostInfo("Reading emails...");
+        context.Info("Reading emails...");
     }
-    if (!job.KeepRunning())
+    if (!context.KeepRunning())
         return;
-    output.Commit();
-    job.resultsLog += CResultsText::Format(
-        "%" PRId64 " email(s) denied from the list of %" PRId64 " emails while filtering\r\n\r\n", denied, processed);
+    result.target = output.Commit();
+    result.emails = processed;
+    result.count = denied;
+    result.completed = true;
 }

@@ -2,15 +2,16 @@
 
 #include <cstdint>
 
+struct CActionResult;
 class CListReader;
-class CProcessingJob;
+class CRunContext;
 
 // Removes from the list every email that contains a line of the filter file, ignoring the case
 // of ASCII letters. The whole filter is read once into one matcher, whatever its size.
 class CFilterAction {
 public:
-    explicit CFilterAction(CProcessingJob& job) : m_job(job) {}
-    void Run();
+    explicit CFilterAction(CRunContext& context) : m_context(context) {}
+    void Run(CActionResult& result);
 
     // Prepares the entries of the reader's current block in place as filter lines: one trailing
     // CR and the trailing spaces dropped, leading spaces skipped, ASCII letters upper-cased; a
@@ -18,5 +19,5 @@ public:
     static std::int32_t PrepareFilterLines(CListReader& reader);
 
 private:
-    CProcessingJob& m_job;
+    CRunContext& m_context;
 };

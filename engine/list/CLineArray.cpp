@@ -6,11 +6,6 @@
 
 CLineArray::~CLineArray() = default;
 
-void CLineArray::Add(const char* text, std::int32_t length)
-{
-    Append(text, length);
-}
-
 void CLineArray::Grow()
 {
     std::size_t wanted = m_capacity == 0 ? kInitialCapacity : m_capacity * 2;

@@ -13,13 +13,20 @@ public:
     static constexpr std::size_t kInitialCapacity = 1048576;
 
     CLineArray() = default;
-    virtual ~CLineArray();
+    ~CLineArray();
     CLineArray(const CLineArray&) = delete;
     CLineArray& operator=(const CLineArray&) = delete;
 
-    virtual void Add(const char* text, std::int32_t length);
-    // Add without the virtual call, for readers that know the array is a plain one.
-    void AddPlain(const char* text, std::int32_t length) { Append(text, length); }
+    // Appends {text, 0, length}; the key is the sort's to set.
+    void Add(const char* text, std::int32_t length)
+    {
+        if (m_count + 1 >= m_capacity)
+            Grow();
+        LineEntry& e = m_entries[m_count++];
+        e.text = text;
+        e.key = 0;
+        e.length = length;
+    }
     void Clear() { m_count = 0; }
 
     std::size_t Count() const { return m_count; }
@@ -30,19 +37,6 @@ public:
     const LineEntry& operator[](std::size_t i) const { return m_entries[i]; }
     LineEntry* begin() { return m_entries; }
     LineEntry* end() { return m_entries + m_count; }
-
-protected:
-    // Appends {text, 0, length} and returns it for the variants to set the key.
-    LineEntry& Append(const char* text, std::int32_t length)
-    {
-        if (m_count + 1 >= m_capacity)
-            Grow();
-        LineEntry& e = m_entries[m_count++];
-        e.text = text;
-        e.key = 0;
-        e.length = length;
-        return e;
-    }
 
 private:
     void Grow();

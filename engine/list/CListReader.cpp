@@ -1,8 +1,8 @@
 #include "list/CListReader.h"
 
-#include "list/CDomainLineArray.h"
 #include "core/CEngineError.h"
-#include "list/CRandomLineArray.h"
+
+#include "CSystemError.h"
 
 #include <cstring>
 #ifdef __SSE2__
@@ -10,15 +10,7 @@
 #endif
 #include <new>
 
-CListReader::CListReader(int kind, CRandomGenerator* random) : m_kind(kind)
-{
-    if (kind == 1)
-        m_lines = std::make_unique<CDomainLineArray>();
-    else if (kind == 2 && random)
-        m_lines = std::make_unique<CRandomLineArray>(*random);
-    else
-        m_lines = std::make_unique<CLineArray>();
-}
+CListReader::CListReader() = default;
 
 CListReader::~CListReader() = default;
 
@@ -26,14 +18,18 @@ void CListReader::Open(const std::string& name, std::size_t blockSize)
 {
     m_file.Close();
     if (!m_file.OpenRead(name))
-        throw CEngineError("failed to open file");
+        throw CEngineError("failed to open file", name, CSystemError::Last());
+    m_name = name;
+    m_bytesRead = 0;
+    std::int64_t size = m_file.IsRegularFile() ? m_file.Size() : 0;
+    m_fileSize = size > 0 ? std::uint64_t(size) : 0;
     m_styleKnown = false;
     m_crlf = false;
     if (blockSize != m_blockSize || !m_buffer.Data()) {
         m_blockSize = blockSize;
         if (!m_buffer.Allocate(blockSize + 2)) {
             m_blockSize = 0;
-            throw CEngineError("failed to allocate memory");
+            throw CEngineError("failed to allocate memory", name, CSystemError::Last());
         }
     }
     m_lineStart = m_buffer.Data();
@@ -59,14 +55,15 @@ std::size_t CListReader::ReadAfterCarry()
     if (m_carry < m_blockSize) {
         got = m_file.Read(buffer + m_carry, m_blockSize - m_carry);
         if (got < 0)
-            throw CEngineError("failed to read file");
+            throw CEngineError("failed to read file", m_name, CSystemError::Last());
     }
+    m_bytesRead += std::uint64_t(got);
     return std::size_t(got);
 }
 
 bool CListReader::NextBlock()
 {
-    m_lines->Clear();
+    m_lines.Clear();
     if (!m_file.IsOpen())
         return false;
     std::size_t got = ReadAfterCarry();
@@ -104,15 +101,10 @@ bool CListReader::NextBlock()
 
 char* CListReader::CutLines(char* start, char* end)
 {
-    CLineArray& lines = *m_lines;
-    const bool plain = m_kind == 0;
+    CLineArray& lines = m_lines;
     auto add = [&](char* lf) {
-        if (lf > start) {
-            if (plain)
-                lines.AddPlain(start, std::int32_t(lf - start));
-            else
-                lines.Add(start, std::int32_t(lf - start));
-        }
+        if (lf > start)
+            lines.Add(start, std::int32_t(lf - start));
         start = lf + 1;
     };
 #ifdef __SSE2__

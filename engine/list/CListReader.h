@@ -5,10 +5,7 @@
 #include "list/CLineArray.h"
 
 #include <cstdint>
-#include <memory>
 #include <string>
-
-class CRandomGenerator;
 
 // Reads a list file in blocks and cuts each block into line entries that point into the block
 // buffer. A line ends at LF; a CR before it stays in the line. A last line without LF is
@@ -17,13 +14,13 @@ class CRandomGenerator;
 // The reader owns its buffer, entries and file; entries stay valid until the next read or Open.
 class CListReader {
 public:
-    // kind: 0 plain entries, 1 keyed by the first '@', 2 keyed randomly (needs `random`).
-    explicit CListReader(int kind = 0, CRandomGenerator* random = nullptr);
+    CListReader();
     ~CListReader();
     CListReader(const CListReader&) = delete;
     CListReader& operator=(const CListReader&) = delete;
 
-    // Raises "failed to open file". Keeps the buffer when the size is unchanged.
+    // Raises "failed to open file" (with the name and the reason). Keeps the buffer when the
+    // size is unchanged.
     void Open(const std::string& name, std::size_t blockSize);
     void Close();
     // Next block cut into entries; false at end of file. Raises "failed to read file".
@@ -32,14 +29,17 @@ public:
     // in front; false at end of file.
     bool RawRead();
 
-    CLineArray& Lines() { return *m_lines; }
+    CLineArray& Lines() { return m_lines; }
     const char* Data() const { return m_buffer.Data(); }
     char* MutableData() { return m_buffer.Data(); }
     std::size_t Filled() const { return m_filled; }
     std::size_t BlockSize() const { return m_blockSize; }
     bool IsCrLf() const { return m_crlf; }
     bool IsStyleKnown() const { return m_styleKnown; }
-    int Kind() const { return m_kind; }
+    const std::string& Name() const { return m_name; }
+    // Bytes taken from the file so far, and its size when known (0 for a pipe): progress.
+    std::uint64_t BytesRead() const { return m_bytesRead; }
+    std::uint64_t FileSize() const { return m_fileSize; }
 
 private:
     std::size_t ReadAfterCarry();
@@ -48,10 +48,12 @@ private:
     char* CutLines(char* start, char* end);
 
     CFile m_file;
-    std::unique_ptr<CLineArray> m_lines;
+    std::string m_name;
+    CLineArray m_lines;
     bool m_styleKnown = false;
     bool m_crlf = false;
-    int m_kind;
+    std::uint64_t m_bytesRead = 0;
+    std::uint64_t m_fileSize = 0;
     std::size_t m_blockSize = 0;
     CBlockMemory m_buffer; // blockSize + 2 bytes: room for the end mark behind a full block
     char* m_lineStart = nullptr;

@@ -1,9 +1,11 @@
 #include "list/CListWriter.h"
 
 #include "core/CEngineError.h"
-#include "core/CProcessingJob.h"
+#include "core/CRunContext.h"
 
-CListWriter::CListWriter(CProcessingJob& job) : m_job(job), m_temp(job)
+#include "CSystemError.h"
+
+CListWriter::CListWriter(CRunContext& context) : m_context(context), m_temp(context.TempDirectory())
 {
     m_ranges.reserve(kMaxRanges);
 }
@@ -13,17 +15,16 @@ void CListWriter::Flush()
     if (m_ranges.empty())
         return;
     if (!m_temp.File().WriteGather(m_ranges.data(), int(m_ranges.size())))
-        throw CEngineError("failed to write data");
+        throw CEngineError("failed to write data", m_context.TargetFile(), CSystemError::Last());
     m_written += m_pending;
     m_pending = 0;
     m_ranges.clear();
 }
 
-void CListWriter::Commit()
+std::string CListWriter::Commit()
 {
     Flush();
     if (!m_temp.File().Close())
-        throw CEngineError("failed to write data");
-    m_job.ReplaceTarget(m_temp.Name());
-    m_temp.Keep();
+        throw CEngineError("failed to write data", m_context.TargetFile(), CSystemError::Last());
+    return m_context.ReplaceTarget(m_temp);
 }

@@ -6,7 +6,7 @@
 #include <sys/uio.h>
 #include <vector>
 
-class CProcessingJob;
+class CRunContext;
 
 // The temporary output of an action. Kept lines are queued as byte ranges straight from the
 // reader's block (adjacent ranges are joined) and written with gathered writes; Flush must run
@@ -14,8 +14,8 @@ class CProcessingJob;
 // action that fails or is cancelled leaves nothing behind.
 class CListWriter {
 public:
-    // Creates the temporary file in the job's temporary directory.
-    explicit CListWriter(CProcessingJob& job);
+    // Creates the temporary file in the run's temporary directory.
+    explicit CListWriter(CRunContext& context);
     CListWriter(const CListWriter&) = delete;
     CListWriter& operator=(const CListWriter&) = delete;
 
@@ -38,15 +38,15 @@ public:
     }
     // Writes the queued ranges; raises "failed to write data".
     void Flush();
-    // Flushes, closes, and puts the file in place of the job's target (the replace step).
-    void Commit();
-    const std::string& Name() const { return m_temp.Name(); }
+    // Flushes, closes, and puts the file in place of the run's target (the replace step).
+    // Returns the target's name.
+    std::string Commit();
     std::uint64_t BytesWritten() const { return m_written; }
 
 private:
     static constexpr std::size_t kMaxRanges = 1024;
 
-    CProcessingJob& m_job;
+    CRunContext& m_context;
     CTempFile m_temp;
     std::vector<iovec> m_ranges;
     std::size_t m_pending = 0;

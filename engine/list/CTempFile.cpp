@@ -1,22 +1,27 @@
 #include "list/CTempFile.h"
 
 #include "core/CEngineError.h"
-#include "CFileSystem.h"
-#include "core/CProcessingJob.h"
 
-CTempFile::CTempFile(CProcessingJob& job)
+#include "CFileSystem.h"
+#include "CSystemError.h"
+
+CTempFile::CTempFile(const std::string& directory)
 {
-    job.MakeTempFileName(m_name, &m_file);
-    if (!m_file.IsOpen()) {
-        CFileSystem::RemoveFile(m_name);
-        throw CEngineError("failed to open output file for writing");
-    }
+    if (!CFileSystem::CreateTempFile(directory, "tvr", m_name, &m_file))
+        throw CEngineError("failed to get temp file name", directory, CSystemError::Last());
 }
 
 CTempFile::~CTempFile()
 {
-    if (!m_kept) {
+    if (!m_placed) {
         m_file.Close();
         CFileSystem::RemoveFile(m_name);
     }
+}
+
+void CTempFile::ReplaceTarget(const std::string& target)
+{
+    if (!CFileSystem::ReplaceFile(m_name, target))
+        throw CEngineError("Failed to rename file", target, CSystemError::Last());
+    m_placed = true;
 }

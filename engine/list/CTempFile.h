@@ -4,25 +4,24 @@
 
 #include <string>
 
-class CProcessingJob;
-
-// A new file in the job's temporary directory, open for writing. Unless Keep is called (once the
-// file has been renamed into place) the destructor removes it, so an action that fails or is
-// cancelled leaves nothing behind. Raises "failed to get temp file name" and "failed to open
-// output file for writing".
+// A new file in a temporary directory, open for writing, owned by the action that writes it.
+// Unless it has replaced its target, the destructor removes it, so an action that fails or is
+// cancelled leaves nothing behind. Raises "failed to get temp file name".
 class CTempFile {
 public:
-    explicit CTempFile(CProcessingJob& job);
+    explicit CTempFile(const std::string& directory);
     ~CTempFile();
     CTempFile(const CTempFile&) = delete;
     CTempFile& operator=(const CTempFile&) = delete;
 
     CFile& File() { return m_file; }
     const std::string& Name() const { return m_name; }
-    void Keep() { m_kept = true; }
+    // Puts the complete, closed file in place of `target` in one step. Raises "Failed to rename
+    // file".
+    void ReplaceTarget(const std::string& target);
 
 private:
     CFile m_file;
     std::string m_name;
-    bool m_kept = false;
+    bool m_placed = false;
 };

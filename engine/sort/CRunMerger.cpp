@@ -3,10 +3,8 @@
 #include "core/CEngineError.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 #include <new>
-#include <unistd.h>
 
 namespace {
 
@@ -92,7 +90,7 @@ void CRunCursor::Open(const std::string& name, std::uint64_t begin, std::uint64_
 {
     if (!m_file.OpenRead(name))
         throw CEngineError("failed to open file");
-    if (begin > 0 && ::lseek(m_file.Descriptor(), off_t(begin), SEEK_SET) < 0)
+    if (begin > 0 && !m_file.Seek(begin))
         throw CEngineError("failed to read file");
     m_left = end - begin;
     if (!m_buffer) {
@@ -226,8 +224,8 @@ void CRunCursor::CopyRest(CRunWriter& out, CFile& file)
     m_pos = m_end = data;
 }
 
-CRunMerger::CRunMerger(int kind, std::size_t blockSize, std::function<bool()> keepRunning)
-    : m_kind(kind), m_blockSize(blockSize), m_keepRunning(std::move(keepRunning))
+CRunMerger::CRunMerger(ListOrder order, std::size_t blockSize, std::function<bool()> keepRunning)
+    : m_kind(order == ListOrder::ByEmail ? 0 : order == ListOrder::ByDomain ? 1 : 2), m_blockSize(blockSize), m_keepRunning(std::move(keepRunning))
 {
 }
 
@@ -412,15 +410,8 @@ private:
     {
         n = std::size_t(std::min<std::uint64_t>(n, m_size - std::min(at, m_size)));
         std::string data(n, '\0');
-        std::size_t done = 0;
-        while (done < n) {
-            ssize_t got = ::pread(m_file.Descriptor(), data.data() + done, n - done, off_t(at + done));
-            if (got < 0 && errno == EINTR)
-                continue;
-            if (got <= 0)
-                throw CEngineError("failed to read file");
-            done += std::size_t(got);
-        }
+        if (m_file.ReadAt(data.data(), n, at) != std::int64_t(n))
+            throw CEngineError("failed to read file");
         return data;
     }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CFile.h"
+#include "core/CJobOptions.h"
 #include "sort/CSortKey.h"
 
 #include <cstdint>
@@ -197,7 +198,7 @@ public:
     };
 
     // `keepRunning` is polled whenever one side's block is used up.
-    CRunMerger(int kind, std::size_t blockSize, std::function<bool()> keepRunning);
+    CRunMerger(ListOrder order, std::size_t blockSize, std::function<bool()> keepRunning);
 
     // Merges `first` and `second` into `out`. An empty second name passes `first` alone through
     // the duplicate rule. `last`, when given, is the line that went before (for the rule).

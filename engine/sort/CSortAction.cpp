@@ -2,8 +2,11 @@
 
 #include "core/CEngineError.h"
 #include "CFileSystem.h"
+#include "CSystemError.h"
 #include "list/CListReader.h"
-#include "core/CProcessingJob.h"
+#include "core/CActionResult.h"
+#include "core/CRandomGenerator.h"
+#include "core/CRunContext.h"
 #include "core/CResultsText.h"
 #include "sort/CRunMerger.h"
 #include "sort/CSortKey.h"
@@ -17,7 +20,6 @@
 #include <exception>
 #include <mutex>
 #include <thread>
-#include <unistd.h>
 
 namespace {
 
@@ -176,117 +178,81 @@ void WriteInTwoParts(CRunWriter& writer, CFile& file, std::vector<char>& spill, 
                 });
     writer.Flush();
     if (!file.Write(spill.data(), std::size_t(to - spill.data())))
-        throw CEngineError("failed to write data");
+        throw CEngineError("failed to write data", {}, CSystemError::Last());
 }
 
 // Appends the whole of `from` (written, still open) to `to`, inside the kernel where it can.
-void AppendFile(CFile& to, CFile& from)
+void AppendFile(CFile& to, CFile& from, const std::string& name)
 {
     std::int64_t size = from.Size();
     if (size < 0)
-        throw CEngineError("failed to write data");
-    loff_t offset = 0;
-    while (offset < size) {
-        ssize_t n = ::copy_file_range(from.Descriptor(), &offset, to.Descriptor(), nullptr, std::size_t(size - offset), 0);
-        if (n > 0)
-            continue;
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0 && errno != EXDEV && errno != ENOSYS && errno != EINVAL && errno != EOPNOTSUPP)
-            throw CEngineError("failed to write data");
-        // No copy inside the kernel here: through a buffer.
-        std::vector<char> buffer(1 << 20);
-        while (offset < size) {
-            ssize_t got = ::pread(from.Descriptor(), buffer.data(), buffer.size(), offset);
-            if (got < 0 && errno == EINTR)
-                continue;
-            if (got <= 0 || !to.Write(buffer.data(), std::size_t(got)))
-                throw CEngineError("failed to write data");
-            offset += got;
-        }
+        throw CEngineError("failed to write data", name, CSystemError::Last());
+    bool unsupported = false;
+    std::int64_t copied = from.CopyRangeTo(to, 0, std::uint64_t(size), unsupported);
+    if (copied < 0)
+        throw CEngineError("failed to write data", name, CSystemError::Last());
+    // No copy inside the kernel here: the rest through a buffer.
+    std::vector<char> buffer(1 << 20);
+    for (auto offset = std::uint64_t(copied); offset < std::uint64_t(size);) {
+        std::int64_t got = from.ReadAt(buffer.data(), buffer.size(), offset);
+        if (got <= 0 || !to.Write(buffer.data(), std::size_t(got)))
+            throw CEngineError("failed to write data", name, CSystemError::Last());
+        offset += std::uint64_t(got);
     }
 }
 
-void CloseRun(CFile& file)
+void CloseRun(CFile& file, const std::string& name)
 {
     if (!file.Close())
-        throw CEngineError("failed to write data");
+        throw CEngineError("failed to write data", name, CSystemError::Last());
 }
 
 } // namespace
 
-CSortAction::CSortAction(CProcessingJob& job, int kind) : m_job(job), m_kind(kind) {}
-
-int CSortAction::CompareByEmail(const LineEntry& a, const LineEntry& b)
+CSortAction::CSortAction(CRunContext& context, ListOrder order)
+    : m_context(context), m_order(order), m_kind(order == ListOrder::ByEmail ? 0 : order == ListOrder::ByDomain ? 1 : 2)
 {
-    return sortkey::CompareBytes(a.text, std::size_t(a.length), b.text, std::size_t(b.length));
 }
 
-int CSortAction::CompareByDomain(const LineEntry& a, const LineEntry& b)
+void CSortAction::Run(CActionResult& result)
 {
-    int c = sortkey::CompareBytes(a.text + a.key, std::size_t(a.length - a.key), b.text + b.key,
-                                  std::size_t(b.length - b.key));
-    if (c != 0)
-        return c;
-    return sortkey::CompareBytes(a.text, std::size_t(a.key), b.text, std::size_t(b.key));
-}
-
-int CSortAction::CompareRandom(const LineEntry& a, const LineEntry& b)
-{
-    return (a.key > b.key) - (a.key < b.key);
-}
-
-void CSortAction::Run()
-{
-    CProcessingJob& job = m_job;
-    static const char* const kHeadings[] = {"Sort list by entire email:\r\n", "Sort list by domain:\r\n",
-                                            "Randomize list:\r\n"};
-    static const CompareFunction kCompares[] = {&CompareByEmail, &CompareByDomain, &CompareRandom};
-    job.resultsLog += kHeadings[m_kind];
-    activeCompare = kCompares[m_kind];
-
     std::uint64_t count = SortOrRandomizeList();
-
-    if (m_kind == 2) {
-        job.resultsLog += CResultsText::Format("%" PRIu64 " email(s) randomized\r\n\r\n", count);
-        return;
-    }
-    const char* order = m_kind == 0 ? "entire email" : "domain then by username";
-    if (job.removeDuplicates)
-        job.resultsLog += CResultsText::Format("%" PRIu64 " email(s) sorted by %s\r\n%" PRIu64
-                                               " duplicate(s) found\r\n\r\n",
-                                               count, order, job.duplicatesFound);
-    else
-        job.resultsLog += CResultsText::Format("%" PRIu64 " email(s) sorted by %s\r\n\r\n", count, order);
+    result.emails = count;
+    result.count = m_duplicates;
+    result.duplicatesCounted = m_order != ListOrder::Random && m_context.Options().removeDuplicates;
+    result.target = m_replaced;
+    // A cancelled sort still reports, with the count it reached (0).
+    result.completed = true;
 }
 
 void CSortAction::RemoveRunFiles()
 {
-    while (!m_job.runFiles.empty()) {
-        CFileSystem::RemoveFile(m_job.runFiles.front());
-        m_job.runFiles.pop_front();
+    while (!m_runFiles.empty()) {
+        CFileSystem::RemoveFile(m_runFiles.front());
+        m_runFiles.pop_front();
     }
     m_runs.clear();
 }
 
 std::uint64_t CSortAction::SortOrRandomizeList()
 {
-    CProcessingJob& job = m_job;
+    CRunContext& job = m_context;
     auto progress = [&](std::uint64_t parts) {
         return CResultsText::Format("%s emails list by parts of %zu bytes, %" PRIu64 " part(s) done",
-                                    Word("Sorting", "Randomizing"), job.listBlockSize, parts);
+                                    Word("Sorting", "Randomizing"), job.Tuning().listBlockSize, parts);
     };
-    job.PostInfo2(progress(0));
-    job.runFiles.clear();
+    job.Info2(progress(0));
+    m_runFiles.clear();
+    m_replaced.clear();
     m_runs.clear();
-    job.duplicatesFound = 0;
+    m_duplicates = 0;
 
     std::uint64_t total = 0;
     try {
         {
-            CListReader reader(0);
-            reader.Open(job.inputFile, job.listBlockSize);
-            job.PostInfo("Reading strings...");
+            CListReader reader;
+            reader.Open(job.InputFile(), job.Tuning().listBlockSize);
+            job.Info("Reading strings...");
             std::vector<SortKey> keys;
             std::vector<char> spill;
             while (reader.NextBlock()) {
@@ -298,12 +264,12 @@ std::uint64_t CSortAction::SortOrRandomizeList()
                 if (n == 0)
                     continue;
                 total += n;
-                job.PostInfo2(progress(m_runs.size()));
-                job.PostInfo(CResultsText::Format("%zu strings were read, %s...", n,
+                job.Info2(progress(m_runs.size()));
+                job.Info(CResultsText::Format("%zu strings were read, %s...", n,
                                                   Word("sorting", "randomizing")));
 
                 OrderBlock(entries, n, reader.Data() + reader.BlockSize() + 2, keys);
-                job.PostInfo(Word("Saving sorted strings into temp file...",
+                job.Info(Word("Saving sorted strings into temp file...",
                                   "Saving randomized strings into temp file..."));
                 m_runs.push_back(WriteRun(entries, keys.data(), n, spill));
             }
@@ -318,7 +284,7 @@ std::uint64_t CSortAction::SortOrRandomizeList()
         RemoveRunFiles();
         throw;
     }
-    job.PostInfo(Word("Sort complete!", "Randomize complete!"));
+    job.Info(Word("Sort complete!", "Randomize complete!"));
     return total;
 }
 
@@ -332,7 +298,7 @@ void CSortAction::OrderBlock(LineEntry* entries, std::size_t n, const char* limi
         for (std::size_t i = n - 1; i > 0;) {
             std::size_t steps = std::min(kDraws, i);
             for (std::size_t s = 0; s < steps; ++s) {
-                partner[s] = std::size_t(m_job.random.Below(i - s + 1));
+                partner[s] = std::size_t(m_context.Random().Below(i - s + 1));
                 __builtin_prefetch(&entries[partner[s]]);
             }
             for (std::size_t s = 0; s < steps; ++s, --i)
@@ -363,14 +329,12 @@ void CSortAction::OrderBlock(LineEntry* entries, std::size_t n, const char* limi
 CSortAction::RunFile CSortAction::WriteRun(const LineEntry* entries, const SortKey* k, std::size_t n,
                                            std::vector<char>& spill)
 {
-    CProcessingJob& job = m_job;
-    const bool dedupe = job.removeDuplicates && m_kind != 2;
+    CRunContext& job = m_context;
+    const bool dedupe = job.Options().removeDuplicates && m_kind != 2;
     RunFile run{{}, 0, false};
     CFile file;
-    job.MakeTempFileName(run.name, &file);
-    job.runFiles.push_back(run.name);
-    if (!file.IsOpen())
-        throw CEngineError("failed to open temp file for writing");
+    MakeRunFile(run.name, file);
+    m_runFiles.push_back(run.name);
     CRunWriter writer(file);
     auto toWriter = [&writer](const char* p, std::size_t size) { writer.Add(p, size); };
     const std::size_t mid = n / 2;
@@ -421,28 +385,28 @@ CSortAction::RunFile CSortAction::WriteRun(const LineEntry* entries, const SortK
         }
         run.lines = low.lines + high.lines;
         run.caseNeighbours = low.caseNeighbours || high.caseNeighbours;
-        job.duplicatesFound += low.dropped + high.dropped;
+        m_duplicates += low.dropped + high.dropped;
     }
     writer.Flush();
-    CloseRun(file);
+    CloseRun(file, run.name);
     return run;
 }
 
 void CSortAction::MergeRuns()
 {
-    CProcessingJob& job = m_job;
-    job.PostInfo2(Word("Merge previously sorted parts", "Merge previously randomized parts"));
-    const bool dedupe = job.removeDuplicates && m_kind != 2;
+    CRunContext& job = m_context;
+    job.Info2(Word("Merge previously sorted parts", "Merge previously randomized parts"));
+    const bool dedupe = job.Options().removeDuplicates && m_kind != 2;
 
     if (m_runs.empty()) {
         // No entries at all: the target becomes an empty list.
         std::string name;
         CFile file;
-        job.MakeTempFileName(name, &file);
-        job.runFiles.push_back(name);
-        CloseRun(file);
-        job.ReplaceTarget(name);
-        job.runFiles.clear();
+        MakeRunFile(name, file);
+        m_runFiles.push_back(name);
+        CloseRun(file, name);
+        m_replaced = job.ReplaceTargetWith(name);
+        m_runFiles.clear();
         return;
     }
 
@@ -482,7 +446,7 @@ void CSortAction::MergeRuns()
     // depend on which core ran which merge.
     if (m_kind == 2)
         for (Merge& m : merges)
-            m.seed = job.random.Next64();
+            m.seed = job.Random().Next64();
     nodes.resize(nodes.size() + merges.size());
 
     // A single run is already in order; only the final duplicate rule may still apply to it.
@@ -502,17 +466,17 @@ void CSortAction::MergeRuns()
     // failure or a cancel removes it.
     auto newFile = [&](CFile& file) {
         std::string name;
-        job.MakeTempFileName(name, &file);
+        MakeRunFile(name, file);
         std::lock_guard<std::mutex> lock(mutex);
-        job.runFiles.push_back(name);
+        m_runFiles.push_back(name);
         return name;
     };
     auto removeFile = [&](const std::string& name) {
         CFileSystem::RemoveFile(name);
         std::lock_guard<std::mutex> lock(mutex);
-        auto it = std::find(job.runFiles.begin(), job.runFiles.end(), name);
-        if (it != job.runFiles.end())
-            job.runFiles.erase(it);
+        auto it = std::find(m_runFiles.begin(), m_runFiles.end(), name);
+        if (it != m_runFiles.end())
+            m_runFiles.erase(it);
     };
 
     // Runs merge m into the file already created for it; the inputs go once it is complete.
@@ -523,7 +487,7 @@ void CSortAction::MergeRuns()
         CRunMerger::Result result;
         try {
             CMergeRandom random(m.seed);
-            CRunMerger merger(m_kind, job.runBlockSize, keepRunning);
+            CRunMerger merger(m_order, job.Tuning().runBlockSize, keepRunning);
             bool single = m.second == std::size_t(-1);
             CRunMerger::Dedupe rule = !dedupe ? CRunMerger::Dedupe::None
                                       : isFinal ? CRunMerger::Dedupe::Folded
@@ -552,7 +516,7 @@ void CSortAction::MergeRuns()
                 firstHigh.lines -= takenFirst;
                 secondHigh.lines -= takenSecond;
                 CRunMerger::Result high;
-                CRunMerger otherMerger(m_kind, job.runBlockSize, keepRunning);
+                CRunMerger otherMerger(m_order, job.Tuning().runBlockSize, keepRunning);
                 OnBothCores([&] { result = merger.Merge(first, second, out, rule, &random); },
                             [&] {
                                 high = otherMerger.Merge(firstHigh, secondHigh, secondOut, rule, &randomHigh,
@@ -561,14 +525,14 @@ void CSortAction::MergeRuns()
                 result.dropped += high.dropped;
                 result.cancelled = result.cancelled || high.cancelled;
                 if (!result.cancelled)
-                    AppendFile(out, secondOut);
+                    AppendFile(out, secondOut, secondName);
                 secondOut.Close();
                 removeFile(secondName);
             } else {
                 result = merger.Merge(first, second, out, rule, &random);
             }
             result.lines = nodes[m.first].lines + (single ? 0 : nodes[m.second].lines) - result.dropped;
-            CloseRun(out);
+            CloseRun(out, nodes[m.out].name);
         } catch (...) {
             std::lock_guard<std::mutex> lock(mutex);
             if (!error)
@@ -584,7 +548,7 @@ void CSortAction::MergeRuns()
                     removeFile(nodes[input].name);
         }
         std::lock_guard<std::mutex> lock(mutex);
-        job.duplicatesFound += result.dropped;
+        m_duplicates += result.dropped;
         if (result.cancelled) {
             cancelled = true;
         } else {
@@ -616,7 +580,7 @@ void CSortAction::MergeRuns()
         if (!job.KeepRunning())
             break;
         if (m.second != std::size_t(-1))
-            job.PostInfo(CResultsText::Format("Merging 2 temp files, %zu file(s) left...", m.left));
+            job.Info(CResultsText::Format("Merging 2 temp files, %zu file(s) left...", m.left));
         CFile out;
         try {
             nodes[m.out].name = newFile(out);
@@ -650,9 +614,16 @@ void CSortAction::MergeRuns()
         return;
 
     const std::string& result = nodes.back().ready ? nodes.back().name : nodes.front().name;
-    job.ReplaceTarget(result);
+    m_replaced = job.ReplaceTargetWith(result);
     // The moved file is the target now.
-    auto it = std::find(job.runFiles.begin(), job.runFiles.end(), result);
-    if (it != job.runFiles.end())
-        job.runFiles.erase(it);
+    auto it = std::find(m_runFiles.begin(), m_runFiles.end(), result);
+    if (it != m_runFiles.end())
+        m_runFiles.erase(it);
+}
+
+void CSortAction::MakeRunFile(std::string& name, CFile& file)
+{
+    const std::string& directory = m_context.RunDirectory();
+    if (!CFileSystem::CreateTempFile(directory, "tvr", name, &file))
+        throw CEngineError("failed to get temp file name", directory, CSystemError::Last());
 }

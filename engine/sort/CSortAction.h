@@ -1,13 +1,17 @@
 #pragma once
 
+#include "core/CJobOptions.h"
 #include "sort/CSortKey.h"
 #include "list/LineEntry.h"
 
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <vector>
 
-class CProcessingJob;
+struct CActionResult;
+class CFile;
+class CRunContext;
 
 // Sorting by entire email, by domain then user name, and randomizing: one external sort. The
 // list is read in blocks; each block is ordered in memory (or shuffled) and written to a run
@@ -16,21 +20,9 @@ class CProcessingJob;
 // twice the list.
 class CSortAction {
 public:
-    // kind: 0 by entire email, 1 by domain, 2 randomize.
-    CSortAction(CProcessingJob& job, int kind);
-    void Run();
-
-    // The three orders: negative when a goes first, positive when b does, 0 when equal. Bytes
-    // compare as unsigned values; a text that is a proper prefix of the other goes first.
-    // Domain: the key is the index of the first '@' (0 when none); the domain part runs from
-    // there to the end and is compared first, then the user part in front of it.
-    static int CompareByEmail(const LineEntry& a, const LineEntry& b);
-    static int CompareByDomain(const LineEntry& a, const LineEntry& b);
-    static int CompareRandom(const LineEntry& a, const LineEntry& b);
-
-    using CompareFunction = int (*)(const LineEntry&, const LineEntry&);
-    // The order in force; the in-memory sort and the merges use its fast form.
-    CompareFunction activeCompare = nullptr;
+    // order: by email, by domain, or Random to shuffle.
+    CSortAction(CRunContext& context, ListOrder order);
+    void Run(CActionResult& result);
 
     // Reads the input into run files and merges them into the target. Returns the lines read
     // (duplicates included), 0 after a cancel.
@@ -51,12 +43,19 @@ private:
     // Writes the ordered block as a new run file (duplicate removal: identical lines only).
     RunFile WriteRun(const LineEntry* entries, const SortKey* keys, std::size_t n, std::vector<char>& spill);
     void RemoveRunFiles();
+    // A new run file in the run directory; raises "failed to get temp file name".
+    void MakeRunFile(std::string& name, CFile& file);
     const char* Word(const char* sortWord, const char* randomizeWord) const
     {
         return m_kind == 2 ? randomizeWord : sortWord;
     }
 
-    CProcessingJob& m_job;
-    int m_kind;
+    CRunContext& m_context;
+    ListOrder m_order;
+    int m_kind; // 0 email, 1 domain, 2 random: the form the key code takes
     std::vector<RunFile> m_runs;
+    // Every run and merge file not yet removed or moved into place.
+    std::deque<std::string> m_runFiles;
+    std::uint64_t m_duplicates = 0;
+    std::string m_replaced; // the target, once replaced
 };

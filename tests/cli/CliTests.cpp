@@ -78,7 +78,8 @@ TEST(Cli, EngineErrorExitsWithOneAndLeavesNoFile)
     test::WriteFile(dir.File("list"), "a@b.c\n");
     auto r = test::RunCli({"--filter", dir.File("missing"), "-o", dir.File("out"), dir.File("list")});
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_EQ(r.err, "tavro-cli: failed to open file\n");
+    // The fixed text, the file and the system's reason on one line.
+    EXPECT_EQ(r.err, "tavro-cli: failed to open file: " + dir.File("missing") + ": No such file or directory\n");
     EXPECT_EQ(r.out, "Filter list:\n");
     EXPECT_EQ(dir.Entries(), std::vector<std::string>{"list"});
 }

@@ -39,7 +39,8 @@ TEST(CliActions, MergeErrorLeavesTheOutputAsItWas)
     test::WriteFile(dir.File("out"), "old\n");
     auto r = test::RunCli({"--merge", "-o", dir.File("out"), dir.File("a"), dir.File("missing")});
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_EQ(r.err, "tavro-cli: failed to open input file for reading\n");
+    EXPECT_EQ(r.err, "tavro-cli: failed to open input file for reading: " + dir.File("missing") +
+                         ": No such file or directory\n");
     EXPECT_EQ(test::ReadFile(dir.File("out")), "old\n");
     EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"a", "out"}));
 }

@@ -36,12 +36,11 @@ struct ExtractRun {
     ExtractRun(const std::string& input, std::int64_t k, std::size_t blockSize, std::uint64_t seed = 12345)
     {
         WriteFile(dir.File("in"), input);
-        run.job.inputFile = dir.File("in");
-        run.job.outputFile = dir.File("out");
-        run.job.extract = true;
-        run.job.extractCount = k;
-        run.job.listBlockSize = blockSize;
-        run.job.random.Seed(seed);
+        run.options.inputFile = dir.File("in");
+        run.options.outputFile = dir.File("out");
+        run.options.extractCount = std::uint64_t(k);
+        run.options.tuning.listBlockSize = blockSize;
+        run.options.seed = seed;
     }
 };
 
@@ -50,7 +49,7 @@ TEST(ExtractAction, TakesExactlyMinKEDistinctLinesInFileOrder)
     const std::string input = NumberedList(50);
     const auto all = Lines(input);
     for (std::int64_t k : {1, 7, 25, 49, 50, 51, 1000}) {
-        for (std::size_t blockSize : {std::size_t(16), std::size_t(100), CProcessingJob::kListBlockSize}) {
+        for (std::size_t blockSize : {std::size_t(16), std::size_t(100), CJobTuning::kListBlockSize}) {
             ExtractRun e(input, k, blockSize);
             ASSERT_EQ(e.run.Run(), "");
             const auto got = Lines(ReadFile(e.dir.File("out")));
@@ -64,9 +63,9 @@ TEST(ExtractAction, TakesExactlyMinKEDistinctLinesInFileOrder)
                 ASSERT_LT(at, all.size()) << line << " out of order or not an input line";
                 ++at;
             }
-            EXPECT_EQ(e.run.job.extractCount, std::int64_t(expected));
-            EXPECT_EQ(e.run.job.resultsLog, "Extract random sublist:\r\n" + std::to_string(expected) +
-                                                " random email(s) extracted from the list of 50 emails\r\n\r\n");
+            EXPECT_EQ(e.run.job.Report().actions.at(0).count, expected);
+            EXPECT_EQ(e.run.Results(), "Extract random sublist:\n" + std::to_string(expected) +
+                                                " random email(s) extracted from the list of 50 emails\n\n");
             EXPECT_TRUE(NoTempFiles(e.dir));
         }
     }
@@ -106,16 +105,16 @@ TEST(ExtractAction, CountsEntriesNotLineFeeds)
         std::string output;
         const char* result;
     } cases[] = {
-        {"", 5, "", "0 random email(s) extracted from the list of 0 emails\r\n\r\n"},
-        {"\n\na\n\nb\n\n", 5, "a\nb\n", "2 random email(s) extracted from the list of 2 emails\r\n\r\n"},
-        {"a\r\n\r\nb", 3, "a\r\n\r\nb\r\n", "3 random email(s) extracted from the list of 3 emails\r\n\r\n"},
-        {"a\nb", 2, "a\nb\n", "2 random email(s) extracted from the list of 2 emails\r\n\r\n"},
+        {"", 5, "", "0 random email(s) extracted from the list of 0 emails\n\n"},
+        {"\n\na\n\nb\n\n", 5, "a\nb\n", "2 random email(s) extracted from the list of 2 emails\n\n"},
+        {"a\r\n\r\nb", 3, "a\r\n\r\nb\r\n", "3 random email(s) extracted from the list of 3 emails\n\n"},
+        {"a\nb", 2, "a\nb\n", "2 random email(s) extracted from the list of 2 emails\n\n"},
     };
     for (const Case& c : cases) {
         ExtractRun e(c.input, c.k, 8);
         ASSERT_EQ(e.run.Run(), "");
         EXPECT_EQ(ReadFile(e.dir.File("out")), c.output);
-        EXPECT_EQ(e.run.job.resultsLog, std::string("Extract random sublist:\r\n") + c.result);
+        EXPECT_EQ(e.run.Results(), std::string("Extract random sublist:\n") + c.result);
     }
 }
 
@@ -126,15 +125,14 @@ TEST(ExtractAction, CancelInEitherPassLeavesNothing)
         test::CancellingRunner run(dir, trigger, 2);
         WriteFile(dir.File("in"), NumberedList(30));
         WriteFile(dir.File("out"), "old\n");
-        run.job.inputFile = dir.File("in");
-        run.job.outputFile = dir.File("out");
-        run.job.extract = true;
-        run.job.extractCount = 20;
-        run.job.listBlockSize = 30;
+        run.options.inputFile = dir.File("in");
+        run.options.outputFile = dir.File("out");
+        run.options.extractCount = 20;
+        run.options.tuning.listBlockSize = 30;
         run.Run();
-        EXPECT_TRUE(run.sink.Has(JobMessage::Done)) << trigger;
+        EXPECT_TRUE(run.sink.Has(JobEventKind::Done)) << trigger;
         EXPECT_EQ(ReadFile(dir.File("out")), "old\n") << trigger;
-        EXPECT_EQ(run.job.resultsLog, "Extract random sublist:\r\n") << trigger;
+        EXPECT_EQ(run.Results(), "Extract random sublist:\n") << trigger;
         EXPECT_TRUE(NoTempFiles(dir)) << trigger;
     }
 }
@@ -143,12 +141,12 @@ TEST(ExtractAction, CancelInEitherPassLeavesNothing)
 class RewritingSink : public test::RecordingSink {
 public:
     RewritingSink(std::string file, std::string bytes) : m_file(std::move(file)), m_bytes(std::move(bytes)) {}
-    void Post(CStatusMessage message) override
+    void Post(CJobEvent event) override
     {
-        if (message.kind == JobMessage::Info2 && message.text.find("email(s) found") != std::string::npos &&
-            message.text.find("extracted") == std::string::npos)
+        if (event.kind == JobEventKind::Info2 && event.text.find("email(s) found") != std::string::npos &&
+            event.text.find("extracted") == std::string::npos)
             WriteFile(m_file, m_bytes);
-        RecordingSink::Post(std::move(message));
+        RecordingSink::Post(std::move(event));
     }
 
 private:
@@ -162,12 +160,13 @@ TEST(ExtractAction, ListChangedBetweenThePasses)
         test::TempDir dir;
         RewritingSink sink(dir.File("in"), NumberedList(linesAfter));
         CProcessingJob job(&sink);
-        job.tempDir = dir.Path().string();
+        CJobOptions options;
+        options.tuning.tempDirectory = dir.Path().string();
         WriteFile(dir.File("in"), NumberedList(10));
-        job.inputFile = dir.File("in");
-        job.outputFile = dir.File("out");
-        job.extract = true;
-        job.extractCount = 5;
+        options.inputFile = dir.File("in");
+        options.outputFile = dir.File("out");
+        options.extractCount = 5;
+        ASSERT_TRUE(job.Prepare(options));
         job.RunJob();
         EXPECT_EQ(sink.ErrorText(), "inconsistent input data :(") << linesAfter;
         EXPECT_FALSE(CFileSystem::Exists(dir.File("out")));
@@ -181,21 +180,20 @@ TEST(ExtractAction, Errors)
     WriteFile(dir.File("in"), NumberedList(10));
     auto runWith = [&](auto setup) {
         test::JobRunner run(dir);
-        run.job.inputFile = dir.File("in");
-        run.job.outputFile = dir.File("out");
-        run.job.extract = true;
-        run.job.extractCount = 4;
-        setup(run.job);
+        run.options.inputFile = dir.File("in");
+        run.options.outputFile = dir.File("out");
+        run.options.extractCount = 4;
+        setup(run.options);
         std::string error = run.Run();
         CFaultInjector::DisarmAll();
         return error;
     };
-    EXPECT_EQ(runWith([&](CProcessingJob& j) { j.inputFile = dir.File("missing"); }), "failed to open file");
-    EXPECT_EQ(runWith([&](CProcessingJob& j) { j.tempDir = dir.File("missing"); }), "failed to get temp file name");
+    EXPECT_EQ(runWith([&](CJobOptions& o) { o.inputFile = dir.File("missing"); }), "failed to open file");
+    EXPECT_EQ(runWith([&](CJobOptions& o) { o.tuning.tempDirectory = dir.File("missing"); }), "failed to get temp file name");
     // Two reads count the list; the third is the first of the second pass.
-    EXPECT_EQ(runWith([](CProcessingJob&) { CFaultInjector::Arm(CFaultInjector::Read, 3); }), "failed to read file");
-    EXPECT_EQ(runWith([](CProcessingJob&) { CFaultInjector::Arm(CFaultInjector::Write, 1); }), "failed to write data");
-    EXPECT_EQ(runWith([](CProcessingJob&) { CFaultInjector::Arm(CFaultInjector::Rename, 1); }), "Failed to rename file");
+    EXPECT_EQ(runWith([](CJobOptions&) { CFaultInjector::Arm(CFaultInjector::Read, 3); }), "failed to read file");
+    EXPECT_EQ(runWith([](CJobOptions&) { CFaultInjector::Arm(CFaultInjector::Write, 1); }), "failed to write data");
+    EXPECT_EQ(runWith([](CJobOptions&) { CFaultInjector::Arm(CFaultInjector::Rename, 1); }), "Failed to rename file");
     EXPECT_FALSE(CFileSystem::Exists(dir.File("out")));
     EXPECT_TRUE(NoTempFiles(dir));
 }

@@ -21,29 +21,28 @@ const std::set<std::string> kErrorTexts = {
 
 struct Action {
     const char* name;
-    std::function<void(CProcessingJob&, const test::TempDir&)> choose;
+    std::function<void(CJobOptions&, const test::TempDir&)> choose;
 };
 
-void SingleList(CProcessingJob& job, const test::TempDir& dir)
+void SingleList(CJobOptions& o, const test::TempDir& dir)
 {
-    job.singleList = true;
-    job.inputFile = dir.File("list");
-    job.outputFile = dir.File("out.txt");
+    o.inputFile = dir.File("list");
+    o.outputFile = dir.File("out.txt");
 }
 
 const std::vector<Action> kActions = {
-    {"filter", [](CProcessingJob& j, const test::TempDir& d) { SingleList(j, d); j.filter = true; j.filterFile = d.File("filter"); }},
-    {"sort by email", [](CProcessingJob& j, const test::TempDir& d) { SingleList(j, d); j.sortByEmail = true; j.sortKind = 0; }},
-    {"sort by domain, dedupe", [](CProcessingJob& j, const test::TempDir& d) { SingleList(j, d); j.sortByDomain = true; j.sortKind = 1; j.removeDuplicates = true; }},
-    {"randomize", [](CProcessingJob& j, const test::TempDir& d) { SingleList(j, d); j.randomize = true; j.sortKind = 2; }},
-    {"include", [](CProcessingJob& j, const test::TempDir& d) { SingleList(j, d); j.include = true; j.includeEmail = "me@here"; j.includePeriod = 3; }},
-    {"extract", [](CProcessingJob& j, const test::TempDir& d) { SingleList(j, d); j.extract = true; j.extractCount = 7; }},
-    {"split by count", [](CProcessingJob& j, const test::TempDir& d) { SingleList(j, d); j.split = true; j.splitByEmails = true; j.splitSize = 6; }},
-    {"split by size", [](CProcessingJob& j, const test::TempDir& d) { SingleList(j, d); j.split = true; j.splitByEmails = false; j.splitSize = 64; }},
-    {"merge", [](CProcessingJob& j, const test::TempDir& d) {
-         j.singleList = false;
-         j.outputFile = d.File("out.txt");
-         j.mergeFiles = {d.File("list"), d.File("filter"), d.File("list")};
+    {"filter", [](CJobOptions& o, const test::TempDir& d) { SingleList(o, d); o.filterFile = d.File("filter"); }},
+    {"sort by email", [](CJobOptions& o, const test::TempDir& d) { SingleList(o, d); o.order = ListOrder::ByEmail; }},
+    {"sort by domain, dedupe", [](CJobOptions& o, const test::TempDir& d) { SingleList(o, d); o.order = ListOrder::ByDomain; o.removeDuplicates = true; }},
+    {"randomize", [](CJobOptions& o, const test::TempDir& d) { SingleList(o, d); o.order = ListOrder::Random; }},
+    {"include", [](CJobOptions& o, const test::TempDir& d) { SingleList(o, d); o.include = CJobOptions::Include{"me@here", 3}; }},
+    {"extract", [](CJobOptions& o, const test::TempDir& d) { SingleList(o, d); o.extractCount = 7; }},
+    {"split by count", [](CJobOptions& o, const test::TempDir& d) { SingleList(o, d); o.split = CJobOptions::Split{SplitMode::ByEmails, 6}; }},
+    {"split by size", [](CJobOptions& o, const test::TempDir& d) { SingleList(o, d); o.split = CJobOptions::Split{SplitMode::BySize, 64}; }},
+    {"merge", [](CJobOptions& o, const test::TempDir& d) {
+         o.merge = true;
+         o.outputFile = d.File("out.txt");
+         o.mergeFiles = {d.File("list"), d.File("filter"), d.File("list")};
      }},
 };
 
@@ -66,10 +65,10 @@ struct FaultRun {
         test::WriteFile(dir.File("list"), List());
         test::WriteFile(dir.File("filter"), "d3.COM\n");
         test::WriteFile(dir.File("out.txt"), "previous\n");
-        runner.job.listBlockSize = 200;
-        runner.job.runBlockSize = 100;
-        runner.job.filterBlockSize = 100;
-        action.choose(runner.job, dir);
+        runner.options.tuning.listBlockSize = 200;
+        runner.options.tuning.runBlockSize = 100;
+        runner.options.tuning.filterBlockSize = 100;
+        action.choose(runner.options, dir);
     }
     std::string Go()
     {
@@ -120,9 +119,6 @@ TEST(FaultInjection, EveryFaultOfEveryActionEndsCleanly)
                     }
                 }
                 // The next run in the same place works and gives the clean result.
-                run.runner.job.inputFile = run.dir.File("list");
-                run.runner.sink.messages.clear();
-                run.runner.job.random.Seed(12345);
                 EXPECT_EQ(run.Go(), "") << where;
                 EXPECT_TRUE(test::ReadFile(run.dir.File("out.txt")) == expected) << where;
                 EXPECT_EQ(run.dir.Entries(), expectedFiles) << where;

@@ -87,7 +87,7 @@ struct FilterRun {
     {
         test::WriteFile(dir.File("list"), list);
         test::WriteFile(dir.File("filter"), filter);
-        test::ChooseFilter(runner.job, dir);
+        test::ChooseFilter(runner.options, dir);
         return runner.Run();
     }
 };
@@ -113,10 +113,10 @@ TEST(FilterAction, KeepsTheEmailsWithoutAnyFilterLine)
         FilterRun run;
         EXPECT_EQ(run.Run(c.list, c.filter), "") << c.name;
         EXPECT_EQ(test::ReadFile(run.dir.File("out")), c.output) << c.name;
-        EXPECT_EQ(run.runner.job.resultsLog,
-                  std::string("Filter list:\r\n") + c.counts + " emails while filtering\r\n\r\n")
+        EXPECT_EQ(run.runner.Results(),
+                  std::string("Filter list:\n") + c.counts + " emails while filtering\n\n")
             << c.name;
-        EXPECT_EQ(run.runner.job.inputFile, run.dir.File("out")) << c.name;
+        EXPECT_EQ(run.runner.job.Report().actions.at(0).target, run.dir.File("out")) << c.name;
     }
 }
 
@@ -131,11 +131,11 @@ TEST(FilterAction, SmallBlocksGiveTheSameResult)
         filter += "d" + std::to_string(rng() % 500) + ".COM\n";
     FilterRun big, small;
     ASSERT_EQ(big.Run(list, filter), "");
-    small.runner.job.listBlockSize = 97;
-    small.runner.job.filterBlockSize = 31;
+    small.runner.options.tuning.listBlockSize = 97;
+    small.runner.options.tuning.filterBlockSize = 31;
     ASSERT_EQ(small.Run(list, filter), "");
     EXPECT_EQ(test::ReadFile(small.dir.File("out")), test::ReadFile(big.dir.File("out")));
-    EXPECT_EQ(small.runner.job.resultsLog, big.runner.job.resultsLog);
+    EXPECT_EQ(small.runner.Results(), big.runner.Results());
     EXPECT_NE(test::ReadFile(big.dir.File("out")), list);
 }
 
@@ -154,10 +154,10 @@ TEST(FilterAction, ErrorsLeaveNoTemporaryFile)
         test::TempDir dir;
         test::WriteFile(dir.File(c.existing), "a@b\n");
         test::JobRunner runner(dir);
-        test::ChooseFilter(runner.job, dir);
+        test::ChooseFilter(runner.options, dir);
         EXPECT_EQ(runner.Run(), "failed to open file") << c.name;
         EXPECT_EQ(dir.Entries(), c.left) << c.name;
-        EXPECT_EQ(runner.job.resultsLog, "Filter list:\r\n") << c.name;
+        EXPECT_EQ(runner.Results(), "Filter list:\n") << c.name;
     }
 }
 

@@ -1,31 +1,44 @@
 #include "CFaultInjector.h"
+#include "core/COptionRules.h"
 #include "core/CResultsText.h"
 #include "core/CTempDirectoryRule.h"
 #include "TestSupport.h"
 
 #include <condition_variable>
 #include <gtest/gtest.h>
+#include <optional>
 #include <set>
 
 namespace {
 
-TEST(ProcessingJob, PostsStatusInOrderAndEndsActionsWithEmptyInfos)
+TEST(ProcessingJob, PostsEventsInOrderAndEndsActionsWithEmptyInfos)
 {
     test::TempDir dir;
     test::WriteFile(dir.File("list"), "a@x\nb@y\n");
     test::WriteFile(dir.File("filter"), "x\n");
     test::JobRunner runner(dir);
-    test::ChooseFilter(runner.job, dir);
+    test::ChooseFilter(runner.options, dir);
     ASSERT_EQ(runner.Run(), "");
 
     std::vector<std::string> trace;
-    for (const auto& m : runner.sink.messages)
-        trace.push_back(std::to_string(int(m.kind)) + ":" + (m.kind == JobMessage::ActionStart || m.kind == JobMessage::ActionEnd ? std::to_string(m.index) : m.text));
+    for (const auto& e : runner.sink.events) {
+        switch (e.kind) {
+        case JobEventKind::ActionStarted: trace.push_back("start:" + std::to_string(e.step)); break;
+        case JobEventKind::ActionEnded: trace.push_back("end:" + std::to_string(e.step)); break;
+        case JobEventKind::Info: trace.push_back("info:" + e.text); break;
+        case JobEventKind::Info2: trace.push_back("info2:" + e.text); break;
+        case JobEventKind::Progress: trace.push_back("progress:" + std::to_string(e.done) + "/" + std::to_string(e.total)); break;
+        case JobEventKind::Done: trace.push_back("done"); break;
+        case JobEventKind::Error: trace.push_back("error"); break;
+        }
+    }
     EXPECT_EQ(trace, (std::vector<std::string>{
-                         "1029:0", "1025:Check filter file...", "1025:Reading emails...",
-                         "1025:2 email(s) read, filtering...", "1026:0 email(s) processed...", "1025:Reading emails...",
-                         "1025:Renaming temporary file into output file...", "1030:0", "1025:", "1026:", "1027:"}));
-    EXPECT_EQ(runner.sink.labels, std::vector<std::string>{"Filtering list"});
+                         "start:0", "info:Check filter file...", "info:Reading emails...", "progress:8/8",
+                         "info:2 email(s) read, filtering...", "info2:0 email(s) processed...", "info:Reading emails...",
+                         "info:Renaming temporary file into output file...", "end:0", "info:", "info2:", "done"}));
+    EXPECT_EQ(runner.Results(), "Filter list:\n1 email(s) denied from the list of 2 emails while filtering\n\n");
+    ASSERT_EQ(runner.job.Report().actions.size(), 1u);
+    EXPECT_EQ(runner.job.Report().actions[0].target, dir.File("out"));
 }
 
 TEST(ProcessingJob, CancelLeavesTheTargetAndRemovesTheTemporaryFile)
@@ -35,26 +48,29 @@ TEST(ProcessingJob, CancelLeavesTheTargetAndRemovesTheTemporaryFile)
     test::WriteFile(dir.File("filter"), "x\n");
     test::WriteFile(dir.File("out"), "before\n");
 
-    // Stands in for the front end's StopWorker: clears the flag when the first block is read.
+    // Stands in for the front end's StopWorker: asks for a stop when the first block is read.
     struct CancellingSink : test::RecordingSink {
         CProcessingJob* job = nullptr;
-        void Post(CStatusMessage m) override
+        void Post(CJobEvent e) override
         {
-            if (m.text.find("read, filtering") != std::string::npos)
-                job->keepRunning.Reset();
-            RecordingSink::Post(std::move(m));
+            if (e.text.find("read, filtering") != std::string::npos)
+                job->RequestStop();
+            RecordingSink::Post(std::move(e));
         }
     } sink;
     CProcessingJob job(&sink);
     sink.job = &job;
-    job.tempDir = dir.Path().string();
-    job.listBlockSize = 4;
-    test::ChooseFilter(job, dir);
+    CJobOptions options;
+    options.tuning.tempDirectory = dir.Path().string();
+    options.tuning.listBlockSize = 4;
+    test::ChooseFilter(options, dir);
+    ASSERT_TRUE(job.Prepare(options));
     job.RunJob();
-    EXPECT_TRUE(sink.Has(JobMessage::Done));
-    EXPECT_TRUE(sink.Has(JobMessage::ActionEnd));
+    EXPECT_TRUE(sink.Has(JobEventKind::Done));
+    EXPECT_TRUE(sink.Has(JobEventKind::ActionEnded));
+    EXPECT_TRUE(job.Report().cancelled);
     EXPECT_EQ(test::ReadFile(dir.File("out")), "before\n");
-    EXPECT_EQ(job.resultsLog, "Filter list:\r\n");
+    EXPECT_EQ(CResultsText::Compose(job.Report()), "Filter list:\n");
     EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"filter", "list", "out"}));
 }
 
@@ -64,16 +80,18 @@ TEST(ProcessingJob, InjectedFaultsEndTheRunWithTheirTextAndLoseNothing)
         CFaultInjector::Kind kind;
         long nth;
         const char* error;
+        const char* file; // the file the error names, in dir
     };
-    // Opens: filter, temporary output, list. Reads: filter block, list block.
+    // Opens: filter, temporary output, list. Reads: the filter's block, its end, the list's block.
     const std::vector<Case> cases = {
-        {CFaultInjector::Open, 1, "failed to open file"},
-        {CFaultInjector::Open, 2, "failed to get temp file name"},
-        {CFaultInjector::Open, 3, "failed to open file"},
-        {CFaultInjector::Read, 2, "failed to read file"},
-        {CFaultInjector::Write, 1, "failed to write data"},
-        {CFaultInjector::ShortWrite, 1, "failed to write data"},
-        {CFaultInjector::Rename, 1, "Failed to rename file"},
+        {CFaultInjector::Open, 1, "failed to open file", "filter"},
+        {CFaultInjector::Open, 2, "failed to get temp file name", ""},
+        {CFaultInjector::Open, 3, "failed to open file", "list"},
+        {CFaultInjector::Read, 2, "failed to read file", "filter"},
+        {CFaultInjector::Read, 3, "failed to read file", "list"},
+        {CFaultInjector::Write, 1, "failed to write data", "list"},
+        {CFaultInjector::ShortWrite, 1, "failed to write data", "list"},
+        {CFaultInjector::Rename, 1, "Failed to rename file", "list"},
     };
     for (const auto& c : cases) {
         test::TempDir dir;
@@ -81,23 +99,43 @@ TEST(ProcessingJob, InjectedFaultsEndTheRunWithTheirTextAndLoseNothing)
         test::WriteFile(dir.File("filter"), "x\n");
         test::WriteFile(dir.File("list.orig"), "a@x\nb@y\n");
         test::JobRunner runner(dir);
-        test::ChooseFilter(runner.job, dir);
-        runner.job.replaceInput = true;
+        test::ChooseFilter(runner.options, dir);
+        runner.options.replaceInput = true;
         CFaultInjector::Arm(c.kind, c.nth);
         std::string error = runner.Run();
         CFaultInjector::DisarmAll();
         EXPECT_EQ(error, c.error) << c.kind << "/" << c.nth;
+        // The error names the file (the directory for a temporary file) and the system's reason.
+        ASSERT_NE(runner.sink.Error(), nullptr);
+        EXPECT_EQ(runner.sink.Error()->file, *c.file ? dir.File(c.file) : dir.Path().string()) << c.error;
+        EXPECT_FALSE(runner.sink.Error()->reason.empty()) << c.error;
         EXPECT_EQ(test::ReadFile(dir.File("list")), "a@x\nb@y\n") << c.error;
         EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"filter", "list", "list.orig"})) << c.error;
-        EXPECT_FALSE(runner.sink.Has(JobMessage::Done));
+        EXPECT_FALSE(runner.sink.Has(JobEventKind::Done));
+        EXPECT_TRUE(runner.job.Report().error.has_value());
 
         // The next run works.
         test::JobRunner again(dir);
-        test::ChooseFilter(again.job, dir);
-        again.job.replaceInput = true;
+        test::ChooseFilter(again.options, dir);
+        again.options.replaceInput = true;
         EXPECT_EQ(again.Run(), "");
         EXPECT_EQ(test::ReadFile(dir.File("list")), "b@y\n");
     }
+}
+
+TEST(ProcessingJob, ErrorNamesAMissingListAndTheSystemsReason)
+{
+    test::TempDir dir;
+    test::WriteFile(dir.File("filter"), "x\n");
+    test::JobRunner runner(dir);
+    test::ChooseFilter(runner.options, dir);
+    runner.options.inputFile = dir.File("missing.txt");
+    EXPECT_EQ(runner.Run(), "failed to open file");
+    const CJobError* error = runner.sink.Error();
+    ASSERT_NE(error, nullptr);
+    EXPECT_EQ(error->Detail(), dir.File("missing.txt") + ": No such file or directory");
+    // The heading of the action that failed stays in the results text.
+    EXPECT_EQ(runner.Results(), "Filter list:\n");
 }
 
 TEST(ProcessingJob, StartJobRunsTheWorkerAndReportsOnItsThread)
@@ -109,10 +147,10 @@ TEST(ProcessingJob, StartJobRunsTheWorkerAndReportsOnItsThread)
         std::mutex mutex;
         std::condition_variable done;
         bool finished = false;
-        void Post(CStatusMessage m) override
+        void Post(CJobEvent e) override
         {
-            bool last = m.kind == JobMessage::Done || m.kind == JobMessage::Error;
-            RecordingSink::Post(std::move(m));
+            bool last = e.kind == JobEventKind::Done || e.kind == JobEventKind::Error;
+            RecordingSink::Post(std::move(e));
             if (last) {
                 std::lock_guard<std::mutex> lock(mutex);
                 finished = true;
@@ -121,17 +159,18 @@ TEST(ProcessingJob, StartJobRunsTheWorkerAndReportsOnItsThread)
         }
     } sink;
     CProcessingJob job(&sink);
-    job.resultsLog = "left from an earlier run";
-    ASSERT_TRUE(job.StartJob([&](CProcessingJob& j) { test::ChooseFilter(j, dir); }));
+    CJobOptions options;
+    test::ChooseFilter(options, dir);
+    ASSERT_TRUE(job.StartJob(options));
     {
         std::unique_lock<std::mutex> lock(sink.mutex);
         ASSERT_TRUE(sink.done.wait_for(lock, std::chrono::seconds(30), [&] { return sink.finished; }));
     }
     job.JoinWorker();
-    EXPECT_TRUE(sink.Has(JobMessage::Done));
-    EXPECT_EQ(job.resultsLog, "Filter list:\r\n1 email(s) denied from the list of 2 emails while filtering\r\n\r\n");
+    EXPECT_TRUE(sink.Has(JobEventKind::Done));
+    EXPECT_EQ(CResultsText::Compose(job.Report()), "Filter list:\n1 email(s) denied from the list of 2 emails while filtering\n\n");
     EXPECT_EQ(test::ReadFile(dir.File("out")), "a@x\n");
-    EXPECT_FALSE(job.tempDir.empty());
+    EXPECT_FALSE(job.TempDirectory().empty());
     job.StopWorker(); // nothing to stop: returns at once
     EXPECT_TRUE(job.KeepRunning());
 }
@@ -139,17 +178,76 @@ TEST(ProcessingJob, StartJobRunsTheWorkerAndReportsOnItsThread)
 TEST(ProcessingJob, StartJobRefusesAPathThatCannotBeExpanded)
 {
     CProcessingJob job;
-    EXPECT_FALSE(job.StartJob([](CProcessingJob& j) {
-        j.singleList = true;
-        j.replaceInput = false;
-        j.outputFile = "";
-    }));
-    EXPECT_FALSE(job.StartJob([](CProcessingJob& j) {
-        j.singleList = true;
-        j.replaceInput = true;
-        j.inputFile = "/" + std::string(5000, 'a');
-    }));
-    EXPECT_FALSE(job.thread.IsStarted());
+    CJobOptions empty;
+    empty.outputFile = "";
+    EXPECT_FALSE(job.StartJob(empty));
+    CJobOptions tooLong;
+    tooLong.replaceInput = true;
+    tooLong.inputFile = "/" + std::string(5000, 'a');
+    EXPECT_FALSE(job.StartJob(tooLong));
+    EXPECT_FALSE(job.HasWorker());
+}
+
+TEST(JobPlan, StepsComeInTheFixedOrderWithTheirLabels)
+{
+    struct Case {
+        CJobOptions options;
+        std::vector<std::string> labels;
+    };
+    CJobOptions all;
+    all.filterFile = "f";
+    all.order = ListOrder::ByDomain;
+    all.removeDuplicates = true;
+    all.include = CJobOptions::Include{"x@y", 3};
+    all.extractCount = 5;
+    all.split = CJobOptions::Split{SplitMode::BySize, 1024};
+    CJobOptions dedupeAndShuffle;
+    dedupeAndShuffle.order = ListOrder::Random;
+    dedupeAndShuffle.removeDuplicates = true;
+    CJobOptions dedupeAlone;
+    dedupeAlone.removeDuplicates = true;
+    CJobOptions merge;
+    merge.merge = true;
+    merge.filterFile = "ignored in merge mode";
+    CJobOptions byEmail;
+    byEmail.order = ListOrder::ByEmail;
+    const std::vector<Case> cases = {
+        {all, {"Filtering list", "Sorting list by domain", "Including email", "Extracting random sublist", "Splitting list"}},
+        {dedupeAndShuffle, {"Removing duplicates", "Randomizing list"}},
+        {dedupeAlone, {"Removing duplicates"}},
+        {merge, {"Merging lists into single list"}},
+        {byEmail, {"Sorting list by email"}},
+        {CJobOptions{}, {}},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> labels;
+        for (const auto& step : CJobPlan::Steps(c.options))
+            labels.push_back(step.label);
+        EXPECT_EQ(labels, c.labels);
+    }
+}
+
+TEST(OptionRules, NumbersAndNamesAsBothFrontEndsReadThem)
+{
+    const std::vector<std::pair<std::string, std::optional<std::uint64_t>>> counts = {
+        {"1", 1}, {" \t42\t ", 42}, {"2147483647", 2147483647}, {"0007", 7},
+        {"2147483648", std::nullopt}, {"0", std::nullopt}, {"", std::nullopt}, {"  ", std::nullopt},
+        {"-1", std::nullopt}, {"+1", std::nullopt}, {"1 2", std::nullopt}, {"12a", std::nullopt},
+        {"99999999999999999999", std::nullopt}, {"\n5", std::nullopt},
+    };
+    for (const auto& [text, value] : counts)
+        EXPECT_EQ(COptionRules::ReadCount(text), value) << "'" << text << "'";
+    EXPECT_EQ(COptionRules::ReadPartKilobytes("2097151"), 2097151u);
+    EXPECT_EQ(COptionRules::ReadPartKilobytes("2097152"), std::nullopt);
+
+    const std::vector<std::pair<std::string, std::optional<std::uint64_t>>> sizes = {
+        {"1M", 1u << 20}, {"64m", 64u << 20}, {"2G", std::uint64_t(2) << 30}, {"4096K", 4u << 20},
+        {"1048576", 1u << 20}, {"1K", std::nullopt}, {"M", std::nullopt}, {"1T", std::nullopt}, {"", std::nullopt},
+    };
+    for (const auto& [text, value] : sizes)
+        EXPECT_EQ(COptionRules::ReadMemorySize(text), value) << "'" << text << "'";
+
+    EXPECT_EQ(COptionRules::Trim(" \t\r\n\v\f a b \f\v\n\r\t "), "a b");
 }
 
 TEST(TempDirectoryRule, PrefersTempAtTheMountRootThenTheRootThenTheTargetsDirectory)

@@ -49,16 +49,15 @@ TEST(Limits, ProcessedCountPastTwoToTheThirtySecond)
     });
 
     test::JobRunner runner(dir);
-    CProcessingJob& job = runner.job;
-    test::ChooseFilter(job, dir);
-    job.listBlockSize = 1 << 20; // keeps the entries of a block in cache
+    test::ChooseFilter(runner.options, dir);
+    runner.options.tuning.listBlockSize = 1 << 20; // keeps the entries of a block in cache
     std::string error = runner.Run();
     runEnded = true;
     writer.join();
     close(keepReader);
     ASSERT_EQ(error, "");
-    EXPECT_EQ(job.resultsLog,
-              "Filter list:\r\n0 email(s) denied from the list of 4294967297 emails while filtering\r\n\r\n");
+    EXPECT_EQ(runner.Results(),
+              "Filter list:\n0 email(s) denied from the list of 4294967297 emails while filtering\n\n");
     EXPECT_EQ(test::ReadFile(dir.File("out")), "");
 }
 

@@ -17,18 +17,18 @@ inline bool NoTempFiles(const TempDir& dir)
     return true;
 }
 
-// Clears the job's keep-running flag when the n-th Info or Info2 text equal to `trigger` is
-// posted, as a cancel from the front end would at that moment.
+// Asks the job to stop when the n-th Info or Info2 text equal to `trigger` is posted, as a
+// cancel from the front end would at that moment.
 class CancellingSink : public RecordingSink {
 public:
     CancellingSink(std::string trigger, int n) : m_trigger(std::move(trigger)), m_left(n) {}
-    void Post(CStatusMessage message) override
+    void Post(CJobEvent event) override
     {
-        bool hit = (message.kind == JobMessage::Info || message.kind == JobMessage::Info2) &&
-                   message.text == m_trigger && --m_left == 0;
-        RecordingSink::Post(std::move(message));
+        bool hit = (event.kind == JobEventKind::Info || event.kind == JobEventKind::Info2) && event.text == m_trigger &&
+                   --m_left == 0;
+        RecordingSink::Post(std::move(event));
         if (hit && job)
-            job->keepRunning.Reset();
+            job->RequestStop();
     }
     CProcessingJob* job = nullptr;
 
@@ -42,12 +42,18 @@ struct CancellingRunner {
     CancellingRunner(const TempDir& dir, std::string trigger, int n) : sink(std::move(trigger), n), job(&sink)
     {
         sink.job = &job;
-        job.tempDir = dir.Path().string();
-        job.random.Seed(1);
+        options.tuning.tempDirectory = dir.Path().string();
+        options.seed = 1;
     }
-    void Run() { job.RunJob(); }
+    void Run()
+    {
+        job.Prepare(options);
+        job.RunJob();
+    }
+    std::string Results() const { return CResultsText::Compose(job.Report()); }
     CancellingSink sink;
     CProcessingJob job;
+    CJobOptions options;
 };
 
 } // namespace test

@@ -1,5 +1,4 @@
 #include "list/CListReader.h"
-#include "core/CRandomGenerator.h"
 #include "core/CEngineError.h"
 #include "TestSupport.h"
 
@@ -13,12 +12,11 @@ struct Block {
 };
 
 // Every block the reader gives for `bytes` with the given block size.
-std::vector<Block> ReadAll(const std::string& bytes, std::size_t blockSize, int kind = 0)
+std::vector<Block> ReadAll(const std::string& bytes, std::size_t blockSize)
 {
     test::TempDir dir;
     test::WriteFile(dir.File("list"), bytes);
-    CRandomGenerator random;
-    CListReader reader(kind, &random);
+    CListReader reader;
     reader.Open(dir.File("list"), blockSize);
     std::vector<Block> blocks;
     while (reader.NextBlock()) {
@@ -104,36 +102,6 @@ TEST(ListReader, EntriesCoverTheFileWhateverTheBlockSize)
             }
         EXPECT_EQ(got, expected) << "round " << round << " block " << blockSize;
     }
-}
-
-TEST(ListReader, KeysOfTheVariants)
-{
-    auto domain = ReadAll("ab@c\n@x\nnone\n", 64, 1);
-    test::TempDir dir;
-    test::WriteFile(dir.File("l"), "ab@c\n@x\nnone\n");
-    CListReader reader(1);
-    reader.Open(dir.File("l"), 64);
-    ASSERT_TRUE(reader.NextBlock());
-    EXPECT_EQ(reader.Lines()[0].key, 2);
-    EXPECT_EQ(reader.Lines()[1].key, 0);
-    EXPECT_EQ(reader.Lines()[2].key, 0);
-
-    CRandomGenerator random;
-    random.Seed(1);
-    CListReader shuffled(2, &random);
-    std::string many;
-    for (int i = 0; i < 1000; ++i)
-        many += "x\n";
-    test::WriteFile(dir.File("m"), many);
-    shuffled.Open(dir.File("m"), 1 << 16);
-    ASSERT_TRUE(shuffled.NextBlock());
-    bool varied = false;
-    for (const LineEntry& e : shuffled.Lines()) {
-        EXPECT_GE(e.key, 0);
-        EXPECT_LE(e.key, 32767);
-        varied = varied || e.key != shuffled.Lines()[0].key;
-    }
-    EXPECT_TRUE(varied);
 }
 
 TEST(ListReader, RawReadKeepsTheCarriedLineAndReopenRestarts)

@@ -29,20 +29,20 @@ TEST_P(MergeDelimiter, AppendsTheChosenDelimiterAfterFilesWithoutOne)
     const MergeCase& c = GetParam();
     test::TempDir dir;
     test::JobRunner run(dir);
-    run.job.singleList = false;
+    run.options.merge = true;
     for (std::size_t i = 0; i < c.files.size(); ++i) {
         WriteFile(dir.File("f" + std::to_string(i)), c.files[i]);
-        run.job.mergeFiles.push_back(dir.File("f" + std::to_string(i)));
+        run.options.mergeFiles.push_back(dir.File("f" + std::to_string(i)));
     }
-    run.job.outputFile = dir.File("out");
-    run.job.listBlockSize = c.blockSize;
+    run.options.outputFile = dir.File("out");
+    run.options.tuning.listBlockSize = c.blockSize;
     ASSERT_EQ(run.Run(), "");
     EXPECT_EQ(ReadFile(dir.File("out")), c.expected);
-    EXPECT_EQ(run.job.resultsLog, std::to_string(c.files.size()) + " files merged\r\n\r\n");
+    EXPECT_EQ(run.Results(), std::to_string(c.files.size()) + " files merged\n\n");
     EXPECT_TRUE(NoTempFiles(dir));
 }
 
-const std::size_t kBig = CProcessingJob::kListBlockSize;
+const std::size_t kBig = CJobTuning::kListBlockSize;
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, MergeDelimiter,
@@ -64,15 +64,14 @@ TEST(MergeAction, OutputMayBeOneOfTheInputs)
     test::JobRunner run(dir);
     WriteFile(dir.File("a"), "a1\na2\n");
     WriteFile(dir.File("b"), "b1\n");
-    run.job.singleList = false;
-    run.job.mergeFiles = {dir.File("a"), dir.File("b"), dir.File("a")};
-    run.job.outputFile = dir.File("a");
-    run.job.inputFile = dir.File("untouched");
-    run.job.listBlockSize = 3;
+    run.options.merge = true;
+    run.options.mergeFiles = {dir.File("a"), dir.File("b"), dir.File("a")};
+    run.options.outputFile = dir.File("a");
+    run.options.inputFile = dir.File("untouched");
+    run.options.tuning.listBlockSize = 3;
     ASSERT_EQ(run.Run(), "");
     EXPECT_EQ(ReadFile(dir.File("a")), "a1\na2\nb1\na1\na2\n");
-    EXPECT_EQ(run.job.resultsLog, "3 files merged\r\n\r\n");
-    EXPECT_EQ(run.job.inputFile, dir.File("untouched"));
+    EXPECT_EQ(run.Results(), "3 files merged\n\n");
 }
 
 // Files after the first are copied inside the kernel when it can copy between the lists and
@@ -87,14 +86,14 @@ TEST(MergeAction, TemporaryFileOnAnotherFilesystem)
         test::TempDir dir;
         test::JobRunner run(dir);
         if (!tempDir.empty())
-            run.job.tempDir = tempDir;
+            run.options.tuning.tempDirectory = tempDir;
         WriteFile(dir.File("a"), "a1\r\na2");
         WriteFile(dir.File("b"), "b1\r\nb2");
         WriteFile(dir.File("c"), "c1\n");
-        run.job.singleList = false;
-        run.job.mergeFiles = {dir.File("a"), dir.File("b"), dir.File("c"), dir.File("b")};
-        run.job.outputFile = dir.File("out");
-        run.job.listBlockSize = 4;
+        run.options.merge = true;
+        run.options.mergeFiles = {dir.File("a"), dir.File("b"), dir.File("c"), dir.File("b")};
+        run.options.outputFile = dir.File("out");
+        run.options.tuning.listBlockSize = 4;
         ASSERT_EQ(run.Run(), "");
         EXPECT_EQ(ReadFile(dir.File("out")), "a1\r\na2\r\nb1\r\nb2\r\nc1\nb1\r\nb2\r\n") << tempDir;
     }
@@ -109,14 +108,14 @@ TEST(MergeAction, CancelLeavesOutputAndRemovesTemporaryFile)
         WriteFile(dir.File("a"), "a1\na2\n");
         WriteFile(dir.File("b"), "b1\n");
         WriteFile(dir.File("out"), "old\n");
-        run.job.singleList = false;
-        run.job.mergeFiles = {dir.File("a"), dir.File("b")};
-        run.job.outputFile = dir.File("out");
-        run.job.listBlockSize = 3;
+        run.options.merge = true;
+        run.options.mergeFiles = {dir.File("a"), dir.File("b")};
+        run.options.outputFile = dir.File("out");
+        run.options.tuning.listBlockSize = 3;
         run.Run();
-        EXPECT_TRUE(run.sink.Has(JobMessage::Done)) << trigger;
+        EXPECT_TRUE(run.sink.Has(JobEventKind::Done)) << trigger;
         EXPECT_EQ(ReadFile(dir.File("out")), "old\n") << trigger;
-        EXPECT_EQ(run.job.resultsLog, "") << trigger;
+        EXPECT_EQ(run.Results(), "") << trigger;
         EXPECT_TRUE(NoTempFiles(dir)) << trigger;
     }
 }
@@ -129,25 +128,25 @@ TEST(MergeAction, Errors)
     WriteFile(dir.File("out"), "old\n");
     auto runWith = [&](auto setup) {
         test::JobRunner run(dir);
-        run.job.singleList = false;
-        run.job.mergeFiles = {dir.File("a"), dir.File("b")};
-        run.job.outputFile = dir.File("out");
-        setup(run.job);
+        run.options.merge = true;
+        run.options.mergeFiles = {dir.File("a"), dir.File("b")};
+        run.options.outputFile = dir.File("out");
+        setup(run.options);
         std::string error = run.Run();
         CFaultInjector::DisarmAll();
         return error;
     };
-    EXPECT_EQ(runWith([&](CProcessingJob& j) { j.mergeFiles[1] = dir.File("missing"); }),
+    EXPECT_EQ(runWith([&](CJobOptions& o) { o.mergeFiles[1] = dir.File("missing"); }),
               "failed to open input file for reading");
-    EXPECT_EQ(runWith([&](CProcessingJob& j) { j.tempDir = dir.File("missing"); }), "failed to get temp file name");
-    EXPECT_EQ(runWith([](CProcessingJob&) { CFaultInjector::Arm(CFaultInjector::Read, 1); }),
+    EXPECT_EQ(runWith([&](CJobOptions& o) { o.tuning.tempDirectory = dir.File("missing"); }), "failed to get temp file name");
+    EXPECT_EQ(runWith([](CJobOptions&) { CFaultInjector::Arm(CFaultInjector::Read, 1); }),
               "failed to read from file");
-    EXPECT_EQ(runWith([](CProcessingJob&) { CFaultInjector::Arm(CFaultInjector::Write, 1); }),
+    EXPECT_EQ(runWith([](CJobOptions&) { CFaultInjector::Arm(CFaultInjector::Write, 1); }),
               "failed to write into file");
     // The delimiter after "a1" is the second write.
-    EXPECT_EQ(runWith([](CProcessingJob&) { CFaultInjector::Arm(CFaultInjector::Write, 2); }),
+    EXPECT_EQ(runWith([](CJobOptions&) { CFaultInjector::Arm(CFaultInjector::Write, 2); }),
               "failed to write info file");
-    EXPECT_EQ(runWith([](CProcessingJob&) { CFaultInjector::Arm(CFaultInjector::Rename, 1); }),
+    EXPECT_EQ(runWith([](CJobOptions&) { CFaultInjector::Arm(CFaultInjector::Rename, 1); }),
               "Failed to rename file");
     EXPECT_EQ(ReadFile(dir.File("out")), "old\n");
     EXPECT_TRUE(NoTempFiles(dir));

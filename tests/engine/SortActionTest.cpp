@@ -2,7 +2,6 @@
 // against plain references whatever the block layout, uniformity, cancel and errors.
 
 #include "CFaultInjector.h"
-#include "sort/CSortAction.h"
 #include "sort/CSortKey.h"
 #include "ListActionTestSupport.h"
 
@@ -24,14 +23,19 @@ int Sign(int v)
     return (v > 0) - (v < 0);
 }
 
-LineEntry Entry(const std::string& s, bool domain)
+// The orders written plainly: bytes as unsigned values, a proper prefix first; by domain, the
+// text from the first '@' (all of it when there is none) first, then the user part before it.
+int PlainCompare(const std::string& a, const std::string& b, int kind)
 {
-    std::int32_t key = 0;
-    if (domain) {
+    if (kind == 0)
+        return a.compare(b);
+    auto split = [](const std::string& s) {
         auto at = s.find('@');
-        key = at == std::string::npos ? 0 : std::int32_t(at);
-    }
-    return {s.data(), key, std::int32_t(s.size())};
+        return at == std::string::npos ? std::size_t(0) : at;
+    };
+    std::size_t sa = split(a), sb = split(b);
+    int c = a.substr(sa).compare(b.substr(sb));
+    return c != 0 ? c : a.substr(0, sa).compare(b.substr(0, sb));
 }
 
 // The cached-key comparison of two texts, each at the end of a buffer so that no read may
@@ -76,17 +80,12 @@ TEST(SortCompare, TableOfPairs)
     };
     for (const Pair& p : pairs) {
         SCOPED_TRACE(p.a + " | " + p.b);
-        EXPECT_EQ(Sign(CSortAction::CompareByEmail(Entry(p.a, false), Entry(p.b, false))), p.email);
-        EXPECT_EQ(Sign(CSortAction::CompareByDomain(Entry(p.a, true), Entry(p.b, true))), p.domain);
-        EXPECT_EQ(Sign(CSortAction::CompareByEmail(Entry(p.b, false), Entry(p.a, false))), -p.email);
+        EXPECT_EQ(Sign(PlainCompare(p.a, p.b, 0)), p.email);
+        EXPECT_EQ(Sign(PlainCompare(p.a, p.b, 1)), p.domain);
         EXPECT_EQ(Sign(FastCompare(p.a, p.b, 0)), p.email);
         EXPECT_EQ(Sign(FastCompare(p.a, p.b, 1)), p.domain);
         EXPECT_EQ(Sign(FastCompare(p.b, p.a, 1)), -p.domain);
     }
-    LineEntry low{"x", 3, 1}, high{"x", 30000, 1};
-    EXPECT_LT(CSortAction::CompareRandom(low, high), 0);
-    EXPECT_GT(CSortAction::CompareRandom(high, low), 0);
-    EXPECT_EQ(CSortAction::CompareRandom(low, low), 0);
 }
 
 TEST(SortCompare, CachedKeysAgreeWithPlainComparison)
@@ -102,10 +101,8 @@ TEST(SortCompare, CachedKeysAgreeWithPlainComparison)
             if (rng() % 3 == 0 && !s[0].empty())
                 t = s[0].substr(0, rng() % (s[0].size() + 1)) + t.substr(0, rng() % 3);
         }
-        ASSERT_EQ(Sign(FastCompare(s[0], s[1], 0)),
-                  Sign(CSortAction::CompareByEmail(Entry(s[0], false), Entry(s[1], false))));
-        ASSERT_EQ(Sign(FastCompare(s[0], s[1], 1)),
-                  Sign(CSortAction::CompareByDomain(Entry(s[0], true), Entry(s[1], true))));
+        ASSERT_EQ(Sign(FastCompare(s[0], s[1], 0)), Sign(PlainCompare(s[0], s[1], 0)));
+        ASSERT_EQ(Sign(FastCompare(s[0], s[1], 1)), Sign(PlainCompare(s[0], s[1], 1)));
     }
 }
 
@@ -136,7 +133,7 @@ std::string Join(const std::vector<std::string>& lines)
 
 bool DomainLess(const std::string& a, const std::string& b)
 {
-    return CSortAction::CompareByDomain(Entry(a, true), Entry(b, true)) < 0;
+    return PlainCompare(a, b, 1) < 0;
 }
 
 bool FoldedEqual(const std::string& a, const std::string& b)
@@ -177,6 +174,11 @@ std::vector<std::string> MakeList(std::size_t n, unsigned seed)
     return lines;
 }
 
+ListOrder Order(int kind)
+{
+    return kind == 0 ? ListOrder::ByEmail : kind == 1 ? ListOrder::ByDomain : ListOrder::Random;
+}
+
 struct Outcome {
     std::string output;
     std::string results;
@@ -190,20 +192,17 @@ Outcome RunSort(int kind, const std::string& input, std::size_t listBlock, std::
     TempDir dir;
     test::WriteFile(dir.File("in.txt"), input);
     JobRunner r(dir);
-    r.job.inputFile = dir.File("in.txt");
-    r.job.outputFile = dir.File("out.txt");
-    r.job.sortKind = kind;
-    r.job.sortByEmail = kind == 0;
-    r.job.sortByDomain = kind == 1;
-    r.job.randomize = kind == 2;
-    r.job.removeDuplicates = dedupe;
-    r.job.listBlockSize = listBlock;
-    r.job.runBlockSize = runBlock;
-    r.job.random.Seed(seed);
+    r.options.inputFile = dir.File("in.txt");
+    r.options.outputFile = dir.File("out.txt");
+    r.options.order = Order(kind);
+    r.options.removeDuplicates = dedupe;
+    r.options.tuning.listBlockSize = listBlock;
+    r.options.tuning.runBlockSize = runBlock;
+    r.options.seed = seed;
     EXPECT_EQ(r.Run(), "");
     EXPECT_TRUE(test::NoTempFiles(dir));
-    return {test::ReadFile(dir.File("out.txt")), r.job.resultsLog, r.job.duplicatesFound,
-            r.sink.Infos(JobMessage::Info)};
+    return {test::ReadFile(dir.File("out.txt")), r.Results(), r.job.Report().actions.at(0).count,
+            r.sink.Infos(JobEventKind::Info)};
 }
 
 std::size_t CountRuns(const std::vector<std::string>& infos)
@@ -224,7 +223,7 @@ TEST(SortOutput, ByEmailEqualsPlainSortForEveryBlockLayout)
         SCOPED_TRACE(block);
         Outcome o = RunSort(0, input, block, 64, false);
         EXPECT_EQ(o.output, Join(expected));
-        EXPECT_EQ(o.results, "Sort list by entire email:\r\n300 email(s) sorted by entire email\r\n\r\n");
+        EXPECT_EQ(o.results, "Sort list by entire email:\n300 email(s) sorted by entire email\n\n");
         runCounts.insert(CountRuns(o.infos));
     }
     for (std::size_t runs : {1u, 2u, 3u, 5u})
@@ -241,7 +240,7 @@ TEST(SortOutput, ByDomainEqualsSortByDomainThenUser)
         SCOPED_TRACE(block);
         Outcome o = RunSort(1, input, block, 32, false);
         EXPECT_EQ(o.output, Join(expected));
-        EXPECT_EQ(o.results, "Sort list by domain:\r\n300 email(s) sorted by domain then by username\r\n\r\n");
+        EXPECT_EQ(o.results, "Sort list by domain:\n300 email(s) sorted by domain then by username\n\n");
     }
 }
 
@@ -262,9 +261,9 @@ TEST(SortOutput, DuplicateRemovalFollowsTheFinalOrderRuleWhateverTheBlocks)
             EXPECT_EQ(o.output, Join(expected));
             EXPECT_EQ(o.duplicates, lines.size() - expected.size());
             std::string order = kind == 0 ? "entire email" : "domain then by username";
-            EXPECT_EQ(o.results, std::string(kind == 0 ? "Sort list by entire email:\r\n" : "Sort list by domain:\r\n") +
-                                     "400 email(s) sorted by " + order + "\r\n" +
-                                     std::to_string(lines.size() - expected.size()) + " duplicate(s) found\r\n\r\n");
+            EXPECT_EQ(o.results, std::string(kind == 0 ? "Sort list by entire email:\n" : "Sort list by domain:\n") +
+                                     "400 email(s) sorted by " + order + "\n" +
+                                     std::to_string(lines.size() - expected.size()) + " duplicate(s) found\n\n");
         }
     }
 }
@@ -337,7 +336,7 @@ TEST(SortOutput, EmptyInputWritesEmptyTarget)
     for (const char* input : {"", "\n\n\n"}) {
         Outcome o = RunSort(0, input, 1000, 64, true);
         EXPECT_EQ(o.output, "");
-        EXPECT_EQ(o.results, "Sort list by entire email:\r\n0 email(s) sorted by entire email\r\n0 duplicate(s) found\r\n\r\n");
+        EXPECT_EQ(o.results, "Sort list by entire email:\n0 email(s) sorted by entire email\n0 duplicate(s) found\n\n");
     }
 }
 
@@ -346,13 +345,12 @@ TEST(SortStatus, MergeTextsForThreeRuns)
     TempDir dir;
     test::WriteFile(dir.File("in.txt"), "c\nb\na\n");
     JobRunner r(dir);
-    r.job.inputFile = dir.File("in.txt");
-    r.job.outputFile = dir.File("out.txt");
-    r.job.sortByEmail = true;
-    r.job.sortKind = 0;
-    r.job.listBlockSize = 2;
+    r.options.inputFile = dir.File("in.txt");
+    r.options.outputFile = dir.File("out.txt");
+    r.options.order = ListOrder::ByEmail;
+    r.options.tuning.listBlockSize = 2;
     ASSERT_EQ(r.Run(), "");
-    auto infos = r.sink.Infos(JobMessage::Info);
+    auto infos = r.sink.Infos(JobEventKind::Info);
     std::vector<std::string> merging;
     for (const auto& s : infos)
         if (s.rfind("Merging", 0) == 0)
@@ -364,7 +362,7 @@ TEST(SortStatus, MergeTextsForThreeRuns)
     EXPECT_EQ(infos[2], "Saving sorted strings into temp file...");
     EXPECT_EQ(infos.back(), "");
     EXPECT_EQ(infos[infos.size() - 2], "Sort complete!");
-    auto infos2 = r.sink.Infos(JobMessage::Info2);
+    auto infos2 = r.sink.Infos(JobEventKind::Info2);
     EXPECT_EQ(infos2.front(), "Sorting emails list by parts of 2 bytes, 0 part(s) done");
     EXPECT_NE(std::find(infos2.begin(), infos2.end(), "Merge previously sorted parts"), infos2.end());
 }
@@ -385,7 +383,7 @@ TEST(Randomize, OutputIsAPermutationAndRepeatsForASeed)
     std::sort(got.begin(), got.end());
     std::sort(want.begin(), want.end());
     EXPECT_EQ(got, want);
-    EXPECT_EQ(a.results, "Randomize list:\r\n500 email(s) randomized\r\n\r\n");
+    EXPECT_EQ(a.results, "Randomize list:\n500 email(s) randomized\n\n");
 }
 
 TEST(Randomize, LargeBlocksShuffledAndWrittenOnBothCores)
@@ -416,13 +414,12 @@ TEST(Randomize, PositionsAreUniformAcrossUnevenRuns)
     std::vector<std::vector<int>> counts(kLines, std::vector<int>(kLines, 0));
     for (int t = 0; t < kTrials; ++t) {
         JobRunner r(dir);
-        r.job.inputFile = dir.File("in.txt");
-        r.job.outputFile = dir.File("out.txt");
-        r.job.randomize = true;
-        r.job.sortKind = 2;
-        r.job.listBlockSize = 6;
-        r.job.random.Seed(1000 + std::uint64_t(t));
-        CSortAction(r.job, 2).Run();
+        r.options.inputFile = dir.File("in.txt");
+        r.options.outputFile = dir.File("out.txt");
+        r.options.order = ListOrder::Random;
+        r.options.tuning.listBlockSize = 6;
+        r.options.seed = 1000 + std::uint64_t(t);
+        ASSERT_EQ(r.Run(), "");
         auto out = Lines(test::ReadFile(dir.File("out.txt")));
         ASSERT_EQ(out.size(), std::size_t(kLines));
         for (int pos = 0; pos < kLines; ++pos)
@@ -447,21 +444,19 @@ void CancelAt(const std::string& trigger, int n)
     test::WriteFile(dir.File("in.txt"), Join(lines));
     test::WriteFile(dir.File("out.txt"), "old target\n");
     test::CancellingRunner r(dir, trigger, n);
-    r.job.inputFile = dir.File("in.txt");
-    r.job.outputFile = dir.File("out.txt");
-    r.job.sortByEmail = true;
-    r.job.sortKind = 0;
-    r.job.removeDuplicates = true;
-    r.job.listBlockSize = 500;
-    r.job.runBlockSize = 64;
+    r.options.inputFile = dir.File("in.txt");
+    r.options.outputFile = dir.File("out.txt");
+    r.options.order = ListOrder::ByEmail;
+    r.options.removeDuplicates = true;
+    r.options.tuning.listBlockSize = 500;
+    r.options.tuning.runBlockSize = 64;
     r.Run();
     EXPECT_EQ(r.sink.ErrorText(), "");
-    EXPECT_TRUE(r.sink.Has(JobMessage::Done));
+    EXPECT_TRUE(r.sink.Has(JobEventKind::Done));
     EXPECT_EQ(test::ReadFile(dir.File("out.txt")), "old target\n");
     EXPECT_TRUE(test::NoTempFiles(dir));
-    EXPECT_TRUE(r.job.runFiles.empty());
-    EXPECT_EQ(r.job.resultsLog.rfind("Sort list by entire email:\r\n0 email(s) sorted by entire email\r\n", 0), 0u)
-        << r.job.resultsLog;
+    EXPECT_EQ(r.Results().rfind("Sort list by entire email:\n0 email(s) sorted by entire email\n", 0), 0u)
+        << r.Results();
 }
 
 TEST(SortCancel, DuringRunGeneration)
@@ -484,10 +479,10 @@ TEST(SortErrors, UnwritableTemporaryDirectory)
     TempDir dir;
     test::WriteFile(dir.File("in.txt"), "b\na\n");
     JobRunner r(dir);
-    r.job.tempDir = dir.File("missing");
-    r.job.inputFile = dir.File("in.txt");
-    r.job.outputFile = dir.File("out.txt");
-    r.job.sortByEmail = true;
+    r.options.tuning.tempDirectory = dir.File("missing");
+    r.options.inputFile = dir.File("in.txt");
+    r.options.outputFile = dir.File("out.txt");
+    r.options.order = ListOrder::ByEmail;
     EXPECT_EQ(r.Run(), "failed to get temp file name");
     EXPECT_FALSE(std::filesystem::exists(dir.File("out.txt")));
 }
@@ -502,12 +497,11 @@ TEST(SortErrors, WriteFailureLeavesNoRunFiles)
         test::WriteFile(dir.File("in.txt"), Join(lines));
         test::WriteFile(dir.File("out.txt"), "old target\n");
         JobRunner r(dir);
-        r.job.inputFile = dir.File("in.txt");
-        r.job.outputFile = dir.File("out.txt");
-        r.job.sortByDomain = true;
-        r.job.sortKind = 1;
-        r.job.listBlockSize = 700;
-        r.job.runBlockSize = 64;
+        r.options.inputFile = dir.File("in.txt");
+        r.options.outputFile = dir.File("out.txt");
+        r.options.order = ListOrder::ByDomain;
+        r.options.tuning.listBlockSize = 700;
+        r.options.tuning.runBlockSize = 64;
         CFaultInjector::Arm(CFaultInjector::Write, nth);
         std::string error = r.Run();
         CFaultInjector::DisarmAll();
@@ -521,10 +515,9 @@ TEST(SortErrors, MissingInput)
 {
     TempDir dir;
     JobRunner r(dir);
-    r.job.inputFile = dir.File("none.txt");
-    r.job.outputFile = dir.File("out.txt");
-    r.job.randomize = true;
-    r.job.sortKind = 2;
+    r.options.inputFile = dir.File("none.txt");
+    r.options.outputFile = dir.File("out.txt");
+    r.options.order = ListOrder::Random;
     EXPECT_EQ(r.Run(), "failed to open file");
     EXPECT_TRUE(test::NoTempFiles(dir));
 }

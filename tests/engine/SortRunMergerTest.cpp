@@ -21,7 +21,7 @@ TEST(SortRunMerger, ShuffleCutGivesTheBytesOfTheWholeMerge)
             test::WriteFile(dir.File("b"), b);
             for (std::uint64_t seed = 1; seed <= 20; ++seed) {
                 SCOPED_TRACE(std::to_string(sizeA) + " " + std::to_string(sizeB) + " seed " + std::to_string(seed));
-                CRunMerger merger(2, 16, [] { return true; });
+                CRunMerger merger(ListOrder::Random, 16, [] { return true; });
                 CRunMerger::Input first{dir.File("a"), sizeA}, second{dir.File("b"), sizeB};
                 CMergeRandom random(seed);
                 CMergeRandom copy = random;

@@ -42,12 +42,10 @@ struct SplitFixture : ::testing::Test {
     void Prepare(const std::string& input, bool byEmails, std::int64_t size, std::size_t blockSize = 1 << 20)
     {
         WriteFile(dir.File("in"), input);
-        run.job.inputFile = dir.File("in");
-        run.job.outputFile = dir.File("out.txt");
-        run.job.split = true;
-        run.job.splitByEmails = byEmails;
-        run.job.splitSize = size;
-        run.job.listBlockSize = blockSize;
+        run.options.inputFile = dir.File("in");
+        run.options.outputFile = dir.File("out.txt");
+        run.options.split = CJobOptions::Split{(byEmails) ? SplitMode::ByEmails : SplitMode::BySize, std::uint64_t(size)};
+        run.options.tuning.listBlockSize = blockSize;
     }
     std::vector<std::string> Parts() const
     {
@@ -65,7 +63,7 @@ struct SplitFixture : ::testing::Test {
     }
     static std::string Result(int parts)
     {
-        return "Split list:\r\nEmail list was splitted into " + std::to_string(parts) + " parts\r\n\r\n";
+        return "Split list:\nEmail list was splitted into " + std::to_string(parts) + " parts\n\n";
     }
 };
 
@@ -86,17 +84,14 @@ TEST_F(SplitFixture, ByEmailsFullPartsAndRest)
         test::TempDir d;
         test::JobRunner r(d);
         WriteFile(d.File("in"), c.input);
-        r.job.inputFile = d.File("in");
-        r.job.outputFile = d.File("out.txt");
-        r.job.split = true;
-        r.job.splitByEmails = true;
-        r.job.splitSize = 2;
+        r.options.inputFile = d.File("in");
+        r.options.outputFile = d.File("out.txt");
+        r.options.split = CJobOptions::Split{(true) ? SplitMode::ByEmails : SplitMode::BySize, std::uint64_t(2)};
         ASSERT_EQ(r.Run(), "");
         for (std::size_t p = 0; p < c.parts.size(); ++p)
             EXPECT_EQ(ReadFile(d.File("out" + std::to_string(p + 1) + ".txt")), c.parts[p]);
         EXPECT_FALSE(CFileSystem::Exists(d.File("out" + std::to_string(c.parts.size() + 1) + ".txt")));
-        EXPECT_EQ(r.job.resultsLog, Result(int(c.parts.size())));
-        EXPECT_EQ(r.job.inputFile, d.File("in"));
+        EXPECT_EQ(r.Results(), Result(int(c.parts.size())));
         EXPECT_FALSE(CFileSystem::Exists(d.File("out.txt")));
     }
 }
@@ -113,14 +108,14 @@ TEST_F(SplitFixture, ByEmailsAcrossBlocksKeepsCountsAndOrder)
     for (std::size_t p = 0; p < parts.size(); ++p)
         EXPECT_EQ(std::count(parts[p].begin(), parts[p].end(), '\n'), p + 1 < parts.size() ? 7 : 2);
     EXPECT_EQ(Joined(parts), input);
-    EXPECT_EQ(run.job.resultsLog, Result(15));
+    EXPECT_EQ(run.Results(), Result(15));
 }
 
 TEST_F(SplitFixture, PartsAreNamedAfterTheInputWhenReplacing)
 {
     Prepare("a\nb\nc\n", true, 2);
-    run.job.replaceInput = true;
-    run.job.outputFile.clear();
+    run.options.replaceInput = true;
+    run.options.outputFile.clear();
     WriteFile(dir.File("in3"), "older run\n");
     ASSERT_EQ(run.Run(), "");
     EXPECT_EQ(ReadFile(dir.File("in.1")), "a\nb\n");
@@ -143,7 +138,7 @@ TEST_F(SplitFixture, BySizeFillsPartsWithWholeLines)
     EXPECT_EQ(parts[0].size(), 1000u);
     EXPECT_EQ(parts[1].size(), 1000u);
     EXPECT_EQ(parts[2].size(), 500u);
-    EXPECT_EQ(run.job.resultsLog, Result(3));
+    EXPECT_EQ(run.Results(), Result(3));
 }
 
 // Parts joined are the input byte for byte; every part holds whole lines and no more than the
@@ -195,19 +190,17 @@ TEST_F(SplitFixture, BySizeWithLinesStraddlingBuffers)
         test::TempDir d;
         test::JobRunner r(d);
         WriteFile(d.File("in"), input);
-        r.job.inputFile = d.File("in");
-        r.job.outputFile = d.File("p");
-        r.job.split = true;
-        r.job.splitByEmails = false;
-        r.job.splitSize = std::int64_t(partSize);
-        r.job.listBlockSize = bufferSize;
+        r.options.inputFile = d.File("in");
+        r.options.outputFile = d.File("p");
+        r.options.split = CJobOptions::Split{(false) ? SplitMode::ByEmails : SplitMode::BySize, std::uint64_t(std::int64_t(partSize))};
+        r.options.tuning.listBlockSize = bufferSize;
         ASSERT_EQ(r.Run(), "");
         std::vector<std::string> parts;
         for (int p = 1; CFileSystem::Exists(d.File("p." + std::to_string(p))); ++p)
             parts.push_back(ReadFile(d.File("p." + std::to_string(p))));
         SCOPED_TRACE("round " + std::to_string(round));
         CheckSizeSplit(input, parts, partSize, bufferSize);
-        EXPECT_EQ(r.job.resultsLog, Result(int(parts.size())));
+        EXPECT_EQ(r.Results(), Result(int(parts.size())));
     }
 }
 
@@ -241,12 +234,10 @@ TEST_F(SplitFixture, BySizeEdgeFiles)
         test::TempDir d;
         test::JobRunner r(d);
         WriteFile(d.File("in"), c.input);
-        r.job.inputFile = d.File("in");
-        r.job.outputFile = d.File("p");
-        r.job.split = true;
-        r.job.splitByEmails = false;
-        r.job.splitSize = c.size;
-        r.job.listBlockSize = 8;
+        r.options.inputFile = d.File("in");
+        r.options.outputFile = d.File("p");
+        r.options.split = CJobOptions::Split{(false) ? SplitMode::ByEmails : SplitMode::BySize, std::uint64_t(c.size)};
+        r.options.tuning.listBlockSize = 8;
         ASSERT_EQ(r.Run(), "") << c.input;
         std::vector<std::string> parts;
         for (int p = 1; CFileSystem::Exists(d.File("p." + std::to_string(p))); ++p)
@@ -264,8 +255,7 @@ TEST_F(SplitFixture, APartNamedLikeTheListStopsBeforeTruncatingIt)
         const std::string list = "a@x\nb@y\nc@z\nd@w\n";
         WriteFile(dir.File("out2.txt"), list);
         Prepare(list, byEmails, byEmails ? 1 : 4);
-        run.job.inputFile = dir.File("out2.txt");
-        run.sink.messages.clear();
+        run.options.inputFile = dir.File("out2.txt");
         EXPECT_EQ(run.Run(), "failed to open output file for writing") << byEmails;
         EXPECT_EQ(ReadFile(dir.File("out2.txt")), list) << byEmails;
     }
@@ -284,11 +274,9 @@ TEST(SplitAction, BySizeIntoAnotherFilesystem)
         input += "user" + std::to_string(i) + "@example.com\n";
     test::JobRunner run(dir);
     WriteFile(dir.File("in"), input);
-    run.job.inputFile = dir.File("in");
-    run.job.outputFile = target;
-    run.job.split = true;
-    run.job.splitByEmails = false;
-    run.job.splitSize = 10000;
+    run.options.inputFile = dir.File("in");
+    run.options.outputFile = target;
+    run.options.split = CJobOptions::Split{(false) ? SplitMode::ByEmails : SplitMode::BySize, std::uint64_t(10000)};
     EXPECT_EQ(run.Run(), "");
     std::string joined;
     int parts = 0;
@@ -305,18 +293,16 @@ TEST(SplitAction, CancelKeepsFinishedPartsAndAddsNoResult)
         test::TempDir dir;
         test::CancellingRunner run(dir, "Creating part 2...", 1);
         WriteFile(dir.File("in"), "aa\nbb\ncc\ndd\nee\nff\n");
-        run.job.inputFile = dir.File("in");
-        run.job.outputFile = dir.File("out");
-        run.job.split = true;
-        run.job.splitByEmails = byEmails;
-        run.job.splitSize = byEmails ? 1 : 3;
-        run.job.listBlockSize = 6;
+        run.options.inputFile = dir.File("in");
+        run.options.outputFile = dir.File("out");
+        run.options.split = CJobOptions::Split{(byEmails) ? SplitMode::ByEmails : SplitMode::BySize, std::uint64_t(byEmails ? 1 : 3)};
+        run.options.tuning.listBlockSize = 6;
         run.Run();
-        EXPECT_TRUE(run.sink.Has(JobMessage::Done));
+        EXPECT_TRUE(run.sink.Has(JobEventKind::Done));
         EXPECT_EQ(ReadFile(dir.File("out.1")), "aa\n");
         EXPECT_TRUE(CFileSystem::Exists(dir.File("out.2")));
         EXPECT_FALSE(CFileSystem::Exists(dir.File("out.3")));
-        EXPECT_EQ(run.job.resultsLog, "Split list:\r\n");
+        EXPECT_EQ(run.Results(), "Split list:\n");
     }
 }
 
@@ -327,23 +313,21 @@ TEST(SplitAction, Errors)
         WriteFile(dir.File("in"), "a\nb\nc\n");
         auto runWith = [&](auto setup) {
             test::JobRunner run(dir);
-            run.job.inputFile = dir.File("in");
-            run.job.outputFile = dir.File("out");
-            run.job.split = true;
-            run.job.splitByEmails = byEmails;
-            run.job.splitSize = byEmails ? 2 : 4;
-            setup(run.job);
+            run.options.inputFile = dir.File("in");
+            run.options.outputFile = dir.File("out");
+            run.options.split = CJobOptions::Split{(byEmails) ? SplitMode::ByEmails : SplitMode::BySize, std::uint64_t(byEmails ? 2 : 4)};
+            setup(run.options);
             std::string error = run.Run();
             CFaultInjector::DisarmAll();
             return error;
         };
-        EXPECT_EQ(runWith([&](CProcessingJob& j) { j.inputFile = dir.File("missing"); }),
+        EXPECT_EQ(runWith([&](CJobOptions& o) { o.inputFile = dir.File("missing"); }),
                   byEmails ? "failed to open file" : "failed to open file for reading");
-        EXPECT_EQ(runWith([&](CProcessingJob& j) { j.outputFile = dir.File("no-dir/out"); }),
+        EXPECT_EQ(runWith([&](CJobOptions& o) { o.outputFile = dir.File("no-dir/out"); }),
                   "failed to open output file for writing");
-        EXPECT_EQ(runWith([](CProcessingJob&) { CFaultInjector::Arm(CFaultInjector::Read, 1); }),
+        EXPECT_EQ(runWith([](CJobOptions&) { CFaultInjector::Arm(CFaultInjector::Read, 1); }),
                   byEmails ? "failed to read file" : "failed to read data");
-        EXPECT_EQ(runWith([](CProcessingJob&) { CFaultInjector::Arm(CFaultInjector::Write, 2); }),
+        EXPECT_EQ(runWith([](CJobOptions&) { CFaultInjector::Arm(CFaultInjector::Write, 2); }),
                   "failed to write data");
         // The part finished before the failure stays.
         EXPECT_EQ(ReadFile(dir.File("out.1")), "a\nb\n");

@@ -1,7 +1,9 @@
 #pragma once
 
+#include "core/CJobPlan.h"
 #include "core/CProcessingJob.h"
-#include "core/IStatusSink.h"
+#include "core/CResultsText.h"
+#include "core/IJobEvents.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -53,72 +55,79 @@ inline std::string ReadFile(const std::string& path)
     return s.str();
 }
 
-// Records every message the worker posts, in order.
-class RecordingSink : public IStatusSink {
+// Records every event the worker posts, in order.
+class RecordingSink : public IJobEvents {
 public:
-    void Post(CStatusMessage message) override
+    void Post(CJobEvent event) override
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        messages.push_back(std::move(message));
+        events.push_back(std::move(event));
     }
-    void SetIndicatorLabel(int row, const std::string& text) override
-    {
-        labels.resize(std::max<std::size_t>(labels.size(), std::size_t(row) + 1));
-        labels[std::size_t(row)] = text;
-    }
-    std::vector<std::string> Infos(JobMessage kind) const
+    std::vector<std::string> Infos(JobEventKind kind) const
     {
         std::vector<std::string> out;
-        for (const auto& m : messages)
-            if (m.kind == kind)
-                out.push_back(m.text);
+        for (const auto& e : events)
+            if (e.kind == kind)
+                out.push_back(e.text);
         return out;
     }
-    bool Has(JobMessage kind) const
+    bool Has(JobEventKind kind) const
     {
-        for (const auto& m : messages)
-            if (m.kind == kind)
+        for (const auto& e : events)
+            if (e.kind == kind)
                 return true;
         return false;
     }
     std::string ErrorText() const
     {
-        for (const auto& m : messages)
-            if (m.kind == JobMessage::Error)
-                return m.text;
+        for (const auto& e : events)
+            if (e.kind == JobEventKind::Error)
+                return e.error.text;
         return {};
     }
+    const CJobError* Error() const
+    {
+        for (const auto& e : events)
+            if (e.kind == JobEventKind::Error)
+                return &e.error;
+        return nullptr;
+    }
 
-    std::vector<CStatusMessage> messages;
-    std::vector<std::string> labels;
+    std::vector<CJobEvent> events;
 
 private:
     std::mutex m_mutex;
 };
 
 // A job whose temporary files go into `dir` and whose worker runs on the calling thread.
-// Tests set the action fields, then call Run.
+// Tests set the options, then call Run.
 struct JobRunner {
-    explicit JobRunner(const TempDir& dir) : job(&sink) { job.tempDir = dir.Path().string(); job.fixedSeed = 12345; job.random.Seed(12345); }
+    explicit JobRunner(const TempDir& dir) : job(&sink)
+    {
+        options.tuning.tempDirectory = dir.Path().string();
+        options.seed = 12345;
+    }
     // Runs the chosen actions synchronously; returns the error text, empty on success.
     std::string Run()
     {
+        sink.events.clear();
+        job.Prepare(options);
         job.RunJob();
         return sink.ErrorText();
     }
+    // The results text of the last run.
+    std::string Results() const { return CResultsText::Compose(job.Report()); }
     RecordingSink sink;
     CProcessingJob job;
+    CJobOptions options;
 };
 
-// Chooses the filter action on dir/list with dir/filter into dir/out, its row labelled.
-inline void ChooseFilter(CProcessingJob& job, const TempDir& dir)
+// Chooses the filter action on dir/list with dir/filter into dir/out.
+inline void ChooseFilter(CJobOptions& options, const TempDir& dir)
 {
-    job.singleList = true;
-    job.filter = true;
-    job.filterIndicator = job.AddIndicatorLabel("Filtering list");
-    job.inputFile = dir.File("list");
-    job.filterFile = dir.File("filter");
-    job.outputFile = dir.File("out");
+    options.filterFile = dir.File("filter");
+    options.inputFile = dir.File("list");
+    options.outputFile = dir.File("out");
 }
 
 } // namespace test

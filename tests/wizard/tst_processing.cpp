@@ -3,7 +3,7 @@
 #include "CChooseItemsPage.h"
 #include "CCompletionPage.h"
 #include "CFilterPage.h"
-#include "CJobEvent.h"
+#include "CWorkerEvent.h"
 #include "COutputPage.h"
 #include "CProcessingPage.h"
 #include "CRearrangePage.h"
@@ -39,7 +39,7 @@ QByteArray ReadFile(const QString& path)
 // What the rows showed when each worker message reached the page, before it acted on it.
 struct Snapshot
 {
-    JobMessage kind;
+    JobEventKind kind;
     int index;
     QList<int> states;
 };
@@ -55,13 +55,13 @@ public:
 
     bool eventFilter(QObject*, QEvent* event) override
     {
-        if (event->type() == CJobEvent::EventType() && m_page->HasWindow()) {
-            const CStatusMessage& message = static_cast<CJobEvent*>(event)->Message();
-            if (message.kind != JobMessage::Info && message.kind != JobMessage::Info2) {
+        if (event->type() == CWorkerEvent::EventType() && m_page->HasWindow()) {
+            const CJobEvent& job = static_cast<CWorkerEvent*>(event)->Event();
+            if (job.kind != JobEventKind::Info && job.kind != JobEventKind::Info2 && job.kind != JobEventKind::Progress) {
                 QList<int> states;
                 for (int row = 0; row < P::kRows; ++row)
                     states.append(m_page->GetIndicator(row).GetState());
-                snapshots.append({message.kind, message.index, states});
+                snapshots.append({job.kind, job.step, states});
             }
         }
         return false;
@@ -160,10 +160,10 @@ void TestProcessing::fullRunFilterAndSortByDomain()
     check1[0] = check1[1] = St::StateCheck;
     const QList<Snapshot>& seen = recorder.snapshots;
     QCOMPARE(seen.size(), 5);
-    const std::pair<JobMessage, QList<int>> expected[] = {
-        {JobMessage::ActionStart, blank}, {JobMessage::ActionEnd, arrow0},
-        {JobMessage::ActionStart, check0}, {JobMessage::ActionEnd, arrow1},
-        {JobMessage::Done, check1},
+    const std::pair<JobEventKind, QList<int>> expected[] = {
+        {JobEventKind::ActionStarted, blank}, {JobEventKind::ActionEnded, arrow0},
+        {JobEventKind::ActionStarted, check0}, {JobEventKind::ActionEnded, arrow1},
+        {JobEventKind::Done, check1},
     };
     for (int i = 0; i < 5; ++i) {
         QCOMPARE(seen[i].kind, expected[i].first);
@@ -200,7 +200,9 @@ void TestProcessing::errorRunReportsAndShowsNoTime()
     wizard.Next();
     QTRY_COMPARE_WITH_TIMEOUT(wizard.ActiveId(), 108, kRunTimeoutMs);
 
-    const QString error = QStringLiteral("Error occured while processing lists:\r\nfailed to open file");
+    // The fixed text, then the file and the system's reason on the next line.
+    const QString error = QStringLiteral("Error occured while processing lists:\r\nfailed to open file\r\n")
+                        + dir.filePath(QStringLiteral("no-such-filter.txt")) + QStringLiteral(": No such file or directory");
     QCOMPARE(wizard.dialogs.messages.size(), 1);
     QCOMPARE(wizard.dialogs.messages[0].text, error);
     QCOMPARE(wizard.dialogs.messages[0].caption, QStringLiteral("Error occured"));
@@ -232,7 +234,7 @@ void TestProcessing::cancelWaitsForTheWorkerAndKeepsTheTarget()
     CTavroSheet& sheet = wizard.sheet;
     CProcessingPage* page = sheet.m_pProcessingPage;
     // Thousands of blocks: the worker is far from done when Cancel comes.
-    page->m_job.listBlockSize = 1024;
+    page->m_tuning.listBlockSize = 1024;
     wizard.ChooseSingle({C::IDC_FILTER, C::IDC_REARRANGE});
     FillFilterRun(wizard, input, output, filter, true);
     sheet.PressButton(S::PSBTN_NEXT);
@@ -248,7 +250,7 @@ void TestProcessing::cancelWaitsForTheWorkerAndKeepsTheTarget()
     sheet.PressButton(S::PSBTN_CANCEL);
     QVERIFY(sheet.IsClosed());
     QCOMPARE(sheet.GetResult(), int(S::IDCANCEL));
-    QVERIFY(!page->m_job.thread.IsStarted());
+    QVERIFY(!page->m_job.HasWorker());
     QCOMPARE(ReadFile(output), QByteArray("kept\n"));
     QCOMPARE(ReadFile(input), big);
     // The worker's last messages are still queued; none of them may act any more.
@@ -322,7 +324,7 @@ void TestProcessing::unusableTargetPathStopsBeforeTheWorker()
     QCOMPARE(wizard.dialogs.messages[0].type, unsigned(CUserDialogs::MB_OK | CUserDialogs::MB_ICONERROR));
     QCOMPARE(sheet.GetPageIndex(sheet.m_pCompletionPage), -1);
     QCOMPARE(sheet.GetWizardButtons(), unsigned(S::PSWIZB_FINISH));
-    QVERIFY(!sheet.m_pProcessingPage->m_job.thread.IsStarted());
+    QVERIFY(!sheet.m_pProcessingPage->m_job.HasWorker());
     QCOMPARE(Labels(sheet.m_pProcessingPage)[0], QStringLiteral("Filtering list"));
     QCOMPARE(sheet.m_pProcessingPage->GetIndicator(0).GetState(), int(CArrowCheckStatic::StateBlank));
 
@@ -344,20 +346,38 @@ void TestProcessing::timerMovesTheBarAndShowsElapsedTime()
     wizard.Next();
     QTRY_COMPARE_WITH_TIMEOUT(wizard.ActiveId(), 108, kRunTimeoutMs);
 
-    // The page's window stays while it is in the sequence; drive its timer by hand.
+    // The filter reported its progress to the end: the bar shows it, the timer leaves it.
     auto* bar = qobject_cast<QProgressBar*>(page->GetDlgItem(P::IDC_PROGRESS));
+    QCOMPARE(bar->value(), 100);
+    page->OnTimer(P::kTimerId);
+    QCOMPARE(bar->value(), 100);
+
+    // A step that reports no progress gets the busy creep, one percent a tick, until it does.
+    // The page's window stays while it is in the sequence; drive it by hand.
+    auto deliver = [page](CJobEvent event) {
+        CWorkerEvent posted(std::move(event));
+        QCoreApplication::sendEvent(page->GetEventTarget(), &posted);
+    };
+    deliver(CJobEvent(JobEventKind::ActionStarted));
     QCOMPARE(bar->value(), 0);
     for (int tick = 1; tick <= 100; ++tick)
         page->OnTimer(P::kTimerId);
     QCOMPARE(bar->value(), 100);
     page->OnTimer(P::kTimerId);
     QCOMPARE(bar->value(), 1);
+    CJobEvent progress(JobEventKind::Progress);
+    progress.done = 50;
+    progress.total = 200;
+    deliver(progress);
+    QCOMPARE(bar->value(), 25);
+    page->OnTimer(P::kTimerId);
+    QCOMPARE(bar->value(), 25);
 
     const struct { std::uint32_t ms; const char* shown; } clocks[] = {
         {0, "00:00:00"}, {3725000, "01:02:05"}, {360000000, "100:00:00"},
     };
     for (const auto& clock : clocks) {
-        page->m_job.startTick = CTickCounter::Now() - clock.ms;
+        page->m_clockStart = CTickCounter::Now() - clock.ms;
         page->OnTimer(P::kTimerId);
         QCOMPARE(page->GetDlgItemText(P::IDC_ELAPSED), QString::fromLatin1(clock.shown));
     }

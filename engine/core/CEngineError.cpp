@@ -1,0 +1,8 @@
+#include "core/CEngineError.h"
+
+#include "CSystemError.h"
+
+CEngineError::CEngineError(const char* text, std::string file, int systemError)
+    : std::runtime_error(text), m_error{text, std::move(file), systemError ? CSystemError::Describe(systemError) : std::string()}
+{
+}

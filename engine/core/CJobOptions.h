@@ -1,0 +1,68 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+// How a list is rearranged: kept as it is, sorted, or shuffled.
+enum class ListOrder { Unchanged, ByEmail, ByDomain, Random };
+
+// How a list is cut into parts.
+enum class SplitMode { ByEmails, BySize };
+
+// Sizes a run works with. Not a user's choice: tests make the blocks tiny to reach every
+// boundary, and may send the temporary files to a directory of their own.
+struct CJobTuning {
+    static constexpr std::size_t kListBlockSize = 20971520;
+    static constexpr std::size_t kFilterBlockSize = 10485760;
+    static constexpr std::size_t kRunBlockSize = 10485760;
+
+    std::size_t listBlockSize = kListBlockSize;
+    std::size_t filterBlockSize = kFilterBlockSize;
+    std::size_t runBlockSize = kRunBlockSize;
+    // Where the temporary files that replace a target go; empty: the rule beside the target.
+    std::string tempDirectory;
+};
+
+// What the user chose: the files, the actions and their parameters. Plain data filled once by a
+// front end (through COptionRules for the numbers and names) and read-only while a run lasts.
+struct CJobOptions {
+    struct Include {
+        std::string email;
+        std::uint64_t period = 1; // emails between two insertions
+    };
+    struct Split {
+        SplitMode mode = SplitMode::ByEmails;
+        std::uint64_t size = 1; // emails, or bytes, in a part
+    };
+
+    // Merge mode when true: mergeFiles are concatenated into outputFile, nothing else runs.
+    bool merge = false;
+    std::string inputFile;
+    // The result when not replacing the input; in merge mode the merged list.
+    std::string outputFile;
+    bool replaceInput = false;
+
+    std::optional<std::string> filterFile;
+    ListOrder order = ListOrder::Unchanged;
+    // With a sort: drop a line equal (letter case aside) to the one kept before it. Without a
+    // sort: drop later copies and keep the list's order (before a shuffle, if any).
+    bool removeDuplicates = false;
+    std::optional<Include> include;
+    std::optional<std::uint64_t> extractCount;
+    std::optional<Split> split;
+    std::vector<std::string> mergeFiles;
+
+    // Fixed seed for the random choices (tests, tavro-cli --seed); the clock otherwise.
+    std::optional<std::uint64_t> seed;
+    // Where run files and spools go (tavro-cli -T); empty: the temporary directory.
+    std::string runDirectory;
+    // Everything the filter action may hold at once, matcher and list block included.
+    std::uint64_t filterMemoryBudget = kDefaultFilterMemory;
+
+    CJobTuning tuning;
+
+    static constexpr std::uint64_t kDefaultFilterMemory = std::uint64_t(768) << 20;
+};

@@ -1,0 +1,17 @@
+#pragma once
+
+#include "core/CActionResult.h"
+#include "core/CJobError.h"
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+// The outcome of a run. Written by the worker alone; a front end reads it once the worker has
+// posted Done or Error and JoinWorker has returned.
+struct CJobReport {
+    std::vector<CActionResult> actions; // one per step started, in order
+    bool cancelled = false;
+    std::uint32_t elapsedMs = 0;        // set when the run ends without an error
+    std::optional<CJobError> error;
+};
