@@ -10,46 +10,8 @@ install(FILES ${CMAKE_SOURCE_DIR}/res/icon128.png
 install(FILES ${CMAKE_SOURCE_DIR}/res/tavro.png
         DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/128x128/apps)
 
-include(${CMAKE_SOURCE_DIR}/cmake/ManPage.cmake)
+include(${CMAKE_SOURCE_DIR}/cmake/CompressedDocs.cmake)
 tavro_install_man_page(tavro 1)
-
-# /usr/share/doc/tavro: the copyright file in Debian's machine-readable format, made from LICENSE,
-# and the Debian changelog, gzip -9n like the man pages. The version is native (no Debian
-# revision): upstream builds the package itself, so the changelog is changelog.gz.
-set(TAVRO_DOC_DIR ${CMAKE_INSTALL_DATADIR}/doc/tavro)
-set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
-             ${CMAKE_SOURCE_DIR}/LICENSE ${CMAKE_SOURCE_DIR}/docs/debian/changelog)
-file(READ ${CMAKE_SOURCE_DIR}/LICENSE license)
-if(NOT license MATCHES "Copyright \\(c\\) ([^\n]+)\n+(Permission.*[^\n])")
-  message(FATAL_ERROR "LICENSE: no copyright line followed by the permission text")
-endif()
-set(copyright_holder ${CMAKE_MATCH_1})
-string(REGEX REPLACE "\n\n" "\n.\n" license_text "${CMAKE_MATCH_2}")
-string(REGEX REPLACE "\n" "\n " license_text " ${license_text}")
-file(CONFIGURE OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/copyright @ONLY CONTENT
-"Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/
-Upstream-Name: Tavro
-Upstream-Contact: Veltra <tavro@veltra.example>
-Source: https://www.veltra.example/
-
-Files: *
-Copyright: @copyright_holder@
-License: Expat
-@license_text@
-")
-install(FILES ${CMAKE_CURRENT_BINARY_DIR}/copyright DESTINATION ${TAVRO_DOC_DIR})
-
-file(STRINGS ${CMAKE_SOURCE_DIR}/docs/debian/changelog changelog_head LIMIT_COUNT 1)
-if(NOT changelog_head MATCHES "^tavro \\(${PROJECT_VERSION}\\) ")
-  message(FATAL_ERROR "docs/debian/changelog: the first entry must be for version ${PROJECT_VERSION}")
-endif()
-set(changelog ${CMAKE_CURRENT_BINARY_DIR}/changelog.gz)
-add_custom_command(OUTPUT ${changelog}
-  COMMAND gzip -9n -c ${CMAKE_SOURCE_DIR}/docs/debian/changelog > ${changelog}
-  DEPENDS ${CMAKE_SOURCE_DIR}/docs/debian/changelog
-  VERBATIM)
-add_custom_target(tavro-changelog ALL DEPENDS ${changelog})
-install(FILES ${changelog} DESTINATION ${TAVRO_DOC_DIR})
 
 set(CPACK_PACKAGE_NAME tavro)
 set(CPACK_PACKAGE_VENDOR Veltra)
@@ -66,15 +28,47 @@ space, not by memory.
 .
 This package holds the desktop wizard (tavro, Qt 6) and the command-line tool
 (tavro-cli) for terminals and scripts, with manual pages and bash completion.]])
-set(CPACK_PACKAGE_CONTACT "Veltra <tavro@veltra.example>")
+set(CPACK_PACKAGE_CONTACT "Veltra <tavro@veltra.example>") # also the Debian maintainer
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_GENERATOR DEB)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
-set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Veltra <tavro@veltra.example>")
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://www.veltra.example/")
 # The Qt and C++ library dependencies are read from the binaries.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+
+# /usr/share/doc/tavro: the copyright file in Debian's machine-readable format, made from LICENSE,
+# and the Debian changelog, compressed like the man pages. The version is native (no Debian
+# revision): upstream builds the package itself, so the changelog is changelog.gz.
+set(TAVRO_DOC_DIR ${CMAKE_INSTALL_DATADIR}/doc/tavro)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+             ${CMAKE_SOURCE_DIR}/LICENSE ${CMAKE_SOURCE_DIR}/docs/debian/changelog)
+file(READ ${CMAKE_SOURCE_DIR}/LICENSE license)
+if(NOT license MATCHES "Copyright \\(c\\) ([^\n]+)\n+(Permission.*[^\n])")
+  message(FATAL_ERROR "LICENSE: no copyright line followed by the permission text")
+endif()
+set(copyright_holder ${CMAKE_MATCH_1})
+string(REGEX REPLACE "\n\n" "\n.\n" license_text "${CMAKE_MATCH_2}")
+string(REGEX REPLACE "\n" "\n " license_text " ${license_text}")
+file(CONFIGURE OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/copyright @ONLY CONTENT
+"Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/
+Upstream-Name: Tavro
+Upstream-Contact: @CPACK_PACKAGE_CONTACT@
+Source: @CPACK_DEBIAN_PACKAGE_HOMEPAGE@
+
+Files: *
+Copyright: @copyright_holder@
+License: Expat
+@license_text@
+")
+install(FILES ${CMAKE_CURRENT_BINARY_DIR}/copyright DESTINATION ${TAVRO_DOC_DIR})
+
+file(STRINGS ${CMAKE_SOURCE_DIR}/docs/debian/changelog changelog_head LIMIT_COUNT 1)
+if(NOT changelog_head MATCHES "^tavro \\(${PROJECT_VERSION}\\) ")
+  message(FATAL_ERROR "docs/debian/changelog: the first entry must be for version ${PROJECT_VERSION}")
+endif()
+tavro_install_gzipped(${CMAKE_SOURCE_DIR}/docs/debian/changelog ${TAVRO_DOC_DIR})
+
 include(CPack)

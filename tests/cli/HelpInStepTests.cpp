@@ -43,7 +43,7 @@ std::string ManPageText(const std::string& roff)
 std::string CompletionsForDash(const std::string& script, int& status)
 {
     const std::string command =
-        "bash --norc --noprofile -c '. \"$0\" && spec=$(complete -p tavro-cli) && fn=${spec#*-F } && "
+        "bash --norc --noprofile -c '. \"$0\" && line=$(complete -p tavro-cli) && fn=${line#*-F } && "
         "COMP_WORDS=(tavro-cli -) COMP_CWORD=1 && ${fn%% *} tavro-cli - tavro-cli && "
         "printf \"%s\\n\" \"${COMPREPLY[@]}\"' '" + script + "'";
     std::string out;
