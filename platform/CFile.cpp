@@ -132,6 +132,32 @@ bool CFile::WriteGather(const struct iovec* ranges, int count)
     return true;
 }
 
+bool CFile::WriteAt(const void* data, std::size_t size, std::uint64_t offset)
+{
+    if (CFaultInjector::ShouldFail(CFaultInjector::Write))
+        return false;
+    const auto* p = static_cast<const char*>(data);
+    std::size_t done = 0;
+    while (done < size) {
+        ssize_t n = ::pwrite(m_fd, p + done, std::min<std::size_t>(size - done, std::size_t(1) << 30),
+                             off_t(offset + done));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        if (n == 0)
+            return false;
+        done += std::size_t(n);
+    }
+    return true;
+}
+
+void CFile::Prefetch(std::uint64_t offset, std::uint64_t size)
+{
+    posix_fadvise(m_fd, off_t(offset), off_t(size), POSIX_FADV_WILLNEED);
+}
+
 std::int64_t CFile::ReadAt(void* data, std::size_t size, std::uint64_t offset)
 {
     return ReadFully(data, size, std::int64_t(offset));

@@ -30,6 +30,10 @@ public:
     bool Write(const void* data, std::size_t size);
     // Writes all ranges in order with as few system calls as the kernel allows.
     bool WriteGather(const struct iovec* ranges, int count);
+    // Writes all bytes at `offset` without moving the file position.
+    bool WriteAt(const void* data, std::size_t size, std::uint64_t offset);
+    // Asks the kernel to read `size` bytes at `offset` ahead, without waiting for them.
+    void Prefetch(std::uint64_t offset, std::uint64_t size);
     // Reads up to `size` bytes at `offset` without moving the file position; complete as Read.
     std::int64_t ReadAt(void* data, std::size_t size, std::uint64_t offset);
     // Copies up to `size` bytes from `offset` of this file to the current end of `target`

@@ -17,11 +17,17 @@ enum class SplitMode { ByEmails, BySize };
 struct CJobTuning {
     static constexpr std::size_t kListBlockSize = 20971520;
     static constexpr std::size_t kFilterBlockSize = 10485760;
-    static constexpr std::size_t kRunBlockSize = 10485760;
+    static constexpr std::size_t kMergeMemory = std::size_t(128) << 20;
+    static constexpr std::size_t kMergeFanIn = 128;
 
     std::size_t listBlockSize = kListBlockSize;
     std::size_t filterBlockSize = kFilterBlockSize;
-    std::size_t runBlockSize = kRunBlockSize;
+    // The read buffers of one merge together, and the most runs it takes at once (at least
+    // 1 MiB a run by default: 128 runs, a list of 2.5 GB, merge in one pass).
+    std::size_t mergeMemory = kMergeMemory;
+    std::size_t mergeFanIn = kMergeFanIn;
+    // Sorted merges of at least this many bytes are cut in two parts merged on both cores.
+    std::uint64_t cutMergeBytes = std::uint64_t(4) << 20;
     // Where the temporary files that replace a target go; empty: the rule beside the target.
     std::string tempDirectory;
 };

@@ -4,9 +4,7 @@
 #include "core/IJobEvents.h"
 #include "list/CTempFile.h"
 
-#include "CFileSystem.h"
 #include "CManualResetEvent.h"
-#include "CSystemError.h"
 #include "CTickCounter.h"
 
 CRunContext::CRunContext(const CJobOptions& options, std::string tempDirectory, IJobEvents* events,
@@ -65,16 +63,6 @@ std::string CRunContext::ReplaceTarget(CTempFile& file)
     std::string target = TargetFile();
     Info("Renaming temporary file into output file...");
     file.ReplaceTarget(target);
-    m_inputFile = target;
-    return target;
-}
-
-std::string CRunContext::ReplaceTargetWith(const std::string& file)
-{
-    std::string target = TargetFile();
-    Info("Renaming temporary file into output file...");
-    if (!CFileSystem::ReplaceFile(file, target))
-        throw CEngineError("Failed to rename file", target, CSystemError::Last());
     m_inputFile = target;
     return target;
 }

@@ -48,8 +48,6 @@ public:
     // step and the target becomes the next action's input. Raises "Failed to rename file".
     // Returns the target's name.
     std::string ReplaceTarget(CTempFile& file);
-    // The same for a complete, closed file known by its name.
-    std::string ReplaceTargetWith(const std::string& file);
 
 private:
     const CJobOptions& m_options;

@@ -1,61 +1,63 @@
 #pragma once
 
 #include "core/CJobOptions.h"
-#include "sort/CSortKey.h"
-#include "list/LineEntry.h"
+#include "sort/CMergeInput.h"
+#include "sort/CMergePlan.h"
 
+#include <atomic>
 #include <cstdint>
-#include <deque>
+#include <memory>
 #include <string>
 #include <vector>
 
 struct CActionResult;
-class CFile;
 class CRunContext;
+class CTempFile;
 
 // Sorting by entire email, by domain then user name, and randomizing: one external sort. The
-// list is read in blocks; each block is ordered in memory (or shuffled) and written to a run
-// file; the runs are merged two at a time, the two oldest first, level by level, and the last
-// one takes the place of the target. Memory is bounded by the block sizes, disk needs about
-// twice the list.
+// list is read in blocks; each block is ordered in memory (or shuffled) and written as a run;
+// the runs are merged in one pass when they are at most the fan-in (128 by default, a list of
+// 2.5 GB), else in a cascade that merges the smallest first (CMergePlan), and the last merge's
+// output takes the target's place. Memory: one block and its keys while runs are made, the
+// merge's read buffers (128 MiB) while they are merged. Disk: about twice the list.
 class CSortAction {
 public:
-    // order: by email, by domain, or Random to shuffle.
+    // order ByEmail or ByDomain sorts (with the options' duplicate removal); Random shuffles.
     CSortAction(CRunContext& context, ListOrder order);
+    ~CSortAction();
     void Run(CActionResult& result);
 
-    // Reads the input into run files and merges them into the target. Returns the lines read
-    // (duplicates included), 0 after a cancel.
-    std::uint64_t SortOrRandomizeList();
-    // Merges the runs into one and moves it over the target.
-    void MergeRuns();
-
 private:
-    struct RunFile {
-        std::string name;
-        std::uint64_t lines;
-        // Neighbours that differ in letter case only (kept until the final stage).
-        bool caseNeighbours;
+    // A run, or the output of a merge: a byte range of a temporary file. Several runs may share
+    // a file when open files are scarce; the file goes when the last of them is merged.
+    struct Node {
+        std::shared_ptr<CTempFile> file;
+        std::string name; // the directory it lives in, for errors
+        std::uint64_t begin = 0;
+        std::uint64_t bytes = 0;
+        std::uint64_t lines = 0;
+        bool caseNeighbours = false; // sorted neighbours that differ in letter case only
     };
 
-    // Puts a block's entries in order: shuffled, or sorted into `keys`.
-    void OrderBlock(LineEntry* entries, std::size_t n, const char* limit, std::vector<SortKey>& keys);
-    // Writes the ordered block as a new run file (duplicate removal: identical lines only).
-    RunFile WriteRun(const LineEntry* entries, const SortKey* keys, std::size_t n, std::vector<char>& spill);
-    void RemoveRunFiles();
-    // A new run file in the run directory; raises "failed to get temp file name".
-    void MakeRunFile(std::string& name, CFile& file);
+    // Reads the input into runs; false after a cancel.
+    bool MakeRuns();
+    // Merges `inputs` into a new node in `directory`; false after a cancel.
+    bool MergeStep(const std::vector<std::size_t>& inputs, bool isFinal, const std::string& directory, Node& out);
+    CMergeInput Input(const Node& node) const;
+    void AddProgress(std::uint64_t bytes);
     const char* Word(const char* sortWord, const char* randomizeWord) const
     {
-        return m_kind == 2 ? randomizeWord : sortWord;
+        return m_order == ListOrder::Random ? randomizeWord : sortWord;
     }
 
     CRunContext& m_context;
     ListOrder m_order;
-    int m_kind; // 0 email, 1 domain, 2 random: the form the key code takes
-    std::vector<RunFile> m_runs;
-    // Every run and merge file not yet removed or moved into place.
-    std::deque<std::string> m_runFiles;
+    bool m_dedupe;
+    std::vector<Node> m_nodes; // runs first, then merge outputs
+    std::uint64_t m_lines = 0;
     std::uint64_t m_duplicates = 0;
-    std::string m_replaced; // the target, once replaced
+    // Progress: bytes read while making runs and written by merges, of the whole plan's bytes.
+    // Merges on the second core add to it too.
+    std::atomic<std::uint64_t> m_done{0};
+    std::uint64_t m_total = 0;
 };

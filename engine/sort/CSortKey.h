@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "core/CJobOptions.h"
+
 // A line as the sort sees it: its text and the first 24 bytes of its key cached as three
 // big-endian words (zero padded), compared first so that most comparisons never touch the text.
 // Entire email: the text's bytes 0-23. Domain: the domain part's bytes 0-15, then the user
@@ -88,10 +90,10 @@ inline void MakeDomain(SortKey& k, const char* text, std::uint32_t length, std::
     k.word[2] = Load(text, std::ptrdiff_t(split), limit);
 }
 
-// Key of a line for the order of `kind` (0 entire text, 1 domain part then user part).
-inline void Make(SortKey& k, const char* text, std::uint32_t length, int kind, const char* limit)
+// Key of a line for `order` (ByEmail: the entire text; ByDomain: domain part, then user part).
+inline void Make(SortKey& k, const char* text, std::uint32_t length, ListOrder order, const char* limit)
 {
-    if (kind == 1) {
+    if (order == ListOrder::ByDomain) {
         const void* at = length ? std::memchr(text, '@', length) : nullptr;
         MakeDomain(k, text, length, at ? std::uint32_t(static_cast<const char*>(at) - text) : 0, limit);
         return;
@@ -130,9 +132,16 @@ inline int CompareDomain(const SortKey& a, const SortKey& b)
 
 #undef TAVRO_SORTKEY_WORD
 
-inline int Compare(const SortKey& a, const SortKey& b, int kind)
+inline int Compare(const SortKey& a, const SortKey& b, ListOrder order)
 {
-    return kind == 1 ? CompareDomain(a, b) : CompareEmail(a, b);
+    return order == ListOrder::ByDomain ? CompareDomain(a, b) : CompareEmail(a, b);
+}
+
+// The same with the order fixed at compile time, for the hot loops.
+template <ListOrder Order>
+inline int CompareIn(const SortKey& a, const SortKey& b)
+{
+    return Order == ListOrder::ByDomain ? CompareDomain(a, b) : CompareEmail(a, b);
 }
 
 inline bool SameText(const SortKey& a, const SortKey& b)

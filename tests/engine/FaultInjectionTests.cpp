@@ -66,7 +66,7 @@ struct FaultRun {
         test::WriteFile(dir.File("filter"), "d3.COM\n");
         test::WriteFile(dir.File("out.txt"), "previous\n");
         runner.options.tuning.listBlockSize = 200;
-        runner.options.tuning.runBlockSize = 100;
+        runner.options.tuning.mergeMemory = 100;
         runner.options.tuning.filterBlockSize = 100;
         action.choose(runner.options, dir);
     }

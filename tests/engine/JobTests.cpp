@@ -194,23 +194,29 @@ TEST(JobPlan, StepsComeInTheFixedOrderWithTheirLabels)
         CJobOptions options;
         std::vector<std::string> labels;
     };
-    CJobOptions all;
-    all.filterFile = "f";
-    all.order = ListOrder::ByDomain;
-    all.removeDuplicates = true;
-    all.include = CJobOptions::Include{"x@y", 3};
-    all.extractCount = 5;
-    all.split = CJobOptions::Split{SplitMode::BySize, 1024};
-    CJobOptions dedupeAndShuffle;
-    dedupeAndShuffle.order = ListOrder::Random;
-    dedupeAndShuffle.removeDuplicates = true;
-    CJobOptions dedupeAlone;
-    dedupeAlone.removeDuplicates = true;
-    CJobOptions merge;
-    merge.merge = true;
-    merge.filterFile = "ignored in merge mode";
-    CJobOptions byEmail;
-    byEmail.order = ListOrder::ByEmail;
+    auto with = [](auto fill) {
+        CJobOptions o;
+        fill(o);
+        return o;
+    };
+    const CJobOptions all = with([](CJobOptions& o) {
+        o.filterFile = "f";
+        o.order = ListOrder::ByDomain;
+        o.removeDuplicates = true;
+        o.include = CJobOptions::Include{"x@y", 3};
+        o.extractCount = 5;
+        o.split = CJobOptions::Split{SplitMode::BySize, 1024};
+    });
+    const CJobOptions dedupeAndShuffle = with([](CJobOptions& o) {
+        o.order = ListOrder::Random;
+        o.removeDuplicates = true;
+    });
+    const CJobOptions dedupeAlone = with([](CJobOptions& o) { o.removeDuplicates = true; });
+    const CJobOptions merge = with([](CJobOptions& o) {
+        o.merge = true;
+        o.filterFile = "ignored in merge mode";
+    });
+    const CJobOptions byEmail = with([](CJobOptions& o) { o.order = ListOrder::ByEmail; });
     const std::vector<Case> cases = {
         {all, {"Filtering list", "Sorting list by domain", "Including email", "Extracting random sublist", "Splitting list"}},
         {dedupeAndShuffle, {"Removing duplicates", "Randomizing list"}},

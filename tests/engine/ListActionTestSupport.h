@@ -17,15 +17,15 @@ inline bool NoTempFiles(const TempDir& dir)
     return true;
 }
 
-// Asks the job to stop when the n-th Info or Info2 text equal to `trigger` is posted, as a
+// Asks the job to stop when the n-th Info or Info2 text that contains `trigger` is posted, as a
 // cancel from the front end would at that moment.
 class CancellingSink : public RecordingSink {
 public:
     CancellingSink(std::string trigger, int n) : m_trigger(std::move(trigger)), m_left(n) {}
     void Post(CJobEvent event) override
     {
-        bool hit = (event.kind == JobEventKind::Info || event.kind == JobEventKind::Info2) && event.text == m_trigger &&
-                   --m_left == 0;
+        bool hit = (event.kind == JobEventKind::Info || event.kind == JobEventKind::Info2) &&
+                   event.text.find(m_trigger) != std::string::npos && --m_left == 0;
         RecordingSink::Post(std::move(event));
         if (hit && job)
             job->RequestStop();

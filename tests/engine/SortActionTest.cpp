@@ -44,9 +44,10 @@ int FastCompare(const std::string& a, const std::string& b, int kind)
 {
     std::vector<char> ba(a.begin(), a.end()), bb(b.begin(), b.end());
     SortKey ka{}, kb{};
-    sortkey::Make(ka, ba.data(), std::uint32_t(ba.size()), kind, ba.data() + ba.size());
-    sortkey::Make(kb, bb.data(), std::uint32_t(bb.size()), kind, bb.data() + bb.size());
-    return sortkey::Compare(ka, kb, kind);
+    const ListOrder order = kind == 0 ? ListOrder::ByEmail : ListOrder::ByDomain;
+    sortkey::Make(ka, ba.data(), std::uint32_t(ba.size()), order, ba.data() + ba.size());
+    sortkey::Make(kb, bb.data(), std::uint32_t(bb.size()), order, bb.data() + bb.size());
+    return sortkey::Compare(ka, kb, order);
 }
 
 struct Pair {
@@ -186,8 +187,11 @@ struct Outcome {
     std::vector<std::string> infos;
 };
 
-Outcome RunSort(int kind, const std::string& input, std::size_t listBlock, std::size_t runBlock, bool dedupe,
-                std::uint64_t seed = 1)
+// Sorts (kind 0 by email, 1 by domain, 2 randomize) with the given block and merge memory;
+// `fanIn` and `cutBytes` make cascades and merges on both cores happen on small lists.
+Outcome RunSort(int kind, const std::string& input, std::size_t listBlock, std::size_t mergeMemory, bool dedupe,
+                std::uint64_t seed = 1, std::size_t fanIn = CJobTuning::kMergeFanIn,
+                std::uint64_t cutBytes = ~std::uint64_t(0))
 {
     TempDir dir;
     test::WriteFile(dir.File("in.txt"), input);
@@ -197,7 +201,9 @@ Outcome RunSort(int kind, const std::string& input, std::size_t listBlock, std::
     r.options.order = Order(kind);
     r.options.removeDuplicates = dedupe;
     r.options.tuning.listBlockSize = listBlock;
-    r.options.tuning.runBlockSize = runBlock;
+    r.options.tuning.mergeMemory = mergeMemory;
+    r.options.tuning.mergeFanIn = fanIn;
+    r.options.tuning.cutMergeBytes = cutBytes;
     r.options.seed = seed;
     EXPECT_EQ(r.Run(), "");
     EXPECT_TRUE(test::NoTempFiles(dir));
@@ -300,22 +306,22 @@ TEST(SortOutput, CaseVariantsAcrossBlocks)
 
 TEST(SortOutput, DuplicatesAcrossTheCutOfAMergeOnBothCores)
 {
-    // The last merge is cut in two halves at a line of the larger run; the line before the cut
-    // still decides on the first line after it.
+    // The last merge is cut in two parts at a splitter line; the line before the cut still
+    // decides on the first line after it.
     std::string input;
     for (int i = 0; i < 60; ++i)
         input += i % 3 == 0 ? "x@a.com\n" : i % 3 == 1 ? "X@a.com\n" : "x@A.com\n";
     for (std::size_t block : {input.size() / 2 + 4, input.size() / 3 + 4, std::size_t(100)}) {
-        Outcome o = RunSort(0, input, block, 40, true);
+        Outcome o = RunSort(0, input, block, 40, true, 1, CJobTuning::kMergeFanIn, 0);
         EXPECT_EQ(o.output, "X@a.com\n");
         EXPECT_EQ(o.duplicates, 59u);
-        Outcome d = RunSort(1, input, block, 40, true);
+        Outcome d = RunSort(1, input, block, 40, true, 1, CJobTuning::kMergeFanIn, 0);
         EXPECT_EQ(d.output, "x@A.com\n"); // "@A.com" sorts before "@a.com"
         std::string sorted;
         for (const char* l : {"X@a.com\n", "x@A.com\n", "x@a.com\n"})
             for (int i = 0; i < 20; ++i)
                 sorted += l;
-        EXPECT_EQ(RunSort(0, input, block, 40, false).output, sorted);
+        EXPECT_EQ(RunSort(0, input, block, 40, false, 1, CJobTuning::kMergeFanIn, 0).output, sorted);
     }
 }
 
@@ -342,29 +348,86 @@ TEST(SortOutput, EmptyInputWritesEmptyTarget)
 
 TEST(SortStatus, MergeTextsForThreeRuns)
 {
-    TempDir dir;
-    test::WriteFile(dir.File("in.txt"), "c\nb\na\n");
-    JobRunner r(dir);
-    r.options.inputFile = dir.File("in.txt");
-    r.options.outputFile = dir.File("out.txt");
-    r.options.order = ListOrder::ByEmail;
-    r.options.tuning.listBlockSize = 2;
-    ASSERT_EQ(r.Run(), "");
-    auto infos = r.sink.Infos(JobEventKind::Info);
-    std::vector<std::string> merging;
-    for (const auto& s : infos)
-        if (s.rfind("Merging", 0) == 0)
-            merging.push_back(s);
-    EXPECT_EQ(merging, (std::vector<std::string>{"Merging 2 temp files, 1 file(s) left...",
-                                                  "Merging 2 temp files, 0 file(s) left..."}));
-    EXPECT_EQ(infos.front(), "Reading strings...");
-    EXPECT_EQ(infos[1], "1 strings were read, sorting...");
-    EXPECT_EQ(infos[2], "Saving sorted strings into temp file...");
-    EXPECT_EQ(infos.back(), "");
-    EXPECT_EQ(infos[infos.size() - 2], "Sort complete!");
-    auto infos2 = r.sink.Infos(JobEventKind::Info2);
-    EXPECT_EQ(infos2.front(), "Sorting emails list by parts of 2 bytes, 0 part(s) done");
-    EXPECT_NE(std::find(infos2.begin(), infos2.end(), "Merge previously sorted parts"), infos2.end());
+    // In one merge with the default fan-in, and in a cascade of two when two runs at most merge
+    // at once.
+    const std::vector<std::pair<std::size_t, std::vector<std::string>>> cases = {
+        {CJobTuning::kMergeFanIn, {"Merging 3 temp files, 0 file(s) left..."}},
+        {2, {"Merging 2 temp files, 1 file(s) left...", "Merging 2 temp files, 0 file(s) left..."}},
+    };
+    for (const auto& [fanIn, expected] : cases) {
+        TempDir dir;
+        test::WriteFile(dir.File("in.txt"), "c\nb\na\n");
+        JobRunner r(dir);
+        r.options.inputFile = dir.File("in.txt");
+        r.options.outputFile = dir.File("out.txt");
+        r.options.order = ListOrder::ByEmail;
+        r.options.tuning.listBlockSize = 2;
+        r.options.tuning.mergeFanIn = fanIn;
+        ASSERT_EQ(r.Run(), "");
+        EXPECT_EQ(test::ReadFile(dir.File("out.txt")), "a\nb\nc\n");
+        auto infos = r.sink.Infos(JobEventKind::Info);
+        std::vector<std::string> merging;
+        for (const auto& s : infos)
+            if (s.rfind("Merging", 0) == 0)
+                merging.push_back(s);
+        EXPECT_EQ(merging, expected);
+        EXPECT_EQ(infos.front(), "Reading strings...");
+        EXPECT_EQ(infos[1], "1 strings were read, sorting...");
+        EXPECT_EQ(infos[2], "Saving sorted strings into temp file...");
+        EXPECT_EQ(infos.back(), "");
+        EXPECT_EQ(infos[infos.size() - 2], "Sort complete!");
+        auto infos2 = r.sink.Infos(JobEventKind::Info2);
+        EXPECT_EQ(infos2.front(), "Sorting emails list by parts of 2 bytes, 0 part(s) done");
+        EXPECT_NE(std::find(infos2.begin(), infos2.end(), "Merge previously sorted parts"), infos2.end());
+        // Progress runs over the run generation and every merge, and ends at the whole.
+        std::uint64_t last = 0, total = 0;
+        for (const auto& e : r.sink.events) {
+            if (e.kind != JobEventKind::Progress)
+                continue;
+            EXPECT_LE(e.done, e.total);
+            last = e.done;
+            total = e.total;
+        }
+        EXPECT_EQ(last, total);
+        EXPECT_EQ(total, fanIn == 2 ? 6u + 4u + 6u : 6u + 6u);
+    }
+}
+
+// --- cascades and merges on both cores ---------------------------------------------------------
+
+TEST(SortCascade, SmallFanInGivesThePlainOrderWithAndWithoutDuplicateRemoval)
+{
+    auto lines = MakeList(600, 21);
+    std::string input = Join(lines);
+    auto byEmail = lines, byDomain = lines;
+    std::sort(byEmail.begin(), byEmail.end());
+    std::sort(byDomain.begin(), byDomain.end(), DomainLess);
+    // Blocks of about 50 lines: a dozen runs and more, merged two, three or five at a time.
+    for (std::size_t fanIn : {2u, 3u, 5u}) {
+        for (std::uint64_t cut : {~std::uint64_t(0), std::uint64_t(0)}) {
+            SCOPED_TRACE("fan-in " + std::to_string(fanIn) + (cut == 0 ? ", cut" : ""));
+            EXPECT_EQ(RunSort(0, input, 700, 96, false, 1, fanIn, cut).output, Join(byEmail));
+            EXPECT_EQ(RunSort(1, input, 700, 96, false, 1, fanIn, cut).output, Join(byDomain));
+            Outcome d = RunSort(0, input, 700, 96, true, 1, fanIn, cut);
+            EXPECT_EQ(d.output, Join(Dedupe(byEmail)));
+            EXPECT_EQ(d.duplicates, lines.size() - Dedupe(byEmail).size());
+            EXPECT_EQ(RunSort(1, input, 700, 96, true, 1, fanIn, cut).output, Join(Dedupe(byDomain)));
+        }
+    }
+}
+
+TEST(SortCascade, RandomizeAcrossCascadesIsAPermutation)
+{
+    auto lines = MakeList(500, 22);
+    std::string input = Join(lines);
+    auto want = lines;
+    std::sort(want.begin(), want.end());
+    Outcome a = RunSort(2, input, 300, 64, false, 7, 3);
+    Outcome b = RunSort(2, input, 300, 64, false, 7, 3);
+    EXPECT_EQ(a.output, b.output);
+    auto got = Lines(a.output);
+    std::sort(got.begin(), got.end());
+    EXPECT_EQ(got, want);
 }
 
 // --- randomize -------------------------------------------------------------------------------
@@ -404,39 +467,45 @@ TEST(Randomize, LargeBlocksShuffledAndWrittenOnBothCores)
 
 TEST(Randomize, PositionsAreUniformAcrossUnevenRuns)
 {
-    // Five lines in blocks of two, two and one: three runs, the single line merged last with a
-    // run of four. A merge by fresh keys would put it first half of the time.
+    // Five lines in blocks of two, two and one: three runs of uneven length, merged at once
+    // (fan-in 128) or in a cascade of two-way merges (fan-in 2). A merge by fresh keys, or one
+    // that picks a run with equal chances, would put the single line first far too often.
     const int kLines = 5;
     const int kTrials = 3000;
     std::string input = "l0\nl1\nl2\nl3\nl4\n";
     TempDir dir;
     test::WriteFile(dir.File("in.txt"), input);
-    std::vector<std::vector<int>> counts(kLines, std::vector<int>(kLines, 0));
-    for (int t = 0; t < kTrials; ++t) {
-        JobRunner r(dir);
-        r.options.inputFile = dir.File("in.txt");
-        r.options.outputFile = dir.File("out.txt");
-        r.options.order = ListOrder::Random;
-        r.options.tuning.listBlockSize = 6;
-        r.options.seed = 1000 + std::uint64_t(t);
-        ASSERT_EQ(r.Run(), "");
-        auto out = Lines(test::ReadFile(dir.File("out.txt")));
-        ASSERT_EQ(out.size(), std::size_t(kLines));
-        for (int pos = 0; pos < kLines; ++pos)
-            ++counts[std::size_t(out[std::size_t(pos)][1] - '0')][std::size_t(pos)];
+    for (std::size_t fanIn : {CJobTuning::kMergeFanIn, std::size_t(2)}) {
+        std::vector<std::vector<int>> counts(kLines, std::vector<int>(kLines, 0));
+        for (int t = 0; t < kTrials; ++t) {
+            JobRunner r(dir);
+            r.options.inputFile = dir.File("in.txt");
+            r.options.outputFile = dir.File("out.txt");
+            r.options.order = ListOrder::Random;
+            r.options.tuning.listBlockSize = 6;
+            r.options.tuning.mergeFanIn = fanIn;
+            r.options.seed = 1000 + std::uint64_t(t);
+            ASSERT_EQ(r.Run(), "");
+            auto out = Lines(test::ReadFile(dir.File("out.txt")));
+            ASSERT_EQ(out.size(), std::size_t(kLines));
+            for (int pos = 0; pos < kLines; ++pos)
+                ++counts[std::size_t(out[std::size_t(pos)][1] - '0')][std::size_t(pos)];
+        }
+        double expected = double(kTrials) / kLines;
+        double chi2 = 0;
+        for (const auto& row : counts)
+            for (int c : row)
+                chi2 += (c - expected) * (c - expected) / expected;
+        // 16 degrees of freedom: 39.25 is the 0.1 % critical value.
+        EXPECT_LT(chi2, 39.25) << "fan-in " << fanIn;
     }
-    double expected = double(kTrials) / kLines;
-    double chi2 = 0;
-    for (const auto& row : counts)
-        for (int c : row)
-            chi2 += (c - expected) * (c - expected) / expected;
-    // 16 degrees of freedom: 39.25 is the 0.1 % critical value.
-    EXPECT_LT(chi2, 39.25);
     EXPECT_TRUE(test::NoTempFiles(dir));
 }
 
 // --- cancel and errors -----------------------------------------------------------------------
 
+// Cancels at the n-th status text that contains `trigger`; three runs at most merge at once,
+// so that a cascade of merges runs.
 void CancelAt(const std::string& trigger, int n)
 {
     TempDir dir;
@@ -449,7 +518,8 @@ void CancelAt(const std::string& trigger, int n)
     r.options.order = ListOrder::ByEmail;
     r.options.removeDuplicates = true;
     r.options.tuning.listBlockSize = 500;
-    r.options.tuning.runBlockSize = 64;
+    r.options.tuning.mergeMemory = 64;
+    r.options.tuning.mergeFanIn = 3;
     r.Run();
     EXPECT_EQ(r.sink.ErrorText(), "");
     EXPECT_TRUE(r.sink.Has(JobEventKind::Done));
@@ -469,9 +539,14 @@ TEST(SortCancel, DuringMerges)
     CancelAt("Merge previously sorted parts", 1);
 }
 
+TEST(SortCancel, DuringTheFirstMergeOfTheCascade)
+{
+    CancelAt("Merging", 1);
+}
+
 TEST(SortCancel, DuringTheLastMerge)
 {
-    CancelAt("Merging 2 temp files, 0 file(s) left...", 1);
+    CancelAt(", 0 file(s) left...", 1);
 }
 
 TEST(SortErrors, UnwritableTemporaryDirectory)
@@ -489,25 +564,34 @@ TEST(SortErrors, UnwritableTemporaryDirectory)
 
 TEST(SortErrors, WriteFailureLeavesNoRunFiles)
 {
-    // The n-th write fails: in run generation, in a merge, and in the last merge.
-    for (long nth : {1L, 3L, 6L, 20L, 60L}) {
-        SCOPED_TRACE(nth);
-        TempDir dir;
-        auto lines = MakeList(200, 6);
-        test::WriteFile(dir.File("in.txt"), Join(lines));
-        test::WriteFile(dir.File("out.txt"), "old target\n");
-        JobRunner r(dir);
-        r.options.inputFile = dir.File("in.txt");
-        r.options.outputFile = dir.File("out.txt");
-        r.options.order = ListOrder::ByDomain;
-        r.options.tuning.listBlockSize = 700;
-        r.options.tuning.runBlockSize = 64;
-        CFaultInjector::Arm(CFaultInjector::Write, nth);
-        std::string error = r.Run();
-        CFaultInjector::DisarmAll();
-        EXPECT_EQ(error, "failed to write data");
-        EXPECT_EQ(test::ReadFile(dir.File("out.txt")), "old target\n");
-        EXPECT_TRUE(test::NoTempFiles(dir));
+    // Each write in turn fails: in run generation, in the cascade's merges, in the last merge
+    // (cut on both cores or not).
+    for (std::uint64_t cut : {~std::uint64_t(0), std::uint64_t(0)}) {
+        for (long nth = 1;; ++nth) {
+            SCOPED_TRACE(std::to_string(nth) + (cut == 0 ? ", cut" : ""));
+            TempDir dir;
+            auto lines = MakeList(200, 6);
+            test::WriteFile(dir.File("in.txt"), Join(lines));
+            test::WriteFile(dir.File("out.txt"), "old target\n");
+            JobRunner r(dir);
+            r.options.inputFile = dir.File("in.txt");
+            r.options.outputFile = dir.File("out.txt");
+            r.options.order = ListOrder::ByDomain;
+            r.options.removeDuplicates = true;
+            r.options.tuning.listBlockSize = 700;
+            r.options.tuning.mergeMemory = 64;
+            r.options.tuning.mergeFanIn = 3;
+            r.options.tuning.cutMergeBytes = cut;
+            CFaultInjector::Arm(CFaultInjector::Write, nth);
+            std::string error = r.Run();
+            const long fired = CFaultInjector::Fired();
+            CFaultInjector::DisarmAll();
+            if (fired == 0)
+                break;
+            EXPECT_EQ(error, "failed to write data");
+            EXPECT_EQ(test::ReadFile(dir.File("out.txt")), "old target\n");
+            EXPECT_TRUE(test::NoTempFiles(dir));
+        }
     }
 }
 

@@ -74,7 +74,7 @@ void RealRun(const QString& dir)
     CWizardDriver wizard;
     CTavroSheet& sheet = wizard.sheet;
     // Smaller merge buffers than the default keep the run busy long enough for the picture.
-    sheet.m_pProcessingPage->m_tuning.runBlockSize = 1 << 20;
+    sheet.m_pProcessingPage->m_tuning.mergeMemory = 1 << 20;
     wizard.Next();
     for (int id : {C::IDC_FILTER, C::IDC_REARRANGE, C::IDC_REMOVE_DUPLICATES, C::IDC_SPLIT})
         wizard.Click(sheet.m_pChooseItemsPage, id);

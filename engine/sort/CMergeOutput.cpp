@@ -1,0 +1,32 @@
+#include "sort/CMergeOutput.h"
+
+#include "core/CEngineError.h"
+
+#include "CFile.h"
+#include "CSystemError.h"
+
+CMergeOutput::CMergeOutput(CFile& file, std::string name, std::uint64_t offset)
+    : m_file(file), m_name(std::move(name)), m_offset(offset), m_buffer(new char[kSize]), m_capacity(kSize)
+{
+}
+
+void CMergeOutput::Flush()
+{
+    if (m_used == 0)
+        return;
+    bool ok = m_offset == kAppend ? m_file.Write(m_buffer.get(), m_used)
+                                  : m_file.WriteAt(m_buffer.get(), m_used, m_offset + m_written);
+    if (!ok)
+        throw CEngineError("failed to write data", m_name, CSystemError::Last());
+    m_written += m_used;
+    m_used = 0;
+}
+
+void CMergeOutput::Make(std::size_t size)
+{
+    Flush();
+    if (size > m_capacity) {
+        m_buffer.reset(new char[size]);
+        m_capacity = size;
+    }
+}

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "sort/CopyBytes.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+class CFile;
+
+// The output of a merge: lines are copied into a buffer (they come from many runs' buffers, one
+// at a time, and those are refilled under them) and the buffer is written when full, at the
+// file's end or from a chosen offset onwards. Belongs to the thread that merges.
+class CMergeOutput {
+public:
+    static constexpr std::uint64_t kAppend = ~std::uint64_t(0);
+
+    // Writes to `file` at `offset` (kAppend: at the file's position); `name` names the file in
+    // errors.
+    CMergeOutput(CFile& file, std::string name, std::uint64_t offset = kAppend);
+    CMergeOutput(const CMergeOutput&) = delete;
+    CMergeOutput& operator=(const CMergeOutput&) = delete;
+
+    // Copies `size` bytes (a line and its LF); returns where they lie until the next Add that
+    // fills the buffer.
+    const char* Add(const char* data, std::size_t size)
+    {
+        if (size > m_capacity - m_used)
+            Make(size);
+        char* at = m_buffer.get() + m_used;
+        CopyBytes(at, data, size);
+        m_used += size;
+        return at;
+    }
+    // Writes what the buffer holds; raises "failed to write data".
+    void Flush();
+    std::uint64_t BytesWritten() const { return m_written + m_used; }
+
+private:
+    static constexpr std::size_t kSize = std::size_t(1) << 20;
+
+    // Room for `size` more bytes: flushes, and grows the buffer for a line longer than it.
+    void Make(std::size_t size);
+
+    CFile& m_file;
+    std::string m_name;
+    std::uint64_t m_offset;
+    std::unique_ptr<char[]> m_buffer;
+    std::size_t m_capacity;
+    std::size_t m_used = 0;
+    std::uint64_t m_written = 0;
+};

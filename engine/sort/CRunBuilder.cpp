@@ -1,0 +1,265 @@
+#include "sort/CRunBuilder.h"
+
+#include "core/CEngineError.h"
+#include "core/CRandomGenerator.h"
+#include "sort/BothCores.h"
+#include "sort/CRunWriter.h"
+#include "sort/CopyBytes.h"
+
+#include "CFile.h"
+#include "CSystemError.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+template <ListOrder Order>
+struct KeyLess {
+    bool operator()(const SortKey& a, const SortKey& b) const { return sortkey::CompareIn<Order>(a, b) < 0; }
+};
+
+// How many lines ahead a text is fetched into the cache while a run is written.
+constexpr std::size_t kAhead = 12;
+
+// Blocks of fewer lines are sorted and written by one core.
+constexpr std::size_t kBothCoresLines = 4096;
+
+// Bucket of a line by its first key bytes, in the order of the keys: a line in a lower bucket
+// always sorts first. Entire email: the first two bytes. Domain: whether the domain part's first
+// byte is below, equal to or above '@', then the two bytes after the '@' when it is one, else
+// the first two bytes.
+constexpr std::size_t kBuckets = 3 * 65536;
+
+template <ListOrder Order>
+inline std::size_t Bucket(const LineEntry& e)
+{
+    const auto* t = reinterpret_cast<const unsigned char*>(e.text);
+    std::size_t n = std::size_t(e.length);
+    if (Order == ListOrder::ByEmail)
+        return (std::size_t(t[0]) << 8) | (n > 1 ? t[1] : 0);
+    std::size_t split = std::size_t(e.key);
+    const unsigned char* d = t + split;
+    std::size_t dn = n - split;
+    if (d[0] == '@')
+        return 65536 + ((dn > 1 ? std::size_t(d[1]) << 8 : 0) | (dn > 2 ? d[2] : 0));
+    std::size_t group = d[0] < '@' ? 0 : 2;
+    return group * 65536 + ((std::size_t(d[0]) << 8) | (dn > 1 ? d[1] : 0));
+}
+
+// Keys entries [from, to) into keys[from, to) in order: one counting pass by bucket, keys
+// built straight into their bucket's place, then each bucket sorted on its own (it is small
+// and stays in the cache).
+template <ListOrder Order>
+void SortRange(LineEntry* entries, std::size_t from, std::size_t to, SortKey* keys, const char* limit)
+{
+    std::vector<std::uint32_t> start(kBuckets + 1, 0);
+    if (Order == ListOrder::ByDomain) {
+        for (std::size_t i = from; i < to; ++i) {
+            const void* at = std::memchr(entries[i].text, '@', std::size_t(entries[i].length));
+            entries[i].key = at ? std::int32_t(static_cast<const char*>(at) - entries[i].text) : 0;
+        }
+    }
+    for (std::size_t i = from; i < to; ++i)
+        ++start[Bucket<Order>(entries[i]) + 1];
+    for (std::size_t b = 1; b <= kBuckets; ++b)
+        start[b] += start[b - 1];
+    std::vector<std::uint32_t> next(start.begin(), start.end() - 1);
+    SortKey* out = keys + from;
+    for (std::size_t i = from; i < to; ++i) {
+        const LineEntry& e = entries[i];
+        SortKey& k = out[next[Bucket<Order>(e)]++];
+        if (Order == ListOrder::ByDomain)
+            sortkey::MakeDomain(k, e.text, std::uint32_t(e.length), std::uint32_t(e.key), limit);
+        else
+            sortkey::Make(k, e.text, std::uint32_t(e.length), ListOrder::ByEmail, limit);
+    }
+    for (std::size_t b = 0; b < kBuckets; ++b) {
+        std::uint32_t lo = start[b], hi = start[b + 1];
+        if (hi - lo > 1)
+            std::sort(out + lo, out + hi, KeyLess<Order>());
+    }
+}
+
+struct MergeStats {
+    std::uint64_t lines = 0;
+    std::uint64_t bytes = 0;
+    std::uint64_t dropped = 0;
+    bool caseNeighbours = false; // neighbours that differ in letter case only
+};
+
+// Merges the sorted keys [i, iEnd) and [j, jEnd) and hands each line with its LF to `out`.
+// With `dedupe`, a line identical to the one before (`before` for the first) is dropped.
+template <class Out>
+void WriteMerged(const SortKey* k, std::size_t i, std::size_t iEnd, std::size_t j, std::size_t jEnd,
+                 ListOrder order, bool dedupe, const SortKey* before, MergeStats& stats, Out&& out)
+{
+    const SortKey* last = before;
+    auto emit = [&](const SortKey& key) {
+        if (dedupe && last && last->length == key.length) {
+            if (sortkey::SameText(*last, key)) {
+                ++stats.dropped;
+                return;
+            }
+            if (sortkey::EqualFolded(last->text, key.text, key.length))
+                stats.caseNeighbours = true;
+        }
+        out(key.text, std::size_t(key.length) + 1);
+        ++stats.lines;
+        stats.bytes += std::uint64_t(key.length) + 1;
+        last = &key;
+    };
+    while (i < iEnd && j < jEnd) {
+        // The texts are met in sorted order: ask for them ahead.
+        if (i + kAhead < iEnd)
+            __builtin_prefetch(k[i + kAhead].text);
+        if (j + kAhead < jEnd)
+            __builtin_prefetch(k[j + kAhead].text);
+        if (sortkey::Compare(k[j], k[i], order) < 0)
+            emit(k[j++]);
+        else
+            emit(k[i++]);
+    }
+    while (i < iEnd)
+        emit(k[i++]);
+    while (j < jEnd)
+        emit(k[j++]);
+}
+
+// Writes a run in two parts on both cores: `low` hands its lines to the writer while `high`
+// hands the lines behind them into memory (`highBytes` in all); that part follows.
+template <class Low, class High>
+void WriteInTwoParts(CRunWriter& writer, CFile& file, const std::string& name, std::vector<char>& spill,
+                     std::size_t highBytes, Low&& low, High&& high)
+{
+    if (spill.size() < highBytes)
+        spill.resize(highBytes);
+    char* to = spill.data();
+    OnBothCores([&] { low([&writer](const char* p, std::size_t size) { writer.Add(p, size); }); },
+                [&] {
+                    high([&to](const char* p, std::size_t size) {
+                        CopyBytes(to, p, size);
+                        to += size;
+                    });
+                });
+    writer.Flush();
+    if (!file.Write(spill.data(), std::size_t(to - spill.data())))
+        throw CEngineError("failed to write data", name, CSystemError::Last());
+}
+
+} // namespace
+
+CRunBuilder::CRunBuilder(ListOrder order, bool dropIdentical, CRandomGenerator& random)
+    : m_order(order), m_dropIdentical(dropIdentical && order != ListOrder::Random), m_random(random)
+{
+}
+
+void CRunBuilder::Release()
+{
+    std::vector<SortKey>().swap(m_keys);
+    std::vector<char>().swap(m_spill);
+}
+
+void CRunBuilder::Order(LineEntry* entries, std::size_t n, const char* limit)
+{
+    if (n == 0)
+        return;
+    if (m_order == ListOrder::Random) {
+        // Fisher-Yates from the job's generator. The partners are drawn a few steps ahead (in
+        // the same order) so that their entries are fetched meanwhile.
+        constexpr std::size_t kDraws = 16;
+        std::size_t partner[kDraws];
+        for (std::size_t i = n - 1; i > 0;) {
+            std::size_t steps = std::min(kDraws, i);
+            for (std::size_t s = 0; s < steps; ++s) {
+                partner[s] = std::size_t(m_random.Below(i - s + 1));
+                __builtin_prefetch(&entries[partner[s]]);
+            }
+            for (std::size_t s = 0; s < steps; ++s, --i)
+                std::swap(entries[i], entries[partner[s]]);
+        }
+        return;
+    }
+    if (m_keys.size() < n)
+        m_keys.resize(n);
+    SortKey* k = m_keys.data();
+    const bool byDomain = m_order == ListOrder::ByDomain;
+    // Each core keys and sorts one half; the halves are merged while the run is written.
+    auto half = [=](std::size_t from, std::size_t to) {
+        if (byDomain)
+            SortRange<ListOrder::ByDomain>(entries, from, to, k, limit);
+        else
+            SortRange<ListOrder::ByEmail>(entries, from, to, k, limit);
+    };
+    const std::size_t mid = n / 2;
+    if (n >= kBothCoresLines) {
+        OnBothCores([&] { half(0, mid); }, [&] { half(mid, n); });
+    } else {
+        half(0, mid);
+        half(mid, n);
+    }
+}
+
+CRunBuilder::Written CRunBuilder::Write(const LineEntry* entries, std::size_t n, CFile& file, const std::string& name)
+{
+    Written run;
+    CRunWriter writer(file, name);
+    auto toWriter = [&writer](const char* p, std::size_t size) { writer.Add(p, size); };
+    const std::size_t mid = n / 2;
+    if (m_order == ListOrder::Random) {
+        // The texts are met in shuffled order: asked for ahead.
+        auto copy = [entries](std::size_t from, std::size_t to, auto&& out) {
+            for (std::size_t i = from; i < to; ++i) {
+                if (i + kAhead < to)
+                    __builtin_prefetch(entries[i + kAhead].text);
+                out(entries[i].text, std::size_t(entries[i].length) + 1);
+            }
+        };
+        if (n >= kBothCoresLines) {
+            std::size_t bytes = 0;
+            for (std::size_t i = mid; i < n; ++i)
+                bytes += std::size_t(entries[i].length) + 1;
+            WriteInTwoParts(writer, file, name, m_spill, bytes, [&](auto&& out) { copy(0, mid, out); },
+                            [&](auto&& out) { copy(mid, n, out); });
+        } else {
+            copy(0, n, toWriter);
+        }
+        run.lines = n;
+        for (std::size_t i = 0; i < n; ++i)
+            run.bytes += std::uint64_t(entries[i].length) + 1;
+    } else {
+        const SortKey* k = m_keys.data();
+        const ListOrder order = m_order;
+        const bool dedupe = m_dropIdentical;
+        MergeStats low, high;
+        if (n >= kBothCoresLines) {
+            // The merged order is cut at a line of the first half; lines equal to it all go
+            // behind the cut, and the line before the cut decides on the first one behind it.
+            const std::size_t cut = mid / 2;
+            const SortKey* cut2 = std::lower_bound(k + mid, k + n, k[cut], [order](const SortKey& x, const SortKey& y) {
+                return sortkey::Compare(x, y, order) < 0;
+            });
+            const std::size_t cutSecond = std::size_t(cut2 - k);
+            const SortKey* before = cut > 0 ? &k[cut - 1] : nullptr;
+            if (cutSecond > mid && (!before || sortkey::Compare(k[cutSecond - 1], *before, order) > 0))
+                before = &k[cutSecond - 1];
+            std::size_t bytes = 0;
+            for (std::size_t i = cut; i < mid; ++i)
+                bytes += std::size_t(k[i].length) + 1;
+            for (std::size_t i = cutSecond; i < n; ++i)
+                bytes += std::size_t(k[i].length) + 1;
+            WriteInTwoParts(
+                writer, file, name, m_spill, bytes,
+                [&](auto&& out) { WriteMerged(k, 0, cut, mid, cutSecond, order, dedupe, nullptr, low, out); },
+                [&](auto&& out) { WriteMerged(k, cut, mid, cutSecond, n, order, dedupe, before, high, out); });
+        } else {
+            WriteMerged(k, 0, mid, mid, n, order, dedupe, nullptr, low, toWriter);
+        }
+        run.lines = low.lines + high.lines;
+        run.bytes = low.bytes + high.bytes;
+        run.caseNeighbours = low.caseNeighbours || high.caseNeighbours;
+        run.dropped = low.dropped + high.dropped;
+    }
+    writer.Flush();
+    return run;
+}

@@ -1,0 +1,158 @@
+#include "sort/CRunCursor.h"
+
+#include "core/CEngineError.h"
+
+#include "CFile.h"
+#include "CSystemError.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+namespace {
+
+// Bytes behind the data that the word loads of a line may touch.
+constexpr std::size_t kSlack = 32;
+
+inline std::uint64_t LoadRaw(const char* p)
+{
+    std::uint64_t v;
+    std::memcpy(&v, p, 8);
+    return v;
+}
+
+// Index of the first byte equal to `c` in the little-endian word, 8 when there is none.
+inline unsigned FindByte(std::uint64_t word, unsigned char c)
+{
+    constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+    std::uint64_t x = word ^ (kOnes * c);
+    std::uint64_t found = (x - kOnes) & ~x & (kOnes << 7);
+    return found ? unsigned(__builtin_ctzll(found)) >> 3 : 8;
+}
+
+// Big-endian key word of a raw little-endian word holding `n` bytes of the text (n may be out
+// of 0..8).
+inline std::uint64_t KeyWord(std::uint64_t raw, std::ptrdiff_t n)
+{
+    if (n <= 0)
+        return 0;
+    std::uint64_t v = __builtin_bswap64(raw);
+    return n >= 8 ? v : v & (~std::uint64_t(0) << (8 * (8 - n)));
+}
+
+char* NewBuffer(std::size_t capacity)
+{
+    char* buffer = new (std::nothrow) char[capacity + kSlack];
+    if (!buffer)
+        throw CEngineError("failed to allocate memory");
+    std::memset(buffer + capacity, 0, kSlack);
+    return buffer;
+}
+
+} // namespace
+
+CRunCursor::CRunCursor(ListOrder order, std::size_t bufferSize)
+    : m_order(order), m_capacity(std::max<std::size_t>(bufferSize, 16))
+{
+}
+
+void CRunCursor::Open(CFile& file, const std::string& name, std::uint64_t begin, std::uint64_t end)
+{
+    if (!m_buffer)
+        m_buffer.reset(NewBuffer(m_capacity));
+    m_file = &file;
+    m_name = &name;
+    m_offset = begin;
+    m_left = end > begin ? end - begin : 0;
+    m_pos = m_end = m_buffer.get();
+    m_has = false;
+    m_done = m_left == 0;
+}
+
+bool CRunCursor::Parse()
+{
+    // Most lines end within their first 24 bytes: three word loads find the LF, the '@' and
+    // give the key words at once. The loads may reach into the slack behind the data.
+    const char* p = m_pos;
+    const std::size_t avail = std::size_t(m_end - p);
+    const std::uint64_t r0 = LoadRaw(p), r1 = LoadRaw(p + 8), r2 = LoadRaw(p + 16);
+    std::size_t length;
+    unsigned at = FindByte(r0, '\n');
+    if (at < 8) {
+        length = at;
+    } else if ((at = FindByte(r1, '\n')) < 8) {
+        length = 8 + at;
+    } else if ((at = FindByte(r2, '\n')) < 8) {
+        length = 16 + at;
+    } else {
+        if (avail <= 24)
+            return false;
+        const auto* lf = static_cast<const char*>(std::memchr(p + 24, '\n', avail - 24));
+        if (!lf)
+            return false;
+        length = std::size_t(lf - p);
+    }
+    if (length >= avail)
+        return false; // the LF found lies behind the data
+    m_key.text = p;
+    m_key.length = std::uint32_t(length);
+    if (m_order == ListOrder::ByEmail) {
+        auto n = std::ptrdiff_t(length);
+        m_key.split = 0;
+        m_key.word[0] = KeyWord(r0, n);
+        m_key.word[1] = KeyWord(r1, n - 8);
+        m_key.word[2] = KeyWord(r2, n - 16);
+    } else if (m_order == ListOrder::ByDomain) {
+        std::size_t split;
+        if ((at = FindByte(r0, '@')) < 8)
+            split = at;
+        else if ((at = FindByte(r1, '@')) < 8)
+            split = 8 + at;
+        else if ((at = FindByte(r2, '@')) < 8)
+            split = 16 + at;
+        else {
+            const void* found = length > 24 ? std::memchr(p + 24, '@', length - 24) : nullptr;
+            split = found ? std::size_t(static_cast<const char*>(found) - p) : length;
+        }
+        if (split >= length)
+            split = 0;
+        sortkey::MakeDomain(m_key, p, std::uint32_t(length), std::uint32_t(split),
+                            m_buffer.get() + m_capacity + kSlack);
+    }
+    m_pos = p + length + 1;
+    return true;
+}
+
+void CRunCursor::Refill()
+{
+    std::size_t keep = std::size_t(m_end - m_pos);
+    if (keep == m_capacity) {
+        // A line longer than the buffer: hold it whole.
+        std::size_t bigger = m_capacity * 2;
+        std::unique_ptr<char[]> grown(NewBuffer(bigger));
+        std::memcpy(grown.get(), m_pos, keep);
+        m_buffer = std::move(grown);
+        m_capacity = bigger;
+    } else if (keep > 0) {
+        std::memmove(m_buffer.get(), m_pos, keep);
+    }
+    char* data = m_buffer.get();
+    m_pos = data;
+    m_end = data + keep;
+    const auto want = std::size_t(std::min<std::uint64_t>(m_capacity - keep, m_left));
+    if (want > 0) {
+        std::int64_t got = m_file->ReadAt(data + keep, want, m_offset);
+        if (got <= 0)
+            throw CEngineError("failed to read file", *m_name, got < 0 ? CSystemError::Last() : 0);
+        m_offset += std::uint64_t(got);
+        m_left -= std::uint64_t(got);
+        m_end += got;
+        // The kernel reads the next stretch meanwhile.
+        if (m_left > 0)
+            m_file->Prefetch(m_offset, std::min<std::uint64_t>(m_capacity, m_left));
+    }
+    Advance();
+    // A run's lines all end with LF; bytes left without one at the range's end are no line.
+    if (!m_has && m_left == 0)
+        m_done = true;
+}

@@ -1,0 +1,53 @@
+#include "sort/CRunWriter.h"
+
+#include "core/CEngineError.h"
+#include "sort/CopyBytes.h"
+
+#include "CFile.h"
+#include "CSystemError.h"
+
+CRunWriter::CRunWriter(CFile& file, std::string name)
+    : m_file(file), m_name(std::move(name)), m_stage(new char[kStageSize])
+{
+    m_ranges.reserve(kMaxRanges);
+}
+
+void CRunWriter::EndStageSegment()
+{
+    if (m_staged > m_segmentStart) {
+        m_ranges.push_back({m_stage.get() + m_segmentStart, m_staged - m_segmentStart});
+        m_segmentStart = m_staged;
+    }
+}
+
+void CRunWriter::Close()
+{
+    std::size_t size = std::size_t(m_openEnd - m_openStart);
+    if (size >= kDirect) {
+        EndStageSegment();
+        if (m_ranges.size() >= kMaxRanges)
+            WriteOut();
+        m_ranges.push_back({const_cast<char*>(m_openStart), size});
+    } else if (size > 0) {
+        if (m_staged + size > kStageSize || m_ranges.size() >= kMaxRanges)
+            WriteOut();
+        CopyBytes(m_stage.get() + m_staged, m_openStart, size);
+        m_staged += size;
+    }
+    m_openStart = m_openEnd = nullptr;
+}
+
+void CRunWriter::WriteOut()
+{
+    EndStageSegment();
+    if (!m_ranges.empty() && !m_file.WriteGather(m_ranges.data(), int(m_ranges.size())))
+        throw CEngineError("failed to write data", m_name, CSystemError::Last());
+    m_ranges.clear();
+    m_staged = m_segmentStart = 0;
+}
+
+void CRunWriter::Flush()
+{
+    Close();
+    WriteOut();
+}
