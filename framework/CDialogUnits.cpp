@@ -2,6 +2,8 @@
 
 #include <QFontMetrics>
 
+#include <cmath>
+
 CDialogUnits::CDialogUnits(const QFont& font)
 {
     const QFontMetrics metrics(font);
@@ -9,7 +11,9 @@ CDialogUnits::CDialogUnits(const QFont& font)
     const int alphabet = metrics.horizontalAdvance(
         QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
     m_baseX = qMax(1, (alphabet / 26 + 1) / 2);
-    m_baseY = qMax(1, metrics.height());
+    // The distance between the lines of a text as labels lay them out (whole pixels, rounded
+    // up): a box of two units of eight holds two whole lines.
+    m_baseY = qMax(1, static_cast<int>(std::ceil(QFontMetricsF(font).lineSpacing())));
 }
 
 int CDialogUnits::X(int units) const

@@ -4,7 +4,7 @@
 #include <QRect>
 
 // Converts dialog units to pixels for one dialog font: a horizontal unit is a quarter of the
-// font's average character width, a vertical unit an eighth of its character height.
+// font's average character width, a vertical unit an eighth of its line height.
 class CDialogUnits
 {
 public:

@@ -6,6 +6,7 @@
 #include "CListBox.h"
 #include "CProgressCtrl.h"
 #include "CStatic.h"
+#include "CTextFit.h"
 #include "CUserDialogs.h"
 
 #include <QApplication>
@@ -42,6 +43,12 @@ QString FromDisplay(const QString& text)
 bool IsBlank(QChar c)
 {
     return c == QLatin1Char(' ') || c == QLatin1Char('\t');
+}
+
+// A text box lower than two lines of the dialog font holds one line: it is never wrapped.
+bool IsOneLine(const CDialogTemplate::Item& item)
+{
+    return item.rect.height() < 16 && !item.text.contains(QLatin1Char('\n'));
 }
 
 } // namespace
@@ -182,7 +189,11 @@ void CPropertyPage::CreateWindow(QWidget* parent, const QFont& dialogFont)
 
     QButtonGroup* radioGroup = nullptr;
     QWidget* previousInTabOrder = nullptr;
-    const QBrush dialogBrush = window->palette().brush(QPalette::Window);
+    const QPalette& dialogPalette = window->palette();
+    const QBrush dialogBrush = dialogPalette.brush(QPalette::Window);
+    std::vector<CTextFit::Box> textBoxes;
+    std::vector<QWidget*> allControls;
+    m_tabOrder.clear();
     for (const CDialogTemplate::Item& item : m_template.GetItems()) {
         QWidget* control = CreateControl(item, window, radioGroup);
         control->setGeometry(units.MapRect(item.rect));
@@ -194,15 +205,23 @@ void CPropertyPage::CreateWindow(QWidget* parent, const QFont& dialogFont)
             if (brush != dialogBrush) {
                 QPalette palette = control->palette();
                 palette.setBrush(QPalette::Window, brush);
+                // Text on the base colour (the window colour of documents) takes the colour
+                // the theme pairs with it; a dark theme would otherwise pair it with its own.
+                if (brush == dialogPalette.brush(QPalette::Base))
+                    palette.setColor(QPalette::WindowText, dialogPalette.color(QPalette::Text));
                 control->setPalette(palette);
                 control->setAutoFillBackground(true);
             }
         }
+        if (!item.HasStyle("image") && !item.HasStyle("blank"))
+            textBoxes.push_back({control, IsOneLine(item)});
+        allControls.push_back(control);
         // The template's order is the keyboard order.
         if (control->focusPolicy() & Qt::TabFocus) {
             if (previousInTabOrder)
                 QWidget::setTabOrder(previousInTabOrder, control);
             previousInTabOrder = control;
+            m_tabOrder.push_back(control);
         }
     }
 
@@ -220,6 +239,19 @@ void CPropertyPage::CreateWindow(QWidget* parent, const QFont& dialogFont)
     }
 
     OnInitDialog();
+    // After the page's own set-up, which gives some texts their fonts.
+    CTextFit::Fit(textBoxes, allControls, window->width());
+}
+
+QWidget* CPropertyPage::GetFirstField() const
+{
+    if (!m_window)
+        return nullptr;
+    for (QWidget* control : m_tabOrder) {
+        if (control->isEnabled() && control->isVisibleTo(m_window))
+            return control;
+    }
+    return nullptr;
 }
 
 QWidget* CPropertyPage::CreateControl(const CDialogTemplate::Item& item, QWidget* parent,
@@ -245,7 +277,7 @@ QWidget* CPropertyPage::CreateControl(const CDialogTemplate::Item& item, QWidget
             label->setText(item.text);
             label->setTextFormat(Qt::PlainText);
             label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-            label->setWordWrap(!item.HasStyle("endellipsis") && !item.HasStyle("wordellipsis"));
+            label->setWordWrap(!IsOneLine(item) && !item.HasStyle("endellipsis") && !item.HasStyle("wordellipsis"));
         }
         return label;
     }
@@ -313,6 +345,7 @@ void CPropertyPage::DestroyWindow()
         m_eventTarget->killTimer(qtId);
     m_timers.clear();
     m_controls.clear();
+    m_tabOrder.clear();
     delete m_window.data();
     m_window = nullptr;
 }
@@ -527,4 +560,9 @@ int CPropertyPage::MessageBox(const QString& text, const QString& caption, unsig
 std::optional<QString> CPropertyPage::BrowseForFile(const QString& initialName)
 {
     return CUserDialogs::Current().GetOpenFileName(m_window, initialName);
+}
+
+std::optional<QString> CPropertyPage::BrowseForNewFile(const QString& initialName)
+{
+    return CUserDialogs::Current().GetSaveFileName(m_window, initialName);
 }

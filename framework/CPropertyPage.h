@@ -40,6 +40,8 @@ public:
     CPropertySheet* GetSheet() const { return m_sheet; }
     bool HasWindow() const { return !m_window.isNull(); }
     QWidget* GetWindow() const { return m_window; }
+    // The first enabled control in keyboard order that the Tab key reaches, or nullptr.
+    QWidget* GetFirstField() const;
 
     // Notifications from the sheet. OnWizardNext and OnWizardBack answer 0 to move on,
     // -1 to stay, or the template id of the page to go to.
@@ -98,7 +100,10 @@ protected:
     void DDX_Control(int id, CProgressCtrl& control);
 
     int MessageBox(const QString& text, const QString& caption, unsigned type);
+    // An open-type dialog, for files that are read.
     std::optional<QString> BrowseForFile(const QString& initialName);
+    // A save-type dialog, for files that are written: a new name can be typed.
+    std::optional<QString> BrowseForNewFile(const QString& initialName);
 
     // Builds a control of kind Custom; the default is an empty widget.
     virtual QWidget* CreateCustomControl(const CDialogTemplate::Item& item, QWidget* parent);
@@ -119,6 +124,7 @@ private:
     mutable bool m_templateLoaded = false;
     QPointer<QWidget> m_window;
     std::map<int, QWidget*> m_controls; // valid while m_window exists
+    std::vector<QWidget*> m_tabOrder;   // the Tab key's stops, likewise
     std::vector<std::pair<int, std::function<void()>>> m_clickMap;
     std::vector<std::pair<int, std::function<void()>>> m_focusMap;
     std::unique_ptr<CEventHook> m_eventTarget;

@@ -5,6 +5,7 @@
 #include "CSheetWindow.h"
 
 #include <QFrame>
+#include <QGuiApplication>
 #include <QPushButton>
 
 namespace {
@@ -18,9 +19,8 @@ CPropertySheet::CPropertySheet(const QString& caption, int initialPage)
     : m_caption(caption)
     , m_initialPage(initialPage)
 {
-    m_dialogFont = QFont(QStringLiteral("MS Shell Dlg"));
-    m_dialogFont.setStyleHint(QFont::SansSerif);
-    m_dialogFont.setPointSize(8);
+    // The desktop's own UI font and size: the layout keeps its proportions and grows with it.
+    m_dialogFont = QGuiApplication::font();
 }
 
 CPropertySheet::~CPropertySheet()
@@ -88,7 +88,33 @@ bool CPropertySheet::SetActivePage(int index)
     const QString caption = page->GetCaption();
     m_window->setWindowTitle(caption.isEmpty() ? m_caption : caption);
     page->OnSetActive();
+    FocusFirstField(page);
     return true;
+}
+
+void CPropertySheet::FocusFirstField(CPropertyPage* page)
+{
+    // A page that moved on by itself during its activation (processing) is no longer current.
+    if (page != GetActivePage() || !page->GetWindow())
+        return;
+    if (QWidget* field = page->GetFirstField()) {
+        field->setFocus(Qt::TabFocusReason);
+        return;
+    }
+    // A page without fields leaves the keyboard on the button that moves on, once the button
+    // state the page has just posted is in force.
+    QMetaObject::invokeMethod(
+        m_window,
+        [this, page] {
+            if (page != GetActivePage() || !page->GetWindow())
+                return;
+            QPushButton* button = (m_buttons & PSWIZB_FINISH) ? m_finish : m_next;
+            if (button->isEnabled())
+                button->setFocus(Qt::TabFocusReason);
+            else
+                page->GetWindow()->setFocus(Qt::OtherFocusReason);
+        },
+        Qt::QueuedConnection);
 }
 
 void CPropertySheet::SetWizardButtons(unsigned flags)

@@ -59,6 +59,7 @@ protected:
 
 private:
     void ApplyWizardButtons(unsigned flags);
+    void FocusFirstField(CPropertyPage* page);
     void OnBack();
     void OnNext();
     void OnFinish();

@@ -25,11 +25,14 @@ int CQtUserDialogs::MessageBox(QWidget* owner, const QString& text, const QStrin
     return IDOK;
 }
 
-std::optional<QString> CQtUserDialogs::GetOpenFileName(QWidget* owner, const QString& initialName)
+namespace {
+
+std::optional<QString> RunFileDialog(QWidget* owner, const QString& initialName, QFileDialog::AcceptMode mode)
 {
     QFileDialog dialog(owner);
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    // AnyFile: a name that does not exist yet is accepted, as the output fields need.
+    dialog.setAcceptMode(mode);
+    // AnyFile: a name that does not exist yet is accepted. The desktop's own dialogs (GTK,
+    // portals) offer a name field only in their save form, so outputs are named there.
     dialog.setFileMode(QFileDialog::AnyFile);
     if (!initialName.isEmpty()) {
         const QFileInfo info(initialName);
@@ -44,6 +47,18 @@ std::optional<QString> CQtUserDialogs::GetOpenFileName(QWidget* owner, const QSt
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
     return QFileInfo(dialog.selectedFiles().constFirst()).absoluteFilePath();
+}
+
+} // namespace
+
+std::optional<QString> CQtUserDialogs::GetOpenFileName(QWidget* owner, const QString& initialName)
+{
+    return RunFileDialog(owner, initialName, QFileDialog::AcceptOpen);
+}
+
+std::optional<QString> CQtUserDialogs::GetSaveFileName(QWidget* owner, const QString& initialName)
+{
+    return RunFileDialog(owner, initialName, QFileDialog::AcceptSave);
 }
 
 bool CQtUserDialogs::OpenUrl(const QString& url)

@@ -23,9 +23,11 @@ public:
     virtual int MessageBox(QWidget* owner, const QString& text, const QString& caption,
                            unsigned type) = 0;
 
-    // An open-style dialog with no type filter that may name a file that does not exist yet.
-    // Returns the chosen full path, or nothing when the user cancels.
+    // File dialogs with no type filter, starting at initialName; each returns the chosen full
+    // path, or nothing when the user cancels. The open-type dialog is for files to be read; the
+    // save-type dialog for files to be written, where a name that does not exist yet is typed.
     virtual std::optional<QString> GetOpenFileName(QWidget* owner, const QString& initialName) = 0;
+    virtual std::optional<QString> GetSaveFileName(QWidget* owner, const QString& initialName) = 0;
 
     // Opens a web address with the desktop's default handler; false when it could not.
     virtual bool OpenUrl(const QString& url) = 0;

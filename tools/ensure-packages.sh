@@ -3,6 +3,8 @@ ensure_packages() {
   local wanted=(build-essential cmake pkg-config qt6-base-dev qt6-qpa-plugins libgl-dev fonts-dejavu-core)
   if [[ "${1:-}" == test ]]; then
     wanted+=(libgtest-dev libgmock-dev clang libclang-rt-dev lintian)
+    # The fonts the wizard's layout is measured in.
+    wanted+=(fonts-noto-core fonts-liberation)
   fi
   local missing=()
   for p in "${wanted[@]}"; do

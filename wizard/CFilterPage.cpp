@@ -8,7 +8,7 @@ CFilterPage::CFilterPage()
 
 void CFilterPage::OnBrowse()
 {
-    BrowseForField(IDC_FILTER_FILE);
+    BrowseForField(IDC_FILTER_FILE, Browse::Open);
 }
 
 QString CFilterPage::GetFilterFileName() const

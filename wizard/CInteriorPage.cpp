@@ -56,9 +56,11 @@ QString CInteriorPage::GetTrimmedText(int id) const
     return TrimWhiteSpace(GetDlgItemText(id));
 }
 
-void CInteriorPage::BrowseForField(int editId)
+void CInteriorPage::BrowseForField(int editId, Browse kind)
 {
-    const std::optional<QString> chosen = BrowseForFile(GetDlgItemText(editId, kMaxPathChars));
+    const QString initialName = GetDlgItemText(editId, kMaxPathChars);
+    const std::optional<QString> chosen =
+        kind == Browse::Save ? BrowseForNewFile(initialName) : BrowseForFile(initialName);
     if (chosen)
         SetDlgItemText(editId, *chosen);
 }

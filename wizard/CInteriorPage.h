@@ -32,8 +32,10 @@ public:
 protected:
     CTavroSheet* GetTavroSheet() const;
     QString GetTrimmedText(int id) const;
-    // Offers the open dialog starting at the field's text; a confirmed choice replaces it.
-    void BrowseForField(int editId);
+    enum class Browse { Open, Save };
+    // Offers a file dialog starting at the field's text; a confirmed choice replaces it. Fields
+    // that name a file to be written browse with a save-type dialog.
+    void BrowseForField(int editId, Browse kind);
 
     CStatic m_title;
 };

@@ -31,7 +31,7 @@ void CMergePage::OnRemove()
 
 void CMergePage::OnBrowse()
 {
-    BrowseForField(IDC_OUTPUT_FILE);
+    BrowseForField(IDC_OUTPUT_FILE, Browse::Save);
 }
 
 void CMergePage::GetFilesToMerge(QStringList& files) const

@@ -11,7 +11,7 @@ COutputPage::COutputPage()
 
 void COutputPage::OnBrowse()
 {
-    BrowseForField(IDC_OUTPUT_FILE);
+    BrowseForField(IDC_OUTPUT_FILE, Browse::Save);
 }
 
 void COutputPage::OnReplaceInput()

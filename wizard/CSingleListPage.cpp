@@ -10,7 +10,7 @@ CSingleListPage::CSingleListPage()
 
 void CSingleListPage::OnBrowse()
 {
-    BrowseForField(IDC_INPUT_FILE);
+    BrowseForField(IDC_INPUT_FILE, Browse::Open);
 }
 
 QString CSingleListPage::GetInputFileName() const

@@ -18,11 +18,15 @@
 #include <QPalette>
 
 namespace {
-QFont MakeBoldFont(const char* face, int pixelHeight)
+// A bold font of the dialog font's family, scaled from the dialog font's character height: the
+// titles were drawn 10 and 12 pixels high beside a dialog font of 11.
+QFont MakeTitleFont(const QFont& dialogFont, int elevenths)
 {
-    QFont font{QString::fromLatin1(face)};
-    font.setStyleHint(QFont::SansSerif);
-    font.setPixelSize(pixelHeight);
+    QFont font = dialogFont;
+    if (dialogFont.pointSizeF() > 0)
+        font.setPointSizeF(dialogFont.pointSizeF() * elevenths / 11.0);
+    else
+        font.setPixelSize(qMax(1, dialogFont.pixelSize() * elevenths / 11));
     font.setBold(true);
     return font;
 }
@@ -32,8 +36,8 @@ CTavroSheet::CTavroSheet()
     : CPropertySheet(QStringLiteral("Veltra Tavro"), 0)
 {
     m_brushWindow = QApplication::palette().brush(QPalette::Active, QPalette::Base);
-    m_fontTitle = MakeBoldFont("MS Shell Dlg", 10);
-    m_fontWelcomeTitle = MakeBoldFont("Verdana", 12);
+    m_fontTitle = MakeTitleFont(GetDialogFont(), 10);
+    m_fontWelcomeTitle = MakeTitleFont(GetDialogFont(), 12);
 
     m_pWelcomePage = new CWelcomePage;
     AddPage(m_pWelcomePage);

@@ -7,8 +7,8 @@
 #include <QStringList>
 
 // Stands in for message boxes, file dialogs, link opening and beeps: records what would have
-// been shown and answers file dialogs from a queue (an empty queue answers as a cancelled
-// dialog) and links with openSucceeds.
+// been shown, the kind of each file dialog included, and answers file dialogs from a queue (an
+// empty queue answers as a cancelled dialog) and links with openSucceeds.
 class CFakeUserDialogs : public CUserDialogs
 {
 public:
@@ -30,10 +30,12 @@ public:
 
     std::optional<QString> GetOpenFileName(QWidget*, const QString& initialName) override
     {
-        initialNames.append(initialName);
-        if (answers.isEmpty())
-            return std::nullopt;
-        return answers.takeFirst();
+        return Answer(QStringLiteral("open"), initialName);
+    }
+
+    std::optional<QString> GetSaveFileName(QWidget*, const QString& initialName) override
+    {
+        return Answer(QStringLiteral("save"), initialName);
     }
 
     bool OpenUrl(const QString& url) override
@@ -49,5 +51,16 @@ public:
     bool openSucceeds = true;
     QList<unsigned> beeps;
     QStringList initialNames;
+    QStringList dialogKinds; // "open" or "save", one per dialog shown
     QStringList answers;
+
+private:
+    std::optional<QString> Answer(const QString& kind, const QString& initialName)
+    {
+        dialogKinds.append(kind);
+        initialNames.append(initialName);
+        if (answers.isEmpty())
+            return std::nullopt;
+        return answers.takeFirst();
+    }
 };

@@ -11,6 +11,7 @@
 #include "CWizardDriver.h"
 
 #include <QListWidget>
+#include <QDir>
 #include <QTest>
 
 namespace {
@@ -67,6 +68,8 @@ private slots:
     void splitModeEnablesOneField();
     void rearrangeAlwaysHasAMode();
     void browseStartsAtTheFieldText();
+    void browseKindFollowsTheField_data();
+    void browseKindFollowsTheField();
     void mergeListEditing();
     void dialogIntegerConversion_data();
     void dialogIntegerConversion();
@@ -370,6 +373,49 @@ void TestPageChecks::browseStartsAtTheFieldText()
     wizard.Click(wizard.sheet.m_pOutputPage, COutputPage::IDC_BROWSE);
     QCOMPARE(wizard.dialogs.initialNames.last(), QStringLiteral("o.txt"));
     QCOMPARE(wizard.sheet.m_pOutputPage->GetOutputFileName(), QStringLiteral("/data/out.txt"));
+}
+
+void TestPageChecks::browseKindFollowsTheField_data()
+{
+    QTest::addColumn<int>("page");
+    QTest::addColumn<int>("button");
+    QTest::addColumn<int>("field"); // -1: the merge list
+    QTest::addColumn<QString>("kind");
+
+    QTest::newRow("input") << int(CSingleListPage::IDD) << int(CSingleListPage::IDC_BROWSE)
+                           << int(CSingleListPage::IDC_INPUT_FILE) << QStringLiteral("open");
+    QTest::newRow("filter") << int(CFilterPage::IDD) << int(CFilterPage::IDC_BROWSE)
+                            << int(CFilterPage::IDC_FILTER_FILE) << QStringLiteral("open");
+    QTest::newRow("merge input") << int(CMergePage::IDD) << int(CMergePage::IDC_ADD) << -1
+                                 << QStringLiteral("open");
+    QTest::newRow("output") << int(COutputPage::IDD) << int(COutputPage::IDC_BROWSE)
+                            << int(COutputPage::IDC_OUTPUT_FILE) << QStringLiteral("save");
+    QTest::newRow("merge output") << int(CMergePage::IDD) << int(CMergePage::IDC_BROWSE)
+                                  << int(CMergePage::IDC_OUTPUT_FILE) << QStringLiteral("save");
+}
+
+void TestPageChecks::browseKindFollowsTheField()
+{
+    QFETCH(int, page);
+    QFETCH(int, button);
+    QFETCH(int, field);
+    QFETCH(QString, kind);
+
+    CWizardDriver wizard;
+    CPropertyPage* opened = OpenPage(wizard, page);
+    QVERIFY(opened);
+    // A name that does not exist yet, as a new output has.
+    const QString chosen = QDir::temp().filePath(QStringLiteral("tavro-not-there/new-list.txt"));
+    wizard.dialogs.answers = QStringList{chosen};
+    wizard.Click(opened, button);
+    QCOMPARE(wizard.dialogs.dialogKinds, QStringList{kind});
+    if (field < 0) {
+        QStringList files;
+        static_cast<CMergePage*>(opened)->GetFilesToMerge(files);
+        QCOMPARE(files, QStringList{chosen});
+    } else {
+        QCOMPARE(opened->GetDlgItemText(field), chosen);
+    }
 }
 
 void TestPageChecks::mergeListEditing()

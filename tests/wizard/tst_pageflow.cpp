@@ -9,6 +9,8 @@
 #include "CWizardDriver.h"
 
 #include <QLabel>
+#include <QLineEdit>
+#include <QApplication>
 #include <QTest>
 
 using Ids = QList<int>;
@@ -41,6 +43,7 @@ private slots:
     void choiceAccessorsReadTheControls();
     void choiceEnablingRules();
     void interiorPagesShareTheFrame();
+    void focusGoesToTheFirstField();
 };
 
 void TestPageFlow::sequenceFollowsChoice_data()
@@ -330,8 +333,12 @@ void TestPageFlow::interiorPagesShareTheFrame()
 
     auto* title = qobject_cast<QLabel*>(page->GetDlgItem(CInteriorPage::IDC_TITLE));
     QCOMPARE(title->text(), QStringLiteral("Specify List"));
+    // The desktop's font, bold, in the proportion of the 10-pixel title to the 11-pixel text.
+    const QFont dialogFont = wizard.sheet.GetDialogFont();
+    QCOMPARE(dialogFont, QApplication::font());
     QVERIFY(title->font().bold());
-    QCOMPARE(title->font().pixelSize(), 10);
+    QCOMPARE(title->font().family(), dialogFont.family());
+    QCOMPARE(title->font().pointSizeF(), dialogFont.pointSizeF() * 10 / 11);
 
     const QColor white = wizard.sheet.m_brushWindow.color();
     for (int id : {CInteriorPage::IDC_HEADER_BAND, CInteriorPage::IDC_TITLE, CInteriorPage::IDC_SUBTITLE}) {
@@ -344,6 +351,49 @@ void TestPageFlow::interiorPagesShareTheFrame()
     const QImage shot = page->GetWindow()->grab().toImage();
     QCOMPARE(QColor(shot.pixel(2, 2)), white);
     QVERIFY(QColor(shot.pixel(2, shot.height() - 2)) != white);
+}
+
+void TestPageFlow::focusGoesToTheFirstField()
+{
+    CWizardDriver wizard;
+    QWidget* window = wizard.sheet.GetWindow();
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    // Without a field, the button that moves on.
+    QTRY_COMPARE(QApplication::focusWidget()->property("text").toString(), QStringLiteral("&Next >"));
+
+    wizard.Next();
+    CChooseItemsPage* choice = wizard.sheet.m_pChooseItemsPage;
+    QCOMPARE(QApplication::focusWidget(), choice->GetDlgItem(C::IDC_FILTER));
+    // Tab and Space tick the next box; they used to reach Cancel and close the wizard.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    QVERIFY(!wizard.sheet.IsClosed());
+    QCOMPARE(choice->IsDlgButtonChecked(C::IDC_REARRANGE), 1u);
+    QCOMPARE(choice->IsDlgButtonChecked(C::IDC_FILTER), 0u);
+
+    wizard.Click(choice, C::IDC_SPLIT);
+    wizard.Next();
+    const QList<std::pair<int, int>> firstFields = {
+        {Input, CSingleListPage::IDC_INPUT_FILE}, {Output, COutputPage::IDC_OUTPUT_FILE},
+        {Rearrange, CRearrangePage::IDC_SORT_BY_EMAIL}, {Split, CSplitPage::IDC_BY_COUNT},
+        {Summary, 1046},
+    };
+    for (const auto& [page, field] : firstFields) {
+        QCOMPARE(wizard.ActiveId(), page);
+        CPropertyPage* current = wizard.sheet.GetActivePage();
+        QCOMPARE(QApplication::focusWidget(), current->GetDlgItem(field));
+        const int entry = page == Split ? int(CSplitPage::IDC_COUNT) : field;
+        if (qobject_cast<QLineEdit*>(current->GetDlgItem(entry)))
+            wizard.SetText(current, entry, QStringLiteral("1"));
+        if (page != Summary)
+            wizard.Next();
+    }
+
+    // The merge page's keyboard order starts with Add.
+    wizard.sheet.SetActivePage(1);
+    wizard.ChooseMerge();
+    QCOMPARE(QApplication::focusWidget(), wizard.sheet.m_pMergePage->GetDlgItem(CMergePage::IDC_ADD));
 }
 
 QTEST_MAIN(TestPageFlow)
