@@ -5,10 +5,9 @@ include(GNUInstallDirs)
 
 install(TARGETS tavro RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${CMAKE_SOURCE_DIR}/res/tavro.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
-install(FILES ${CMAKE_SOURCE_DIR}/res/icon128.png
-        DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/32x32/apps RENAME tavro.png)
-install(FILES ${CMAKE_SOURCE_DIR}/res/tavro.png
-        DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/128x128/apps)
+# The icon set the program shows too: hicolor 16 to 256 pixels, drawn at build time, and scalable.
+install(DIRECTORY ${TAVRO_ICON_DIR}/ DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor)
+install(FILES ${TAVRO_ICON_SVG} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 
 include(${CMAKE_SOURCE_DIR}/cmake/CompressedDocs.cmake)
 tavro_install_man_page(tavro 1)

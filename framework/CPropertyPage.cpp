@@ -474,6 +474,11 @@ QRect CPropertyPage::GetDlgItemRect(int id) const
     return control ? control->geometry() : QRect();
 }
 
+qreal CPropertyPage::GetPixelRatio() const
+{
+    return m_window ? m_window->devicePixelRatioF() : qApp->devicePixelRatio();
+}
+
 void CPropertyPage::SetDlgItemImage(int id, const QPixmap& image)
 {
     if (auto* label = qobject_cast<QLabel*>(GetDlgItem(id)))

@@ -79,6 +79,8 @@ public:
     void SetDlgItemText(int id, const QString& text);
     unsigned GetDlgItemInt(int id, bool* translated, bool isSigned) const;
     QRect GetDlgItemRect(int id) const; // pixels
+    // Device pixels per pixel of the screen the page is shown on (2 on a doubled screen).
+    qreal GetPixelRatio() const;
     void SetDlgItemImage(int id, const QPixmap& image);
     void GotoDlgCtrl(int id);
     int GetFocusId() const; // id of the control that has (or last had) the focus, or -1

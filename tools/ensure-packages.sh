@@ -1,10 +1,10 @@
 # Sourced by run.sh and test.sh: installs the Debian packages a build needs when they are missing.
 ensure_packages() {
-  local wanted=(build-essential cmake pkg-config qt6-base-dev qt6-qpa-plugins libgl-dev fonts-dejavu-core)
+  local wanted=(build-essential cmake pkg-config qt6-base-dev qt6-svg-dev qt6-qpa-plugins libgl-dev fonts-dejavu-core)
   if [[ "${1:-}" == test ]]; then
     wanted+=(libgtest-dev libgmock-dev clang libclang-rt-dev lintian)
-    # The fonts the wizard's layout is measured in.
-    wanted+=(fonts-noto-core fonts-liberation)
+    # The fonts the wizard's layout is measured in; a display and a keyboard for the real program.
+    wanted+=(fonts-noto-core fonts-liberation xvfb xdotool)
   fi
   local missing=()
   for p in "${wanted[@]}"; do

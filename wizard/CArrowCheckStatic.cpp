@@ -9,7 +9,8 @@
 
 namespace {
 
-// A segment from (x0, y0) towards (x1, y1) without its end point; horizontal or at 45 degrees.
+// A segment from (x0, y0) towards (x1, y1) without its end point; horizontal or at 45 degrees,
+// in the painter's pen colour.
 void Segment(QPainter& dc, int x0, int y0, int x1, int y1)
 {
     const int dx = x1 - x0;
@@ -17,8 +18,9 @@ void Segment(QPainter& dc, int x0, int y0, int x1, int y1)
     const int steps = std::max(std::abs(dx), std::abs(dy));
     const int sx = (dx > 0) - (dx < 0);
     const int sy = (dy > 0) - (dy < 0);
+    const QColor colour = dc.pen().color();
     for (int i = 0; i < steps; ++i)
-        dc.fillRect(x0 + i * sx, y0 + i * sy, 1, 1, Qt::black);
+        dc.fillRect(x0 + i * sx, y0 + i * sy, 1, 1, colour);
 }
 
 } // namespace
@@ -44,6 +46,9 @@ void CArrowCheckStatic::OnPaint()
     QPainter dc(label);
     // The page's answer for this control was put into its palette when the window was built.
     dc.fillRect(label->rect(), label->palette().brush(label->backgroundRole()));
+    // The text colour of the theme: black on a light one, as the marks were drawn, light on a
+    // dark one.
+    dc.setPen(label->palette().color(label->foregroundRole()));
     if (m_state == StateArrow)
         DrawArrow(dc);
     else if (m_state == StateCheck)

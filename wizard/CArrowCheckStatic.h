@@ -21,7 +21,7 @@ protected:
     bool WindowProc(QEvent* event) override;
     void OnPaint();
     // Both symbols are made of one-pixel horizontal or 45-degree segments whose end point is
-    // left out, in black, placed from the control's client size.
+    // left out, in the theme's text colour, placed from the control's client size.
     virtual void DrawArrow(QPainter& dc);
     virtual void DrawCheck(QPainter& dc);
 

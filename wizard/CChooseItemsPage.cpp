@@ -1,5 +1,6 @@
 #include "CChooseItemsPage.h"
 
+#include "CPicture.h"
 #include "CTavroSheet.h"
 #include "CUserDialogs.h"
 
@@ -17,12 +18,9 @@ bool CChooseItemsPage::OnInitDialog()
     m_title.SetFont(GetTavroSheet()->m_fontTitle);
     CheckDlgButton(IDC_SINGLE_LIST, 1);
 
-    const QSize size = GetDlgItemRect(IDC_HEADER_IMAGE).size();
-    const QPixmap loaded(QStringLiteral(":/bitmaps/132.png"));
-    if (!loaded.isNull() && !size.isEmpty()) {
-        // A plain stretch of the whole picture onto the control's size, no smoothing.
-        m_bmpHeader = loaded.scaled(size, Qt::IgnoreAspectRatio, Qt::FastTransformation);
-    }
+    // The whole picture stretched over the control, drawn at the screen's pixel ratio.
+    m_bmpHeader = CPicture::Render(QStringLiteral(":/pictures/header.svg"), GetDlgItemRect(IDC_HEADER_IMAGE).size(),
+                                   GetPixelRatio());
     SetDlgItemImage(IDC_HEADER_IMAGE, m_bmpHeader);
     return true;
 }

@@ -10,6 +10,9 @@
 #include <QLabel>
 #include <QMouseEvent>
 
+#include <algorithm>
+#include <cmath>
+
 const QColor CHyperLink::kLinkColour(0, 0, 255);
 const QColor CHyperLink::kActiveColour(0, 128, 128);
 const QColor CHyperLink::kVisitedColour(128, 0, 128);
@@ -71,15 +74,61 @@ void CHyperLink::FitToText()
     label->update();
 }
 
+namespace {
+
+// The contrast ratio of two colours as readability guidelines define it (1 to 21).
+double Contrast(const QColor& a, const QColor& b)
+{
+    const auto luminance = [](const QColor& c) {
+        const auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+    };
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// A theme's own link colour is taken when it stands out at least as far as large text must; a
+// colour of ours is made light enough for ordinary text.
+constexpr double kThemeReadable = 3.0;
+constexpr double kReadable = 4.5;
+
+} // namespace
+
 QColor CHyperLink::GetTextColour() const
 {
-    if (m_bOver && (m_nStyle & LinkHoverColour))
-        return kHoverColour;
-    if (!(m_nStyle & LinkNoActiveColour) && m_bActive)
-        return kActiveColour;
-    if (m_bVisited)
-        return kVisitedColour;
-    return kLinkColour;
+    enum { Hover, Active, Visited, Link } state = Link;
+    QColor described = kLinkColour;
+    if (m_bOver && (m_nStyle & LinkHoverColour)) {
+        state = Hover;
+        described = kHoverColour;
+    } else if (!(m_nStyle & LinkNoActiveColour) && m_bActive) {
+        state = Active;
+        described = kActiveColour;
+    } else if (m_bVisited) {
+        state = Visited;
+        described = kVisitedColour;
+    }
+
+    // The link stands on the window colour of its page (the base colour of the theme). On a
+    // light one it keeps the described colours; on a dark one the theme decides.
+    const QLabel* label = GetWidget();
+    if (!label)
+        return described;
+    const QPalette& palette = label->palette();
+    const QColor background = palette.color(QPalette::Base);
+    if (background.lightnessF() >= 0.5)
+        return described;
+    if (state == Link || state == Visited) {
+        const QColor themed = palette.color(state == Link ? QPalette::Link : QPalette::LinkVisited);
+        if (Contrast(themed, background) >= kThemeReadable)
+            return themed;
+    }
+    // A theme without readable link colours: the described hue, made light enough.
+    QColor light = described.toHsl();
+    while (Contrast(light, background) < kReadable && light.lightness() < 255)
+        light.setHsl(light.hslHue(), light.hslSaturation(), std::min(255, light.lightness() + 8));
+    return light.toRgb();
 }
 
 void CHyperLink::Redraw()

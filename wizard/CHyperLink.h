@@ -29,7 +29,8 @@ public:
 
     void SetLinkTarget(const QString& target);
     const QString& GetLinkTarget() const { return m_strTarget; }
-    // The colour the text is drawn in for the current state.
+    // The colour the text is drawn in for the current state: the constants below on a light
+    // theme; on a dark one the theme's link colours, or the constants made light enough to read.
     QColor GetTextColour() const;
     void VisitLink();
 

@@ -1,23 +1,23 @@
 #include "CPanelPicture.h"
 
+#include "CPicture.h"
+
 #include <QPainter>
 
-QPixmap CPanelPicture::Compose(const QSize& size)
+#include <cmath>
+
+QPixmap CPanelPicture::Compose(const QSize& size, qreal pixelRatio)
 {
-    const QPixmap tile(QStringLiteral(":/bitmaps/133.png"));
+    const QPixmap tile = CPicture::Render(QStringLiteral(":/pictures/panel-tile.svg"), QSize(240, 240), pixelRatio);
     if (tile.isNull() || size.isEmpty())
         return QPixmap();
-    QPixmap panel(size);
+    QPixmap panel(static_cast<int>(std::ceil(size.width() * pixelRatio)),
+                  static_cast<int>(std::ceil(size.height() * pixelRatio)));
+    panel.setDevicePixelRatio(pixelRatio);
     QPainter dc(&panel);
-    for (int y = 0; y < size.height(); y += tile.height()) {
-        for (int x = 0; x < size.width(); x += tile.width()) {
-            const int w = std::min(tile.width(), size.width() - x);
-            const int h = std::min(tile.height(), size.height() - y);
-            dc.drawPixmap(x, y, tile, 0, 0, w, h);
-        }
-    }
-    const QPixmap emblem(QStringLiteral(":/bitmaps/134.png"));
+    dc.drawTiledPixmap(QRect(QPoint(0, 0), size), tile);
+    const QPixmap emblem = CPicture::Render(QStringLiteral(":/pictures/emblem.svg"), QSize(54, 54), pixelRatio);
     if (!emblem.isNull())
-        dc.drawPixmap(size.width() - emblem.width() - 16, 16, emblem);
+        dc.drawPixmap(size.width() - 54 - 16, 16, emblem);
     return panel;
 }

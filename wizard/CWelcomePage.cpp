@@ -20,7 +20,7 @@ bool CWelcomePage::OnInitDialog()
 {
     CPropertyPage::OnInitDialog();
     m_title.SetFont(static_cast<CTavroSheet*>(GetSheet())->m_fontWelcomeTitle);
-    m_bmpPanel = CPanelPicture::Compose(GetDlgItemRect(IDC_PANEL).size());
+    m_bmpPanel = CPanelPicture::Compose(GetDlgItemRect(IDC_PANEL).size(), GetPixelRatio());
     SetDlgItemImage(IDC_PANEL, m_bmpPanel);
     m_link.SetLinkTarget(QString::fromLatin1(kMakerSite));
     return true;

@@ -1,7 +1,7 @@
+#include "CPicture.h"
 #include "CTavroApp.h"
 
 #include <QApplication>
-#include <QIcon>
 
 namespace {
 CTavroApp theApp;
@@ -13,7 +13,7 @@ int main(int argc, char* argv[])
     QApplication::setApplicationName(QStringLiteral("Tavro"));
     QApplication::setOrganizationName(QStringLiteral("Veltra"));
     QApplication::setApplicationVersion(QStringLiteral("1.0.0"));
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/128.png")));
+    QApplication::setWindowIcon(CPicture::AppIcon());
     theApp.InitInstance();
     return 0;
 }

@@ -1,7 +1,10 @@
 // Walks the wizard once through every page and saves a picture of each into the directory
 // given as the first argument, then makes a real run on a generated list and saves the
-// processing page while it works and the completion page. Not a test: run it on a display
-// (e.g. under xvfb-run).
+// processing page while it works and the completion page. It does so four times, each in a
+// process of its own: with a light and a dark theme (DIR/light, DIR/dark), at scale 1
+// (NAME.png) and 2 (NAME@2x.png, QT_SCALE_FACTOR=2). The font is DejaVu Sans 10 pt, a common
+// desktop font. Not a test: run it on a display (e.g. under xvfb-run).
+//   tavro_wizard_screenshots DIR
 #include "CChooseItemsPage.h"
 #include "CCompletionPage.h"
 #include "CExtractPage.h"
@@ -16,6 +19,8 @@
 #include "CWizardDriver.h"
 
 #include <QApplication>
+#include <QPalette>
+#include <QProcess>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -27,7 +32,49 @@ using C = CChooseItemsPage;
 void Save(CWizardDriver& wizard, const QString& dir, const QString& name)
 {
     QCoreApplication::processEvents();
-    wizard.sheet.GetWindow()->grab().save(QDir(dir).filePath(name + QStringLiteral(".png")));
+    QWidget* window = wizard.sheet.GetWindow();
+    const QString suffix = window->devicePixelRatioF() > 1
+                               ? QStringLiteral("@%1x").arg(qRound(window->devicePixelRatioF()))
+                               : QString();
+    window->grab().save(QDir(dir).filePath(name + suffix + QStringLiteral(".png")));
+}
+
+QPalette DarkPalette()
+{
+    QPalette dark;
+    dark.setColor(QPalette::Window, QColor(53, 53, 53));
+    dark.setColor(QPalette::WindowText, Qt::white);
+    dark.setColor(QPalette::Base, QColor(42, 42, 42));
+    dark.setColor(QPalette::AlternateBase, QColor(66, 66, 66));
+    dark.setColor(QPalette::Text, Qt::white);
+    dark.setColor(QPalette::Button, QColor(53, 53, 53));
+    dark.setColor(QPalette::ButtonText, Qt::white);
+    dark.setColor(QPalette::Link, QColor(42, 130, 218));
+    dark.setColor(QPalette::LinkVisited, QColor(160, 120, 230));
+    dark.setColor(QPalette::Highlight, QColor(42, 130, 218));
+    dark.setColor(QPalette::HighlightedText, Qt::black);
+    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        dark.setColor(QPalette::Disabled, role, QColor(127, 127, 127));
+    return dark;
+}
+
+// Runs this program once per theme and scale.
+int RunVariants(const char* program, const QString& dir)
+{
+    for (const char* theme : {"light", "dark"}) {
+        for (const char* scale : {"1", "2"}) {
+            QProcess variant;
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            environment.insert(QStringLiteral("QT_SCALE_FACTOR"), QString::fromLatin1(scale));
+            variant.setProcessEnvironment(environment);
+            variant.setProcessChannelMode(QProcess::ForwardedChannels);
+            variant.start(QString::fromLocal8Bit(program),
+                          {dir, QStringLiteral("--theme"), QString::fromLatin1(theme)});
+            if (!variant.waitForFinished(-1) || variant.exitCode() != 0)
+                return 1;
+        }
+    }
+    return 0;
 }
 
 // Runs the event loop until `done` holds or the time is up.
@@ -103,8 +150,16 @@ void RealRun(const QString& dir)
 
 int main(int argc, char* argv[])
 {
+    const QString root = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".");
+    if (argc < 4)
+        return RunVariants(argv[0], root);
+    const bool dark = QString::fromLatin1(argv[3]) == QLatin1String("dark");
+
     QApplication application(argc, argv);
-    const QString dir = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".");
+    QApplication::setFont(QFont(QStringLiteral("DejaVu Sans"), 10));
+    if (dark)
+        QApplication::setPalette(DarkPalette());
+    const QString dir = QDir(root).filePath(dark ? QStringLiteral("dark") : QStringLiteral("light"));
     QDir().mkpath(dir);
 
     CWizardDriver wizard;

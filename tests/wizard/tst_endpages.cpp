@@ -3,14 +3,22 @@
 #include "CChooseItemsPage.h"
 #include "CCompletionPage.h"
 #include "CHyperLink.h"
+#include "CPanelPicture.h"
+#include "CPicture.h"
 #include "CWelcomePage.h"
 #include "CWizardDriver.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QFileInfo>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTest>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
 
 namespace {
 using C = CChooseItemsPage;
@@ -27,6 +35,51 @@ QStringList Picture(const QImage& image)
     }
     return rows;
 }
+
+// A dark theme as desktops ship it; its link colour can be left at the default blue.
+QPalette DarkPalette(const QColor& link = QColor(42, 130, 218))
+{
+    QPalette dark;
+    dark.setColor(QPalette::Window, QColor(53, 53, 53));
+    dark.setColor(QPalette::WindowText, Qt::white);
+    dark.setColor(QPalette::Base, QColor(42, 42, 42));
+    dark.setColor(QPalette::AlternateBase, QColor(66, 66, 66));
+    dark.setColor(QPalette::Text, Qt::white);
+    dark.setColor(QPalette::Button, QColor(53, 53, 53));
+    dark.setColor(QPalette::ButtonText, Qt::white);
+    dark.setColor(QPalette::Link, link);
+    dark.setColor(QPalette::LinkVisited, link == QColor(Qt::blue) ? QColor(128, 0, 128) : QColor(160, 120, 230));
+    dark.setColor(QPalette::Highlight, QColor(42, 130, 218));
+    dark.setColor(QPalette::HighlightedText, Qt::black);
+    return dark;
+}
+
+// The contrast ratio of two colours as readability guidelines define it (1 to 21).
+double Contrast(const QColor& a, const QColor& b)
+{
+    const auto luminance = [](const QColor& c) {
+        const auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+    };
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// Installs a palette for the application for as long as it lives.
+class CThemeScope
+{
+public:
+    explicit CThemeScope(const QPalette& palette)
+        : m_saved(QApplication::palette())
+    {
+        QApplication::setPalette(palette);
+    }
+    ~CThemeScope() { QApplication::setPalette(m_saved); }
+
+private:
+    QPalette m_saved;
+};
 
 QStringList Blank(int from, int to)
 {
@@ -47,9 +100,16 @@ private slots:
     void completionText();
     void resultsFocusShowsTheStart();
     void completionPanelHasTileAndEmblem();
+    void picturesSharpAtEveryScale_data();
+    void picturesSharpAtEveryScale();
+    void iconHasTheWholeSet();
     void linkShowsHostOpensAddress();
     void linkVisitedAfterASuccessfulOpen();
     void linkFailureBeepsAndExplains();
+    void linkColoursFollowTheTheme_data();
+    void linkColoursFollowTheTheme();
+    void indicatorMarksInTheTextColour();
+    void darkThemeTextsAreReadable();
 };
 
 void TestEndPages::indicatorPixels15x16()
@@ -166,13 +226,83 @@ void TestEndPages::completionPanelHasTileAndEmblem()
     sheet.SetActivePage(sheet.m_pCompletionPage);
     const QImage panel = sheet.m_pCompletionPage->m_bmpPanel.toImage();
     QCOMPARE(panel.size(), sheet.m_pCompletionPage->GetDlgItemRect(CCompletionPage::IDC_PANEL).size());
-    const QImage tile(QStringLiteral(":/bitmaps/133.png"));
-    const QImage emblem(QStringLiteral(":/bitmaps/134.png"));
+    const QImage tile = CPicture::Render(QStringLiteral(":/pictures/panel-tile.svg"), QSize(240, 240), 1).toImage();
+    const QImage emblem = CPicture::Render(QStringLiteral(":/pictures/emblem.svg"), QSize(54, 54), 1).toImage();
     QVERIFY(panel.height() > tile.height()); // the tile repeats downwards
     QCOMPARE(panel.pixel(3, tile.height() + 5), tile.pixel(3, 5));
     const int left = panel.width() - emblem.width() - 16;
     QCOMPARE(panel.pixel(left + 27, 16 + 27), emblem.pixel(27, 27));
     QCOMPARE(panel.pixel(left + 53, 16), emblem.pixel(53, 0));
+}
+
+void TestEndPages::picturesSharpAtEveryScale_data()
+{
+    QTest::addColumn<int>("ratio");
+    for (int ratio : {1, 2, 3})
+        QTest::addRow("%dx", ratio) << ratio;
+}
+
+void TestEndPages::picturesSharpAtEveryScale()
+{
+    QFETCH(int, ratio);
+    // Counts the ratio x ratio blocks of device pixels that are not of one colour: a picture
+    // enlarged from its 1x pixels has none.
+    const auto detailedBlocks = [ratio](const QImage& image) {
+        int blocks = 0;
+        for (int y = 0; y + ratio <= image.height(); y += ratio) {
+            for (int x = 0; x + ratio <= image.width(); x += ratio) {
+                bool uniform = true;
+                for (int i = 0; i < ratio * ratio && uniform; ++i)
+                    uniform = image.pixel(x + i % ratio, y + i / ratio) == image.pixel(x, y);
+                blocks += uniform ? 0 : 1;
+            }
+        }
+        return blocks;
+    };
+    const QSize header(52, 56); // a header control at 9 pt: the picture is stretched over it
+    for (const auto& [name, size] : {std::pair{"header", header}, std::pair{"emblem", QSize(54, 54)}}) {
+        const QPixmap picture = CPicture::Render(QStringLiteral(":/pictures/%1.svg").arg(QLatin1String(name)), size, ratio);
+        QCOMPARE(picture.devicePixelRatio(), qreal(ratio));
+        QCOMPARE(picture.size(), size * ratio);
+        QCOMPARE(picture.deviceIndependentSize(), QSizeF(size));
+        if (ratio > 1)
+            QVERIFY2(detailedBlocks(picture.toImage()) > 20, name); // edges drawn at device resolution
+    }
+
+    // The tile's dotted lines sit on whole pixels: at every ratio the same crisp dots, not blurred.
+    const QImage tile1 = CPicture::Render(QStringLiteral(":/pictures/panel-tile.svg"), QSize(240, 240), 1).toImage();
+    const QImage tile = CPicture::Render(QStringLiteral(":/pictures/panel-tile.svg"), QSize(240, 240), ratio).toImage();
+    QCOMPARE(tile.size(), QSize(240, 240) * ratio);
+    QCOMPARE(detailedBlocks(tile), 0);
+    for (int y = 0; y < 240; y += 3) {
+        for (int x = 0; x < 240; ++x)
+            QCOMPARE(tile.pixel(x * ratio, y * ratio), tile1.pixel(x, y));
+    }
+
+    const QPixmap panel = CPanelPicture::Compose(QSize(190, 320), ratio);
+    QCOMPARE(panel.deviceIndependentSize(), QSizeF(190, 320));
+    QCOMPARE(panel.size(), QSize(190, 320) * ratio);
+    const QImage emblem = CPicture::Render(QStringLiteral(":/pictures/emblem.svg"), QSize(54, 54), ratio).toImage();
+    const QImage composed = panel.toImage();
+    QCOMPARE(composed.pixel((190 - 54 - 16 + 27) * ratio, (16 + 27) * ratio), emblem.pixel(27 * ratio, 27 * ratio));
+    QCOMPARE(composed.pixel(3 * ratio, (240 + 5) * ratio), tile.pixel(3 * ratio, 5 * ratio));
+}
+
+void TestEndPages::iconHasTheWholeSet()
+{
+    // Built in, the set the desktop entry's theme icon is installed from.
+    QIcon builtIn;
+    for (int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
+        const QImage image(QStringLiteral(":/icons/hicolor/%1x%1/apps/tavro.png").arg(size));
+        QCOMPARE(image.size(), QSize(size, size));
+        QVERIFY(image.hasAlphaChannel());
+        QCOMPARE(qAlpha(image.pixel(0, 0)), 0);                 // a rounded square
+        QCOMPARE(qAlpha(image.pixel(size / 2, size / 2)), 255);
+    }
+    const QIcon icon = CPicture::AppIcon();
+    QVERIFY(!icon.isNull());
+    QCOMPARE(icon.pixmap(QSize(256, 256)).size(), QSize(256, 256));
+    QCOMPARE(icon.pixmap(QSize(16, 16)).size(), QSize(16, 16));
 }
 
 void TestEndPages::linkShowsHostOpensAddress()
@@ -240,6 +370,104 @@ void TestEndPages::linkFailureBeepsAndExplains()
     QVERIFY(!link.m_bVisited);
     label->clearFocus();
     QCOMPARE(label->palette().color(QPalette::WindowText), CHyperLink::kLinkColour);
+}
+
+void TestEndPages::linkColoursFollowTheTheme_data()
+{
+    QTest::addColumn<QPalette>("palette");
+    QTest::addColumn<QColor>("link");    // invalid: any readable colour of the described hue
+    QTest::addColumn<QColor>("visited");
+
+    QTest::newRow("light: the described colours") << QApplication::palette() << CHyperLink::kLinkColour
+                                                  << CHyperLink::kVisitedColour;
+    QTest::newRow("dark: the theme's link colours") << DarkPalette() << QColor(42, 130, 218) << QColor(160, 120, 230);
+    QTest::newRow("dark, blue left as it was: made light") << DarkPalette(Qt::blue) << QColor() << QColor();
+}
+
+void TestEndPages::linkColoursFollowTheTheme()
+{
+    QFETCH(QPalette, palette);
+    QFETCH(QColor, link);
+    QFETCH(QColor, visited);
+    const CThemeScope theme(palette);
+    CWizardDriver wizard;
+    CHyperLink& hyperLink = wizard.sheet.m_pWelcomePage->m_link;
+    QLabel* label = hyperLink.GetWidget();
+    const QColor background = palette.color(QPalette::Base);
+    const auto check = [&](const QColor& expected, const QColor& described) {
+        const QColor shown = label->palette().color(QPalette::WindowText);
+        if (expected.isValid()) {
+            QCOMPARE(shown, expected);
+        } else {
+            QVERIFY2(Contrast(shown, background) >= 3, qPrintable(shown.name()));
+            QCOMPARE(shown.hslHue(), described.hslHue());
+        }
+    };
+    check(link, CHyperLink::kLinkColour);
+    hyperLink.VisitLink();
+    QVERIFY(hyperLink.m_bVisited);
+    check(visited, CHyperLink::kVisitedColour);
+}
+
+void TestEndPages::indicatorMarksInTheTextColour()
+{
+    QLabel label;
+    QPalette palette = DarkPalette();
+    label.setPalette(palette);
+    label.resize(15, 16);
+    CArrowCheckStatic indicator;
+    indicator.Attach(&label);
+    indicator.SetState(CArrowCheckStatic::StateCheck, true);
+    const QImage image = label.grab().toImage();
+    int marks = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor pixel = image.pixelColor(x, y);
+            QVERIFY(pixel == palette.color(QPalette::Window) || pixel == QColor(Qt::white));
+            marks += pixel == QColor(Qt::white);
+        }
+    }
+    QCOMPARE(marks, 27); // the 15 x 16 check mark of the light theme, in white
+}
+
+void TestEndPages::darkThemeTextsAreReadable()
+{
+    const CThemeScope theme(DarkPalette());
+    CWizardDriver wizard;
+    CTavroSheet& sheet = wizard.sheet;
+    wizard.ChooseSingle({C::IDC_FILTER});
+    const QList<CPropertyPage*> pages{sheet.m_pWelcomePage, sheet.m_pChooseItemsPage, sheet.GetPage(2),
+                                      sheet.m_pCompletionPage};
+    for (CPropertyPage* page : pages) {
+        sheet.SetActivePage(page);
+        QCoreApplication::processEvents();
+        const QImage shot = page->GetWindow()->grab().toImage();
+        int texts = 0;
+        for (const QWidget* control : page->GetWindow()->findChildren<QWidget*>()) {
+            const auto* label = qobject_cast<const QLabel*>(control);
+            const auto* button = qobject_cast<const QAbstractButton*>(control);
+            const bool hasText = (label && !label->text().isEmpty()) || button;
+            if (!control->isVisible() || !hasText)
+                continue;
+            // The background is the colour most of the box shows; the text must stand out of it.
+            const QRect box = control->geometry();
+            std::map<QRgb, int> counts;
+            for (int y = box.top(); y <= box.bottom(); ++y) {
+                for (int x = box.left(); x <= box.right(); ++x)
+                    ++counts[shot.pixel(x, y)];
+            }
+            const QColor background = QColor::fromRgb(
+                std::max_element(counts.begin(), counts.end(), [](const auto& a, const auto& b) { return a.second < b.second; })->first);
+            const QColor text = control->palette().color(control->foregroundRole());
+            const QString what = QStringLiteral("page %1, \"%2\": %3 on %4").arg(page->GetTemplateId())
+                .arg(label ? label->text() : button->text(), text.name(), background.name());
+            // Texts as guidelines ask for them; the link, underlined, as its own theme colours it.
+            QVERIFY2(Contrast(text, background) >= (control == sheet.m_pWelcomePage->m_link.GetWidget() ? 3 : 4.5),
+                     qPrintable(what));
+            ++texts;
+        }
+        QVERIFY(texts >= 3);
+    }
 }
 
 QTEST_MAIN(TestEndPages)

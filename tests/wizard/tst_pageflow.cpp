@@ -325,7 +325,7 @@ void TestPageFlow::interiorPagesShareTheFrame()
     CSingleListPage* page = wizard.sheet.m_pSingleListPage;
     const QPixmap& header = wizard.sheet.m_pChooseItemsPage->m_bmpHeader;
     QVERIFY(!header.isNull());
-    QCOMPARE(header.size(), page->GetDlgItemRect(CInteriorPage::IDC_HEADER_IMAGE).size());
+    QCOMPARE(header.deviceIndependentSize(), QSizeF(page->GetDlgItemRect(CInteriorPage::IDC_HEADER_IMAGE).size()));
 
     auto* image = qobject_cast<QLabel*>(page->GetDlgItem(CInteriorPage::IDC_HEADER_IMAGE));
     QVERIFY(image);
