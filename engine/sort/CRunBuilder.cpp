@@ -3,6 +3,7 @@
 #include "core/CEngineError.h"
 #include "core/CRandomGenerator.h"
 #include "sort/BothCores.h"
+#include "sort/CMergeRandom.h"
 #include "sort/CRunWriter.h"
 #include "sort/CopyBytes.h"
 
@@ -165,14 +166,15 @@ void CRunBuilder::Order(LineEntry* entries, std::size_t n, const char* limit)
     if (n == 0)
         return;
     if (m_order == ListOrder::Random) {
-        // Fisher-Yates from the job's generator. The partners are drawn a few steps ahead (in
-        // the same order) so that their entries are fetched meanwhile.
+        // Fisher-Yates from a fast generator seeded by the job's. The partners are drawn a few
+        // steps ahead (in the same order) so that their entries are fetched meanwhile.
+        CMergeRandom random(m_random.Next64());
         constexpr std::size_t kDraws = 16;
         std::size_t partner[kDraws];
         for (std::size_t i = n - 1; i > 0;) {
             std::size_t steps = std::min(kDraws, i);
             for (std::size_t s = 0; s < steps; ++s) {
-                partner[s] = std::size_t(m_random.Below(i - s + 1));
+                partner[s] = std::size_t(random.Below(i - s + 1));
                 __builtin_prefetch(&entries[partner[s]]);
             }
             for (std::size_t s = 0; s < steps; ++s, --i)

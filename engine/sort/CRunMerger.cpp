@@ -154,33 +154,35 @@ CRunMerger::Result CRunMerger::Shuffle(const std::vector<CMergeInput>& inputs, C
     auto cursors = OpenCursors(inputs, ListOrder::Random, m_bufferSize);
     const std::size_t k = cursors.size();
 
-    // Remaining lines per input in a Fenwick tree, so that the input holding the r-th remaining
-    // line is found in log k steps.
+    // Remaining lines per input in a complete binary tree of sums (leaves at size .. 2 size - 1),
+    // so that the input holding the r-th remaining line is found in log k steps. Both walks
+    // take the same number of steps every time and the descent has no branch: which way it
+    // goes is a coin toss the processor could not predict.
     std::size_t size = 1;
-    while (size < k)
+    unsigned levels = 0;
+    while (size < k) {
         size <<= 1;
-    std::vector<std::uint64_t> tree(size + 1, 0);
-    std::uint64_t remaining = 0;
-    auto add = [&](std::size_t i, std::int64_t delta) {
-        for (std::size_t at = i + 1; at <= size; at += at & (~at + 1))
-            tree[at] = std::uint64_t(std::int64_t(tree[at]) + delta);
-    };
-    for (std::size_t i = 0; i < k; ++i) {
-        add(i, std::int64_t(inputs[i].lines));
-        remaining += inputs[i].lines;
+        ++levels;
     }
+    std::vector<std::uint64_t> tree(2 * size, 0);
+    for (std::size_t i = 0; i < k; ++i)
+        tree[size + i] = inputs[i].lines;
+    for (std::size_t n = size - 1; n >= 1; --n)
+        tree[n] = tree[2 * n] + tree[2 * n + 1];
+    std::uint64_t remaining = tree[1];
     while (remaining > 0) {
         std::uint64_t r = random.Below(remaining);
-        std::size_t at = 0;
-        for (std::size_t step = size; step > 0; step >>= 1) {
-            if (at + step <= size && tree[at + step] <= r) {
-                at += step;
-                r -= tree[at];
-            }
+        std::size_t node = 1;
+        for (unsigned level = 0; level < levels; ++level) {
+            const std::uint64_t left = tree[2 * node];
+            const std::uint64_t right = -std::uint64_t(left <= r);
+            r -= left & right;
+            node = 2 * node + (right & 1);
         }
-        const std::size_t i = at; // input i holds the drawn line
-        add(i, -1);
+        for (std::size_t n = node; n >= 1; n >>= 1)
+            --tree[n];
         --remaining;
+        const std::size_t i = node - size; // input i holds the drawn line
         CRunCursor& c = *cursors[i];
         while (!c.HasLine()) {
             if (!c.NeedsRefill())
