@@ -77,38 +77,40 @@ int RightLimit(const QRect& rect, const QWidget* self, const std::vector<QWidget
 
 void CTextFit::Fit(const std::vector<Box>& boxes, const std::vector<QWidget*>& controls, int pageWidth)
 {
+    const auto isOneLineLabel = [&](const QWidget* w) {
+        for (const Box& b : boxes) {
+            if (b.control == w)
+                return b.oneLine && qobject_cast<const QLabel*>(w) != nullptr;
+        }
+        return false;
+    };
     for (const Box& box : boxes) {
         QWidget* control = box.control;
         const QRect rect = control->geometry();
         const bool wraps = !box.oneLine && qobject_cast<QLabel*>(control)
                         && static_cast<QLabel*>(control)->wordWrap();
         const int needed = wraps ? 0 : NeededWidth(control);
+        QWidget* obstacle = nullptr;
+        int limit = RightLimit(rect, control, controls, pageWidth, &obstacle);
+
+        if (!wraps && needed > 0 && obstacle && isOneLineLabel(control) && isOneLineLabel(obstacle)) {
+            // A label whose text the next one continues (a link after its lead-in, a value
+            // after its name): the texts stay a blank apart, the next one moving right as far as
+            // its own row allows.
+            const bool endsWithBlank = static_cast<QLabel*>(control)->text().endsWith(QLatin1Char(' '));
+            const int gap = endsWithBlank ? 0 : control->fontMetrics().horizontalAdvance(QLatin1Char(' '));
+            const QRect o = obstacle->geometry();
+            QWidget* beyond = nullptr;
+            const int room = RightLimit(o, obstacle, controls, pageWidth, &beyond) - (o.right() + 1);
+            const int shift = qMin(rect.left() + needed + gap - limit, room);
+            if (shift > 0) {
+                obstacle->move(o.left() + shift, o.top());
+                limit += shift;
+            }
+        }
         if (wraps ? WrapFits(control, rect.width()) : needed <= rect.width())
             continue;
 
-        QWidget* obstacle = nullptr;
-        int limit = RightLimit(rect, control, controls, pageWidth, &obstacle);
-        if (!wraps && needed > limit - rect.left() && obstacle) {
-            // A one-line label that continues the text (a link after its lead-in, a value after
-            // its name) makes room by moving right, as far as its own row allows.
-            const auto isOneLineLabel = [&](const QWidget* w) {
-                for (const Box& b : boxes) {
-                    if (b.control == w)
-                        return b.oneLine && qobject_cast<const QLabel*>(w) != nullptr;
-                }
-                return false;
-            };
-            if (isOneLineLabel(obstacle)) {
-                const QRect o = obstacle->geometry();
-                QWidget* beyond = nullptr;
-                const int room = RightLimit(o, obstacle, controls, pageWidth, &beyond) - (o.right() + 1);
-                const int shift = qMin(needed - (limit - rect.left()), room);
-                if (shift > 0) {
-                    obstacle->move(o.left() + shift, o.top());
-                    limit += shift;
-                }
-            }
-        }
         int width = qMin(needed, limit - rect.left());
         if (wraps) {
             // The narrowest width, up to the limit, at which the wrapped text fits its height.
