@@ -54,3 +54,34 @@ compare() {
     r = a / b; verdict = (t == "") ? "" : (r <= t ? "  (target <= " t ": met)" : "  (target <= " t ": MISSED)");
     printf "%-40s ours %8.3f s   peer %8.3f s   ratio %.3f%s   peak %s MB\n", l, a, b, r, verdict, m }'
 }
+
+# paired LABEL OURS_CMD PEER_CMD TARGET [PREP_CMD]: runs ours and the peer in turn RUNS times
+# (ours, peer, ours, peer...: a drift of the machine's speed hits both alike), each after
+# PREP_CMD, and prints both medians of wall time, the median of the per-pair ratios against the
+# target, and both peaks of memory.
+paired() {
+  local label=$1 ours=$2 peer=$3 target=$4 prep=${5:-true} i t
+  local -a a=() b=() ma=() mb=()
+  for ((i = 0; i < RUNS; i++)); do
+    bash -c "$prep"
+    t=$( { /usr/bin/time -f "%e %M" bash -c "$ours" >/dev/null 2>/dev/null; } 2>&1 | tail -1)
+    a+=("${t% *}"); ma+=("${t#* }")
+    bash -c "$prep"
+    t=$( { /usr/bin/time -f "%e %M" bash -c "$peer" >/dev/null 2>/dev/null; } 2>&1 | tail -1)
+    b+=("${t% *}"); mb+=("${t#* }")
+  done
+  python3 - "$label" "$target" "${a[*]}" "${b[*]}" "${ma[*]}" "${mb[*]}" <<'PY'
+import statistics, sys
+label, target = sys.argv[1], float(sys.argv[2])
+a, b, ma, mb = ([float(x) for x in s.split()] for s in sys.argv[3:7])
+ratio = statistics.median(x / y for x, y in zip(a, b))
+verdict = "met" if ratio <= target else "MISSED"
+print(f"{label:<30} ours {statistics.median(a):8.2f} s   peer {statistics.median(b):8.2f} s   "
+      f"ratio {ratio:.3f} (target <= {target}: {verdict})   peak ours {max(ma)/1024:.0f} MB, peer {max(mb)/1024:.0f} MB")
+PY
+}
+
+# written_mb COMMAND: the MB the command passed to write calls (temporary files and output).
+written_mb() {
+  "$BENCH_DIR/iobytes.py" bash -c "exec $1" 2>&1 >/dev/null | tail -1 | awk '{printf "%.0f", $1 / 1e6}'
+}

@@ -1,45 +1,43 @@
 #!/usr/bin/env bash
-# Sort by email, sort by domain, duplicate removal and randomize on a list of 10,000,000 lines,
-# each against its GNU peer with the same 20 MB of sort memory. Prints medians, the ratio and
-# our peak memory at 1M and 10M lines. RUNS=n sets the runs per median (default 5).
+# Sort by email, by domain, with duplicate removal, and randomize, each against its GNU peer,
+# in paired runs (ours, peer, ours, peer...). Prints medians, the median ratio against the
+# target, both peaks of memory, and the bytes we write (runs plus the merge's output: at most
+# twice the list when the runs merge in one pass). RUNS=n sets the pairs (default 5).
+#   bench/sort.sh              10M lines (222 MB) against the peers with 20 MB of sort memory
+#   SIZE=100m bench/sort.sh    100M lines (2.5 GB) against sort -S 120M --parallel=2 and shuf
+# At 100M lines much of the temporary data stays in the page cache of a machine with 24 GB.
 . "$(dirname "$0")/common.sh"
 build_tavro
-BIG=$(gen_list list-10m.txt 10000000)
-SMALL=$(gen_list list-1m.txt 1000000)
+SIZE="${SIZE:-10m}"
 # SORT_OUT picks another directory for the outputs (and so, by its filesystem, the temporary files).
 OUT="${SORT_OUT:-$DATA/out-sort}"
 mkdir -p "$OUT"
 export LC_ALL=C
+rmout="rm -f $OUT/ours.txt $OUT/peer.txt"
 
-# Each output file is removed before every timed run, for ours and the peer alike.
-median_prep() {
-  local cmd=$1 out=$2 csv
-  csv=$(mktemp)
-  hyperfine --style none --warmup 1 --runs "$RUNS" --prepare "rm -f $out" --export-csv "$csv" "$cmd" >/dev/null 2>&1 ||
-    { echo "failed: $cmd" >&2; rm -f "$csv"; return 1; }
-  awk -F, 'NR==2 {print $(NF-4)}' "$csv" # median; the command itself may hold commas
-  rm -f "$csv"
-}
-
-# case LABEL TAVRO_OPTIONS PEER_CMD(with LIST and OUTFILE) TARGET
-run_case() {
-  local label=$1 options=$2 peer=$3 target=$4
-  local ours="$CLI -q $options -o $OUT/ours.txt $BIG"
-  local peerCmd=${peer//LIST/$BIG}
-  peerCmd=${peerCmd//OUTFILE/$OUT/peer.txt}
-  local a b m1 m10
-  a=$(median_prep "$ours" "$OUT/ours.txt")
-  b=$(median_prep "$peerCmd" "$OUT/peer.txt")
-  m10=$(peak_mb "rm -f $OUT/ours.txt; $ours")
-  m1=$(peak_mb "rm -f $OUT/small.txt; $CLI -q $options -o $OUT/small.txt $SMALL")
-  awk -v l="$label" -v a="$a" -v b="$b" -v t="$target" -v m1="$m1" -v m10="$m10" 'BEGIN {
-    r = a / b; verdict = r <= t ? "met" : "MISSED";
-    printf "%-28s ours %7.3f s   peer %7.3f s   ratio %.3f (target <= %s: %s)   peak %s MB at 1M, %s MB at 10M\n",
-           l, a, b, r, t, verdict, m1, m10 }'
-}
-
-# Outputs first: identical bytes where the output is deterministic.
+# Identical bytes where the output is deterministic.
 check() { if cmp -s "$1" "$2"; then echo "  $3: identical"; else echo "  $3: DIFFERENT"; fi; }
+
+if [[ "$SIZE" == 100m ]]; then
+  LIST=$(gen_list list-100m.txt 100000000)
+  echo "outputs on $(wc -l < "$LIST") lines ($(($(stat -c %s "$LIST") / 1000000)) MB):"
+  "$CLI" -q --sort email -o "$OUT/ours.txt" "$LIST" >/dev/null
+  sort -S 120M --parallel=2 "$LIST" -o "$OUT/peer.txt"
+  check "$OUT/ours.txt" "$OUT/peer.txt" "sort by email = LC_ALL=C sort"
+  eval "$rmout"
+  echo "  bytes written by the sort: $(written_mb "$CLI -q --sort email -o $OUT/ours.txt $LIST") MB"
+  echo "  bytes written by randomize: $(written_mb "$CLI -q --randomize -o $OUT/ours.txt $LIST") MB"
+  eval "$rmout"
+  echo "times (median of $RUNS pairs):"
+  paired "sort by email" "$CLI -q --sort email -o $OUT/ours.txt $LIST" \
+    "sort -S 120M --parallel=2 $LIST -o $OUT/peer.txt" 0.5 "$rmout"
+  paired "randomize" "$CLI -q --randomize -o $OUT/ours.txt $LIST" "shuf $LIST -o $OUT/peer.txt" 0.6 "$rmout"
+  eval "$rmout"
+  exit 0
+fi
+
+BIG=$(gen_list list-10m.txt 10000000)
+SMALL=$(gen_list list-1m.txt 1000000)
 echo "outputs on $(wc -l < "$BIG") lines:"
 "$CLI" -q --sort email -o "$OUT/ours.txt" "$BIG" >/dev/null
 sort -S 20M "$BIG" -o "$OUT/peer.txt"
@@ -57,11 +55,16 @@ check "$OUT/ours.txt" "$OUT/peer.txt" "dedupe = sort | keep first of each case-f
 sort -S 20M "$OUT/ours.txt" -o "$OUT/ours.txt"
 sort -S 20M "$BIG" -o "$OUT/peer.txt"
 check "$OUT/ours.txt" "$OUT/peer.txt" "randomize is a permutation of the input"
-rm -f "$OUT/ours.txt" "$OUT/peer.txt" "$OUT/small.txt"
+eval "$rmout"
+echo "  bytes written by the sort: $(written_mb "$CLI -q --sort email -o $OUT/ours.txt $BIG") MB"
+echo "  peak at 1M lines: $(peak_mb "$CLI -q --sort email -o $OUT/ours.txt $SMALL") MB"
+eval "$rmout"
 
-echo "times (median of $RUNS):"
-run_case "sort by email" "--sort email" "sort -S 20M LIST -o OUTFILE" 0.5
-run_case "sort by domain" "--sort domain" "sort -S 20M -t@ -k2 -k1,1 LIST -o OUTFILE" 0.35
-run_case "sort by email, dedupe" "--sort email --dedupe" "sort -u -S 20M LIST -o OUTFILE" 0.5
-run_case "randomize" "--randomize" "shuf LIST -o OUTFILE" 0.7
-rm -f "$OUT/ours.txt" "$OUT/peer.txt" "$OUT/small.txt"
+echo "times (median of $RUNS pairs):"
+paired "sort by email" "$CLI -q --sort email -o $OUT/ours.txt $BIG" "sort -S 20M $BIG -o $OUT/peer.txt" 0.4 "$rmout"
+paired "sort by domain" "$CLI -q --sort domain -o $OUT/ours.txt $BIG" \
+  "sort -S 20M -t@ -k2 -k1,1 $BIG -o $OUT/peer.txt" 0.3 "$rmout"
+paired "sort by email, dedupe" "$CLI -q --sort email --dedupe -o $OUT/ours.txt $BIG" \
+  "sort -u -S 20M $BIG -o $OUT/peer.txt" 0.4 "$rmout"
+paired "randomize" "$CLI -q --randomize -o $OUT/ours.txt $BIG" "shuf $BIG -o $OUT/peer.txt" 0.6 "$rmout"
+eval "$rmout"

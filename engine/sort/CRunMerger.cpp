@@ -2,6 +2,7 @@
 
 #include "core/CEngineError.h"
 #include "sort/CMergeOutput.h"
+#include "sort/CLoserTree.h"
 #include "sort/CMergeRandom.h"
 #include "sort/CRunCursor.h"
 
@@ -74,8 +75,7 @@ CRunMerger::Result CRunMerger::MergeIn(const std::vector<CMergeInput>& inputs, C
         return c.HasLine();
     };
 
-    // The tree has a power-of-two number of leaves; leaves past the inputs, and inputs that
-    // have ended, stand for a line after every other.
+    // Ended inputs, and leaves past the inputs, have no key: they count as after every line.
     std::size_t leaves = 1;
     while (leaves < k)
         leaves <<= 1;
@@ -94,21 +94,7 @@ CRunMerger::Result CRunMerger::MergeIn(const std::vector<CMergeInput>& inputs, C
         int c = sortkey::CompareIn<Order>(*key[a], *key[b]);
         return c < 0 || (c == 0 && a < b);
     };
-    // loser[node] for the inner nodes 1 .. leaves-1; the winner is kept apart.
-    std::vector<std::size_t> loser(leaves, 0);
-    std::size_t winner = 0;
-    {
-        std::vector<std::size_t> best(2 * leaves);
-        for (std::size_t i = 0; i < leaves; ++i)
-            best[leaves + i] = i;
-        for (std::size_t node = leaves - 1; node >= 1; --node) {
-            std::size_t a = best[2 * node], b = best[2 * node + 1];
-            bool aFirst = less(a, b);
-            best[node] = aFirst ? a : b;
-            loser[node] = aFirst ? b : a;
-        }
-        winner = best[1];
-    }
+    CLoserTree<decltype(less)> tree(k, less);
 
     const char* last = nullptr;
     std::uint32_t lastLength = 0;
@@ -116,7 +102,7 @@ CRunMerger::Result CRunMerger::MergeIn(const std::vector<CMergeInput>& inputs, C
         last = before->data();
         lastLength = std::uint32_t(before->size());
     }
-    while (key[winner]) {
+    for (std::size_t winner = tree.Winner(); key[winner]; winner = tree.Winner()) {
         const SortKey& line = *key[winner];
         if (rule != DuplicateRule::Keep && last && line.length == lastLength &&
             (rule == DuplicateRule::Identical ? std::memcmp(line.text, last, line.length) == 0
@@ -134,13 +120,7 @@ CRunMerger::Result CRunMerger::MergeIn(const std::vector<CMergeInput>& inputs, C
                 return result;
             key[winner] = nullptr;
         }
-        // Replay the winner's path: at each node the smaller goes up, the larger stays.
-        std::size_t w = winner;
-        for (std::size_t node = (w + leaves) >> 1; node >= 1; node >>= 1) {
-            if (less(loser[node], w))
-                std::swap(loser[node], w);
-        }
-        winner = w;
+        tree.Replay();
     }
     out.Flush();
     ticker.Tick();
