@@ -174,10 +174,6 @@ bool CCommandLine::Parse(int argc, char** argv, std::string& error)
     }
     if (seen.randomize)
         o.order = ListOrder::Random;
-    if (o.removeDuplicates && o.order != ListOrder::ByEmail && o.order != ListOrder::ByDomain) {
-        error = "--dedupe works only with --sort";
-        return false;
-    }
     if (seen.includeEmail.has_value() != seen.every.has_value()) {
         error = "--include and --every go together";
         return false;
@@ -221,8 +217,8 @@ bool CCommandLine::Parse(int argc, char** argv, std::string& error)
     o.inputFile = inputs[0];
     if (!o.filterFile && o.order == ListOrder::Unchanged && !o.removeDuplicates && !o.include && !o.extractCount &&
         !o.split) {
-        error = "choose at least one action (--filter, --sort, --randomize, --include, --extract, --split-count, "
-                "--split-size)";
+        error = "choose at least one action (--filter, --sort, --randomize, --dedupe, --include, --extract, "
+                "--split-count, --split-size)";
         return false;
     }
     if (o.replaceInput && seen.output) {

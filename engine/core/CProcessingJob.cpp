@@ -9,6 +9,7 @@
 #include "core/CRunContext.h"
 #include "core/CTempDirectoryRule.h"
 #include "core/IJobEvents.h"
+#include "dedupe/CDedupeAction.h"
 #include "filter/CFilterAction.h"
 #include "sort/CSortAction.h"
 
@@ -141,7 +142,8 @@ void CProcessingJob::RunAction(CRunContext& context, CActionResult& result)
         CSortAction(context, ListOrder::Random).Run(result);
         break;
     case ActionKind::RemoveDuplicates:
-        throw CEngineError("failed to remove duplicates");
+        CDedupeAction(context).Run(result);
+        break;
     case ActionKind::Include:
         CIncludeAction(context).Run(result);
         break;

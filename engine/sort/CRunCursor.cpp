@@ -51,8 +51,8 @@ char* NewBuffer(std::size_t capacity)
 
 } // namespace
 
-CRunCursor::CRunCursor(ListOrder order, std::size_t bufferSize)
-    : m_order(order), m_capacity(std::max<std::size_t>(bufferSize, 16))
+CRunCursor::CRunCursor(ListOrder order, std::size_t bufferSize, bool ordinals)
+    : m_order(order), m_trailer(ordinals ? 8 : 0), m_capacity(std::max<std::size_t>(bufferSize, 16))
 {
 }
 
@@ -92,8 +92,10 @@ bool CRunCursor::Parse()
             return false;
         length = std::size_t(lf - p);
     }
-    if (length >= avail)
-        return false; // the LF found lies behind the data
+    if (length + m_trailer >= avail)
+        return false; // the LF found, or the number behind it, lies behind the data
+    if (m_trailer != 0)
+        m_ordinal = __builtin_bswap64(LoadRaw(p + length + 1));
     m_key.text = p;
     m_key.length = std::uint32_t(length);
     if (m_order == ListOrder::ByEmail) {
@@ -119,7 +121,7 @@ bool CRunCursor::Parse()
         sortkey::MakeDomain(m_key, p, std::uint32_t(length), std::uint32_t(split),
                             m_buffer.get() + m_capacity + kSlack);
     }
-    m_pos = p + length + 1;
+    m_pos = p + length + 1 + m_trailer;
     return true;
 }
 

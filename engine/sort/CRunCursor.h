@@ -14,8 +14,9 @@ class CFile;
 // Several cursors may read one file at once (positional reads); each belongs to one thread.
 class CRunCursor {
 public:
-    // order Random: lines without keys.
-    CRunCursor(ListOrder order, std::size_t bufferSize);
+    // order Random: lines without keys. With `ordinals`, each line's LF is followed by the
+    // line's number in its list, 8 bytes big-endian (runs of the duplicate search).
+    CRunCursor(ListOrder order, std::size_t bufferSize, bool ordinals = false);
     CRunCursor(const CRunCursor&) = delete;
     CRunCursor& operator=(const CRunCursor&) = delete;
 
@@ -23,6 +24,8 @@ public:
     void Open(CFile& file, const std::string& name, std::uint64_t begin, std::uint64_t end);
     bool HasLine() const { return m_has; }
     const SortKey& Key() const { return m_key; }
+    // The current line's number (runs with ordinals only).
+    std::uint64_t Ordinal() const { return m_ordinal; }
     // Moves past the current line to the next one in the buffer, if the buffer holds it whole.
     void Advance()
     {
@@ -39,6 +42,7 @@ private:
     bool Parse();
 
     ListOrder m_order;
+    std::size_t m_trailer; // bytes behind each LF
     std::size_t m_capacity;
     std::unique_ptr<char[]> m_buffer;
     CFile* m_file = nullptr;
@@ -50,4 +54,5 @@ private:
     bool m_has = false;
     bool m_done = true;
     SortKey m_key{};
+    std::uint64_t m_ordinal = 0;
 };

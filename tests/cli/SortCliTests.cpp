@@ -26,6 +26,17 @@ TEST(CliSort, ByEmailAndByDomainWithDuplicateRemoval)
     EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"list", "out"}));
 }
 
+TEST(CliSort, DedupeAloneKeepsTheListsOrder)
+{
+    test::TempDir dir;
+    test::WriteFile(dir.File("list"), "b@y.com\na@z.com\nB@y.com\nc@x.com\na@z.com\n");
+    auto r = test::RunCli({"--dedupe", "-o", dir.File("out"), dir.File("list")});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(test::ReadFile(dir.File("out")), "b@y.com\na@z.com\nc@x.com\n");
+    EXPECT_EQ(r.out.rfind("Remove duplicates:\n5 email(s) processed, 2 duplicate(s) removed\n\n", 0), 0u) << r.out;
+    EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"list", "out"}));
+}
+
 TEST(CliSort, RandomizeWithASeedRepeats)
 {
     test::TempDir dir;
