@@ -4,6 +4,7 @@
 
 std::atomic<long> CFaultInjector::s_countdown[CFaultInjector::KindCount];
 std::atomic<long> CFaultInjector::s_fired;
+std::atomic<bool> CFaultInjector::s_refuseUnnamed;
 
 void CFaultInjector::Arm(Kind kind, long nth)
 {

@@ -240,11 +240,6 @@ unsigned CFile::NormalMode()
     return 0666 & ~mask;
 }
 
-bool CFile::SetNormalMode()
-{
-    return fchmod(m_fd, NormalMode()) == 0;
-}
-
 bool CFile::Close()
 {
     if (m_fd < 0)

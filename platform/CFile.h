@@ -21,7 +21,7 @@ public:
     bool OpenRead(const std::string& path);
     // Creates or truncates a file for writing (mode 0666 minus the umask), sequential hint.
     bool CreateWrite(const std::string& path);
-    // Adopts a descriptor opened elsewhere (an exclusively created temporary file).
+    // Adopts a descriptor opened elsewhere (a staged or named temporary file).
     void Adopt(int fd);
 
     // Fills up to `size` bytes; returns the count (less only at end of file) or -1 on error.
@@ -48,9 +48,7 @@ public:
     bool IsRegularFile() const;
     // Size of the open file, -1 on error.
     std::int64_t Size() const;
-    // Gives the file the permissions a newly created file would get (0666 minus the umask).
-    bool SetNormalMode();
-    // Those permissions.
+    // The permissions a newly created file gets: 0666 minus the umask.
     static unsigned NormalMode();
     bool Close();
     bool IsOpen() const { return m_fd >= 0; }

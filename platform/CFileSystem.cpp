@@ -7,7 +7,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <memory>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 #include <vector>
 
@@ -133,52 +135,59 @@ bool CFileSystem::CreateTempFile(const std::string& dir, const std::string& pref
     return true;
 }
 
-namespace {
-
-bool CopyFile(const std::string& source, CFile& out)
+bool CFileSystem::ResolveTarget(const std::string& path, std::string& resolved)
 {
-    CFile in;
-    if (!in.OpenRead(source))
+    if (path.empty()) {
+        errno = ENOENT;
         return false;
-    std::vector<char> block(std::size_t(4) << 20);
-    for (;;) {
-        std::int64_t n = in.Read(block.data(), block.size());
+    }
+    // The kernel's own reading of the name: relative to the working directory, ".." after a
+    // linked directory leads out of the directory linked to.
+    auto canonicalDirectory = [](const std::string& dir) {
+        std::unique_ptr<char, decltype(&std::free)> real(::realpath(dir.c_str(), nullptr), &std::free);
+        return real ? std::string(real.get()) : dir;
+    };
+    std::string current = path;
+    std::vector<char> buffer(PATH_MAX + 1);
+    for (int hops = 0;; ++hops) {
+        struct stat st;
+        if (::lstat(current.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
+            break;
+        if (hops == 40) {
+            errno = ELOOP;
+            return false;
+        }
+        const ssize_t n = ::readlink(current.c_str(), buffer.data(), buffer.size());
         if (n < 0)
             return false;
-        if (n == 0)
-            return true;
-        if (!out.Write(block.data(), std::size_t(n)))
+        if (n == 0 || std::size_t(n) >= buffer.size()) {
+            errno = n == 0 ? ENOENT : ENAMETOOLONG;
             return false;
+        }
+        std::string destination(buffer.data(), std::size_t(n));
+        if (destination[0] != '/')
+            destination = canonicalDirectory(DirectoryOf(current)) + "/" + destination;
+        current = destination;
     }
+    const std::size_t slash = current.rfind('/');
+    const std::string name = slash == std::string::npos ? current : current.substr(slash + 1);
+    std::string directory = canonicalDirectory(DirectoryOf(current));
+    resolved = directory == "/" ? "/" + name : directory + "/" + name;
+    if (resolved[0] != '/' || resolved.size() >= PATH_MAX) {
+        errno = ENAMETOOLONG;
+        return false;
+    }
+    return true;
 }
 
-} // namespace
-
-bool CFileSystem::ReplaceFile(const std::string& source, const std::string& target)
+bool CFileSystem::FreeSpace(const std::string& path, std::uint64_t& device, std::uint64_t& freeBytes)
 {
-    if (CFaultInjector::ShouldFail(CFaultInjector::Rename))
+    struct stat st;
+    struct statvfs fs;
+    if (::stat(path.c_str(), &st) != 0 || ::statvfs(path.c_str(), &fs) != 0)
         return false;
-    ::chmod(source.c_str(), CFile::NormalMode());
-    if (::rename(source.c_str(), target.c_str()) == 0)
-        return true;
-    if (errno != EXDEV)
-        return false;
-
-    std::string full;
-    if (!FullPath(target, full))
-        return false;
-    std::string beside;
-    CFile out;
-    if (!CreateTempFile(DirectoryOf(full), "tvr", beside, &out))
-        return false;
-    bool ok = CopyFile(source, out) && out.SetNormalMode() && out.Close() &&
-              ::rename(beside.c_str(), target.c_str()) == 0;
-    if (!ok) {
-        out.Close();
-        ::unlink(beside.c_str());
-        return false;
-    }
-    ::unlink(source.c_str());
+    device = std::uint64_t(st.st_dev);
+    freeBytes = std::uint64_t(fs.f_bavail) * std::uint64_t(fs.f_frsize);
     return true;
 }
 

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <string>
 
-// Path and directory services: full paths, the mount root of a path, exclusive temporary files
-// and the atomic replacement of a target by a finished file.
+// Path and directory services: full paths, the mount root of a path, the file a target name
+// leads to, free space, named temporary files.
 class CFileSystem {
 public:
     // Absolute, lexically normalised form of `path` (no symlinks resolved). False when the path
@@ -25,13 +25,18 @@ public:
     // Both names exist and lead to the same file (hard links and symlinks included).
     static bool SameFile(const std::string& a, const std::string& b);
 
+    // The file that writing to `path` replaces: symbolic links of the last component followed
+    // (a relative one from the link's own directory), the directory made canonical. `path`
+    // itself need not exist. False with errno for a link loop or a name beyond the limit.
+    static bool ResolveTarget(const std::string& path, std::string& resolved);
+    // Bytes an unprivileged writer may still put on the filesystem that holds `path`, and that
+    // filesystem's device id.
+    static bool FreeSpace(const std::string& path, std::uint64_t& device, std::uint64_t& freeBytes);
+
     // Creates a new empty file `dir`/`prefix`XXXXXX exclusively (mode 0600) and returns its
-    // name; the open descriptor is handed to `file` when one is given.
+    // name; the open descriptor is handed to `file` when one is given. (For run files that
+    // are known by name; CStagedFile makes the files nobody sees.)
     static bool CreateTempFile(const std::string& dir, const std::string& prefix,
                                std::string& name, CFile* file = nullptr);
-    // Puts `source` in place of `target` in one step: the target is either the old file or the
-    // complete new one at every moment. Across filesystems the data are first copied to a
-    // temporary file beside the target. The result gets the mode of a new file.
-    static bool ReplaceFile(const std::string& source, const std::string& target);
     static bool RemoveFile(const std::string& path);
 };

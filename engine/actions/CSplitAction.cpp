@@ -5,6 +5,7 @@
 #include "CFile.h"
 #include "CSystemError.h"
 #include "list/CListReader.h"
+#include "list/CTempFile.h"
 #include "actions/CPartNamePattern.h"
 #include "core/CActionResult.h"
 #include "core/CRunContext.h"
@@ -26,8 +27,13 @@ const char* AfterLastLf(const char* data, std::size_t size)
 
 } // namespace
 
+CSplitAction::CSplitAction(CRunContext& context) : m_context(context) {}
+
+CSplitAction::~CSplitAction() = default;
+
 void CSplitAction::Run(CActionResult& result)
 {
+    m_context.CheckFreeSpace(0, CFileSystem::RegularFileSize(m_context.InputFile()));
     const CPartNamePattern pattern(m_context.TargetFile());
     const CJobOptions::Split& split = *m_context.Options().split;
     const std::uint64_t parts = split.mode == SplitMode::ByEmails ? SplitByEmails(pattern) : SplitBySize(pattern);
@@ -37,29 +43,31 @@ void CSplitAction::Run(CActionResult& result)
     result.completed = true;
 }
 
-void CSplitAction::OpenNextPart(const CPartNamePattern& pattern, CFile& part)
+void CSplitAction::OpenNextPart(const CPartNamePattern& pattern)
 {
     ++m_parts;
     m_partName = pattern.Name(m_parts);
-    // A part named like the list being split would truncate it before it is read.
+    // A part named like the list being split would replace it before it is read.
     if (CFileSystem::SameFile(m_partName, m_context.InputFile()))
         throw CEngineError("failed to open output file for writing", m_partName, EEXIST);
-    if (!part.CreateWrite(m_partName))
-        throw CEngineError("failed to open output file for writing", m_partName, CSystemError::Last());
+    // Written unnamed in the directory the part goes to (through a link: of the file it leads
+    // to), so that it is named only once complete and no copy is needed then.
+    std::string real;
+    const std::string directory = CFileSystem::DirectoryOf(CFileSystem::ResolveTarget(m_partName, real) ? real : m_partName);
+    m_part = std::make_unique<CTempFile>(directory, "failed to open output file for writing", m_partName);
     m_context.Info2(CResultsText::Format("Creating part %" PRIu64 "...", m_parts));
 }
 
-void CSplitAction::WritePart(CFile& part, const char* data, std::size_t size)
+void CSplitAction::WritePart(const char* data, std::size_t size)
 {
-    if (!part.Write(data, size))
+    if (!m_part->File().Write(data, size))
         throw CEngineError("failed to write data", m_partName, CSystemError::Last());
 }
 
-void CSplitAction::ClosePart(CFile& part)
+void CSplitAction::ClosePart()
 {
-    // A close that fails may have lost written data (a full device seen only now).
-    if (!part.Close())
-        throw CEngineError("failed to write data", m_partName, CSystemError::Last());
+    m_part->ReplaceTarget(m_partName);
+    m_part.reset();
 }
 
 std::uint64_t CSplitAction::SplitByEmails(const CPartNamePattern& pattern)
@@ -70,13 +78,12 @@ std::uint64_t CSplitAction::SplitByEmails(const CPartNamePattern& pattern)
     list.Open(context.InputFile(), context.Tuning().listBlockSize);
     context.Info("Reading emails...");
 
-    CFile part;
     std::uint64_t inPart = 0; // emails in the open part
     // A range of entries is one stretch of the block: first entry's text to the last one's LF.
     auto writeRange = [&](const CLineArray& lines, std::size_t first, std::size_t last) {
         const char* begin = lines[first].text;
         const char* end = lines[last].text + lines[last].length + 1;
-        WritePart(part, begin, std::size_t(end - begin));
+        WritePart(begin, std::size_t(end - begin));
     };
     while (list.NextBlock() && context.KeepRunning()) {
         context.Progress(list.BytesRead(), list.FileSize());
@@ -87,29 +94,30 @@ std::uint64_t CSplitAction::SplitByEmails(const CPartNamePattern& pattern)
             std::size_t a = 0;
             while (n - a >= perPart - inPart) {
                 const std::size_t k = std::size_t(perPart - inPart);
-                if (!part.IsOpen())
-                    OpenNextPart(pattern, part);
+                if (!m_part)
+                    OpenNextPart(pattern);
                 writeRange(lines, a, a + k - 1);
-                ClosePart(part);
+                ClosePart();
                 inPart = 0;
                 a += k;
             }
             if (n > a) {
-                if (!part.IsOpen())
-                    OpenNextPart(pattern, part);
+                if (!m_part)
+                    OpenNextPart(pattern);
                 writeRange(lines, a, n - 1);
                 inPart += n - a;
             }
         }
         context.Info("Reading emails...");
     }
-    if (part.IsOpen())
-        ClosePart(part);
+    if (m_part)
+        ClosePart();
     return m_parts;
 }
 
-void CSplitAction::CopyToPart(CFile& input, std::uint64_t offset, std::uint64_t size, CFile& part)
+void CSplitAction::CopyToPart(CFile& input, std::uint64_t offset, std::uint64_t size)
 {
+    CFile& part = m_part->File();
     constexpr std::size_t kCopyBufferSize = 1 << 20;
     while (size > 0) {
         if (m_copyInKernel) {
@@ -135,7 +143,7 @@ void CSplitAction::CopyToPart(CFile& input, std::uint64_t offset, std::uint64_t 
             const std::int64_t got = input.ReadAt(m_copyBuffer.get(), chunk, offset);
             if (got <= 0)
                 throw CEngineError("failed to read data", m_context.InputFile(), got < 0 ? CSystemError::Last() : 0);
-            WritePart(part, m_copyBuffer.get(), std::size_t(got));
+            WritePart(m_copyBuffer.get(), std::size_t(got));
             offset += std::uint64_t(got);
             size -= std::uint64_t(got);
         }
@@ -193,10 +201,9 @@ std::uint64_t CSplitAction::SplitFileBySize(const CPartNamePattern& pattern, CFi
                 from += n;
             }
         }
-        CFile part;
-        OpenNextPart(pattern, part);
-        CopyToPart(input, d, cut - d, part);
-        ClosePart(part);
+        OpenNextPart(pattern);
+        CopyToPart(input, d, cut - d);
+        ClosePart();
         d = cut;
     }
     return m_parts;
@@ -219,7 +226,6 @@ std::uint64_t CSplitAction::SplitBySize(const CPartNamePattern& pattern)
     if (!buffer)
         throw CEngineError("failed to allocate memory");
 
-    CFile part;
     std::uint64_t room = partSize; // bytes the open (or next) part may still take
     // A line that fits in no part (longer than the part size or the buffer) is written as a part
     // of its own, whole; this is set while its bytes are being written.
@@ -243,10 +249,10 @@ std::uint64_t CSplitAction::SplitBySize(const CPartNamePattern& pattern)
             if (ownPart) {
                 const void* lf = std::memchr(data + d, '\n', filled - d);
                 const std::size_t end = lf ? std::size_t(static_cast<const char*>(lf) - data) + 1 : filled;
-                WritePart(part, data + d, end - d);
+                WritePart(data + d, end - d);
                 d = end;
                 if (lf || last) {
-                    ClosePart(part);
+                    ClosePart();
                     ownPart = false;
                     room = partSize;
                 }
@@ -257,41 +263,41 @@ std::uint64_t CSplitAction::SplitBySize(const CPartNamePattern& pattern)
                 // The part ends inside this buffer: it takes the whole lines that fit.
                 const std::size_t j = std::size_t(AfterLastLf(data + d, std::size_t(room)) - data);
                 if (j > d) {
-                    if (!part.IsOpen())
-                        OpenNextPart(pattern, part);
-                    WritePart(part, data + d, j - d);
-                    ClosePart(part);
+                    if (!m_part)
+                        OpenNextPart(pattern);
+                    WritePart(data + d, j - d);
+                    ClosePart();
                     room = partSize;
                     d = j;
-                } else if (part.IsOpen()) {
+                } else if (m_part) {
                     // The next line does not fit behind what the part holds: it starts the next.
-                    ClosePart(part);
+                    ClosePart();
                     room = partSize;
                 } else {
-                    OpenNextPart(pattern, part);
+                    OpenNextPart(pattern);
                     ownPart = true;
                 }
             } else if (last) {
-                if (!part.IsOpen())
-                    OpenNextPart(pattern, part);
-                WritePart(part, data + d, avail);
-                ClosePart(part);
+                if (!m_part)
+                    OpenNextPart(pattern);
+                WritePart(data + d, avail);
+                ClosePart();
                 room = partSize;
                 d = filled;
             } else {
                 const std::size_t j = std::size_t(AfterLastLf(data + d, avail) - data);
                 if (j > d) {
-                    if (!part.IsOpen())
-                        OpenNextPart(pattern, part);
-                    WritePart(part, data + d, j - d);
+                    if (!m_part)
+                        OpenNextPart(pattern);
+                    WritePart(data + d, j - d);
                     room -= j - d;
                 } else if (d == 0) {
                     // The whole buffer is one unfinished line: longer than the buffer.
-                    if (part.IsOpen()) {
-                        ClosePart(part);
+                    if (m_part) {
+                        ClosePart();
                         room = partSize;
                     }
-                    OpenNextPart(pattern, part);
+                    OpenNextPart(pattern);
                     ownPart = true;
                     continue;
                 }
@@ -303,7 +309,7 @@ std::uint64_t CSplitAction::SplitBySize(const CPartNamePattern& pattern)
         if (last)
             break;
     }
-    if (part.IsOpen())
-        ClosePart(part);
+    if (m_part)
+        ClosePart();
     return m_parts;
 }

@@ -6,15 +6,19 @@
 
 class CFile;
 class CPartNamePattern;
+class CTempFile;
 struct CActionResult;
 class CRunContext;
 
 // Cuts the current list into numbered part files named after the run's target, by a number of
-// emails per part or by a largest part size in bytes. The list itself is only read. Parts
-// written before a cancel or an error stay where they are.
+// emails per part or by a largest part size in bytes. The list itself is only read. Each part is
+// written unnamed and takes its name once complete (replacing a file of that name as the other
+// actions replace their targets), so a failure or a kill leaves only whole parts; a cancel keeps
+// the parts written so far, the last one with the lines it had got.
 class CSplitAction {
 public:
-    explicit CSplitAction(CRunContext& context) : m_context(context) {}
+    explicit CSplitAction(CRunContext& context);
+    ~CSplitAction();
     void Run(CActionResult& result);
 
     // Both return the number of parts created.
@@ -24,19 +28,21 @@ public:
 private:
     // Creates the next part and makes it the open one; raises
     // "failed to open output file for writing".
-    void OpenNextPart(const CPartNamePattern& pattern, CFile& part);
-    void WritePart(CFile& part, const char* data, std::size_t size);
-    void ClosePart(CFile& part);
+    void OpenNextPart(const CPartNamePattern& pattern);
+    void WritePart(const char* data, std::size_t size);
+    // Gives the open part its name.
+    void ClosePart();
     // SplitBySize for a regular file and parts no larger than the buffer: the cut points are
     // found by reading only around them, and the parts are copied inside the kernel.
     std::uint64_t SplitFileBySize(const CPartNamePattern& pattern, CFile& input, std::uint64_t partSize);
-    // Copies `size` bytes at `offset` of the input to the part; raises "failed to read data"
-    // or "failed to write data".
-    void CopyToPart(CFile& input, std::uint64_t offset, std::uint64_t size, CFile& part);
+    // Copies `size` bytes at `offset` of the input to the open part; raises "failed to read
+    // data" or "failed to write data".
+    void CopyToPart(CFile& input, std::uint64_t offset, std::uint64_t size);
 
     CRunContext& m_context;
     std::uint64_t m_parts = 0;
-    std::string m_partName; // the part being written
+    std::unique_ptr<CTempFile> m_part; // the part being written
+    std::string m_partName;            // and its name
     bool m_copyInKernel = true;
     std::unique_ptr<char[]> m_copyBuffer;
 };

@@ -2,7 +2,7 @@
 
 #include "CSystemError.h"
 
-CEngineError::CEngineError(const char* text, std::string file, int systemError)
+CEngineError::CEngineError(const std::string& text, std::string file, int systemError)
     : std::runtime_error(text), m_error{text, std::move(file), systemError ? CSystemError::Describe(systemError) : std::string()}
 {
 }

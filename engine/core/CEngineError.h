@@ -11,7 +11,7 @@ class CEngineError : public std::runtime_error {
 public:
     explicit CEngineError(const char* text) : std::runtime_error(text), m_error{text, {}, {}} {}
     // `systemError` is the errno value the failed call left (0: none).
-    CEngineError(const char* text, std::string file, int systemError = 0);
+    CEngineError(const std::string& text, std::string file, int systemError = 0);
 
     const CJobError& Error() const { return m_error; }
 

@@ -37,11 +37,15 @@ bool CProcessingJob::Prepare(CJobOptions options)
         return true;
     }
     // The temporary files replace the file the run finally writes: they go to its filesystem.
+    // Through a symbolic link that is the filesystem of the file the link leads to.
     const std::string& reference = !m_options.merge && m_options.replaceInput ? m_options.inputFile
                                                                                 : m_options.outputFile;
     std::string full;
     if (!CFileSystem::FullPath(reference, full))
         return false;
+    std::string resolved;
+    if (CFileSystem::ResolveTarget(reference, resolved))
+        full = resolved;
     m_tempDirectory = CTempDirectoryRule::Choose(CFileSystem::MountRoot(full), CFileSystem::DirectoryOf(full),
                                                  &CFileSystem::IsWritableDirectory);
     return true;

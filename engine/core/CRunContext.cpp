@@ -1,11 +1,16 @@
 #include "core/CRunContext.h"
 
 #include "core/CEngineError.h"
+#include "core/CResultsText.h"
 #include "core/IJobEvents.h"
 #include "list/CTempFile.h"
 
+#include "CFileSystem.h"
 #include "CManualResetEvent.h"
 #include "CTickCounter.h"
+
+#include <cinttypes>
+#include <vector>
 
 CRunContext::CRunContext(const CJobOptions& options, std::string tempDirectory, IJobEvents* events,
                          const CManualResetEvent& keepRunning, CRandomGenerator& random)
@@ -65,4 +70,48 @@ std::string CRunContext::ReplaceTarget(CTempFile& file)
     file.ReplaceTarget(target);
     m_inputFile = target;
     return target;
+}
+
+void CRunContext::CheckFreeSpace(std::uint64_t runBytes, std::uint64_t outputBytes) const
+{
+    struct Need {
+        std::string directory;
+        std::uint64_t device;
+        std::uint64_t freeBytes;
+        std::uint64_t bytes;
+    };
+    std::vector<Need> needs;
+    auto add = [&needs](const std::string& directory, std::uint64_t bytes) {
+        std::uint64_t device = 0, freeBytes = 0;
+        if (bytes == 0 || !CFileSystem::FreeSpace(directory, device, freeBytes))
+            return std::uint64_t(-1);
+        for (Need& need : needs) {
+            if (need.device == device) {
+                need.bytes += bytes;
+                return device;
+            }
+        }
+        needs.push_back({directory, device, freeBytes, bytes});
+        return device;
+    };
+    add(RunDirectory(), runBytes);
+    const std::uint64_t outputDevice = add(TempDirectory(), outputBytes);
+    // A temporary directory on another filesystem than the target's: the replace copies the
+    // output there while the temporary file still stands.
+    std::string real;
+    std::uint64_t targetDevice = 0, targetFree = 0;
+    if (outputDevice != std::uint64_t(-1) && CFileSystem::ResolveTarget(TargetFile(), real) &&
+        CFileSystem::FreeSpace(CFileSystem::DirectoryOf(real), targetDevice, targetFree) && targetDevice != outputDevice)
+        add(CFileSystem::DirectoryOf(real), outputBytes);
+
+    constexpr std::uint64_t kMegabyte = std::uint64_t(1) << 20;
+    for (const Need& need : needs) {
+        if (need.bytes <= need.freeBytes)
+            continue;
+        // Rounded so that the need never looks smaller than what is free.
+        throw CEngineError(CResultsText::Format("not enough free disk space for temporary files (need %" PRIu64
+                                                " MB, %" PRIu64 " MB free)",
+                                                (need.bytes + kMegabyte - 1) / kMegabyte, need.freeBytes / kMegabyte),
+                           need.directory);
+    }
 }

@@ -44,9 +44,16 @@ public:
     void Progress(std::uint64_t done, std::uint64_t total);
     void Post(CJobEvent event);
 
-    // The replace step: the complete, closed temporary file takes the target's place in one
-    // step and the target becomes the next action's input. Raises "Failed to rename file".
-    // Returns the target's name.
+    // Before a step writes: raises "not enough free disk space for temporary files (need N MB,
+    // M MB free)", naming the directory, when `runBytes` of run files in RunDirectory() and
+    // `outputBytes` of output in TempDirectory() (which then becomes the target, on the
+    // target's filesystem) do not fit. Bytes bound for one filesystem add up; a directory whose
+    // filesystem cannot be asked is left to the step that writes there.
+    void CheckFreeSpace(std::uint64_t runBytes, std::uint64_t outputBytes) const;
+
+    // The replace step: the complete temporary file (still open) takes the target's place in
+    // one step and the target becomes the next action's input. Raises "Failed to rename file",
+    // or "failed to write data" when it cannot be flushed. Returns the target's name.
     std::string ReplaceTarget(CTempFile& file);
 
 private:

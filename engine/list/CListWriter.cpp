@@ -3,10 +3,13 @@
 #include "core/CEngineError.h"
 #include "core/CRunContext.h"
 
+#include "CFileSystem.h"
 #include "CSystemError.h"
 
 CListWriter::CListWriter(CRunContext& context) : m_context(context), m_temp(context.TempDirectory())
 {
+    // Nothing is written yet: a list that cannot fit stops the action before it starts.
+    context.CheckFreeSpace(0, CFileSystem::RegularFileSize(context.InputFile()));
     m_ranges.reserve(kMaxRanges);
 }
 
@@ -24,7 +27,5 @@ void CListWriter::Flush()
 std::string CListWriter::Commit()
 {
     Flush();
-    if (!m_temp.File().Close())
-        throw CEngineError("failed to write data", m_context.TargetFile(), CSystemError::Last());
     return m_context.ReplaceTarget(m_temp);
 }

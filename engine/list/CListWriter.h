@@ -14,7 +14,9 @@ class CRunContext;
 // action that fails or is cancelled leaves nothing behind.
 class CListWriter {
 public:
-    // Creates the temporary file in the run's temporary directory.
+    // Creates the temporary file in the run's temporary directory; raises "not enough free disk
+    // space for temporary files (need N MB, M MB free)" when a list of the input's size would
+    // not fit on the target's filesystem.
     explicit CListWriter(CRunContext& context);
     CListWriter(const CListWriter&) = delete;
     CListWriter& operator=(const CListWriter&) = delete;
@@ -38,7 +40,7 @@ public:
     }
     // Writes the queued ranges; raises "failed to write data".
     void Flush();
-    // Flushes, closes, and puts the file in place of the run's target (the replace step).
+    // Writes what is queued and puts the file in place of the run's target (the replace step).
     // Returns the target's name.
     std::string Commit();
     std::uint64_t BytesWritten() const { return m_written; }

@@ -2,26 +2,24 @@
 
 #include "core/CEngineError.h"
 
-#include "CFileSystem.h"
 #include "CSystemError.h"
 
-CTempFile::CTempFile(const std::string& directory)
+CTempFile::CTempFile(const std::string& directory) : CTempFile(directory, "failed to get temp file name", directory)
 {
-    if (!CFileSystem::CreateTempFile(directory, "tvr", m_name, &m_file))
-        throw CEngineError("failed to get temp file name", directory, CSystemError::Last());
 }
 
-CTempFile::~CTempFile()
+CTempFile::CTempFile(const std::string& directory, const char* failureText, const std::string& failureFile)
 {
-    if (!m_placed) {
-        m_file.Close();
-        CFileSystem::RemoveFile(m_name);
-    }
+    if (!m_file.Create(directory))
+        throw CEngineError(failureText, failureFile, CSystemError::Last());
 }
 
 void CTempFile::ReplaceTarget(const std::string& target)
 {
-    if (!CFileSystem::ReplaceFile(m_name, target))
-        throw CEngineError("Failed to rename file", target, CSystemError::Last());
-    m_placed = true;
+    CStagedFile::Failure failure;
+    if (!m_file.Place(target, failure)) {
+        const int error = CSystemError::Last();
+        throw CEngineError(failure == CStagedFile::Failure::Flush ? "failed to write data" : "Failed to rename file",
+                           target, error);
+    }
 }

@@ -1,27 +1,32 @@
 #pragma once
 
 #include "CFile.h"
+#include "CStagedFile.h"
 
 #include <string>
 
-// A new file in a temporary directory, open for writing, owned by the action that writes it.
-// Unless it has replaced its target, the destructor removes it, so an action that fails or is
-// cancelled leaves nothing behind. Raises "failed to get temp file name".
+// A new file for an action's output, a run or a part, open for reading and writing, owned by the
+// action that writes it. It has no name until ReplaceTarget gives it the target's (where the
+// filesystem refuses unnamed files it is a named "tvr" file instead); the destructor removes a
+// file that was not placed, so a failed or cancelled action leaves nothing behind, and a killed
+// process leaves nothing either unless the fallback named the file.
+// File() must stay open until ReplaceTarget: an unnamed file ends with its descriptor.
 class CTempFile {
 public:
+    // Raises "failed to get temp file name" naming the directory.
     explicit CTempFile(const std::string& directory);
-    ~CTempFile();
+    // Raises `failureText` naming `failureFile` instead.
+    CTempFile(const std::string& directory, const char* failureText, const std::string& failureFile);
     CTempFile(const CTempFile&) = delete;
     CTempFile& operator=(const CTempFile&) = delete;
 
-    CFile& File() { return m_file; }
-    const std::string& Name() const { return m_name; }
-    // Puts the complete, closed file in place of `target` in one step. Raises "Failed to rename
-    // file".
+    CFile& File() { return m_file.File(); }
+    // Puts the complete file in place of `target` in one step (a symbolic link: of the file it
+    // leads to), with the target's permissions, and closes it. Raises "failed to write data"
+    // when the data cannot be flushed to the device (the target is untouched) or the directory
+    // after the rename, else "Failed to rename file".
     void ReplaceTarget(const std::string& target);
 
 private:
-    CFile m_file;
-    std::string m_name;
-    bool m_placed = false;
+    CStagedFile m_file;
 };

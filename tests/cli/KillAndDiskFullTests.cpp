@@ -96,34 +96,57 @@ TEST(DiskFull, EveryWritingActionReportsItAndLosesNothing)
     if (!small.Mounted())
         GTEST_SKIP() << "this machine does not allow mounting a tmpfs (no CAP_SYS_ADMIN)";
     const std::string list = MakeList(200000, 2); // about 5 MB: cannot fit in 1 MB
+    const std::string shortList = MakeList(25000, 3); // about 600 KB: fits, until lines are added
     test::WriteFile(dir.File("list"), list);
+    test::WriteFile(dir.File("short"), shortList);
     test::WriteFile(dir.File("filter"), "nothing-matches-this\n");
     test::WriteFile(dir.File("small/out"), "previous result\n");
 
-    const std::vector<std::vector<std::string>> actions = {
-        {"--filter", dir.File("filter")},
-        {"--sort", "domain", "--dedupe"},
-        {"--randomize"},
-        {"--include", "a@b.c", "--every", "10"},
-        {"--extract", "150000"},
+    // Less than 1 MB is free on the tmpfs; the need is rounded up to whole megabytes.
+    auto noSpace = [&](std::size_t bytes) {
+        return "not enough free disk space for temporary files (need " + std::to_string((bytes + (1 << 20) - 1) >> 20) +
+               " MB, 0 MB free): " + dir.File("small") + "\n";
     };
-    for (const auto& action : actions) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string input;
+        // The error, when the action knows before writing that the list cannot fit; empty when
+        // it finds out from a full device.
+        std::string checked;
+    };
+    const std::vector<Case> cases = {
+        {{"--filter", dir.File("filter")}, dir.File("list"), noSpace(list.size())},
+        {{"--include", "a@b.c", "--every", "10"}, dir.File("list"), noSpace(list.size())},
+        {{"--extract", "150000"}, dir.File("list"), noSpace(list.size())},
+        {{"--split-count", "100000"}, dir.File("list"), noSpace(list.size())},
+        // The list fits; the added lines do not.
+        {{"--include", std::string(40, 'x') + "@example.com", "--every", "1"}, dir.File("short"), ""},
+        // The sort's own check comes with its run planning; until then it finds the full device.
+        {{"--sort", "domain", "--dedupe"}, dir.File("list"), ""},
+        {{"--randomize"}, dir.File("list"), ""},
+    };
+    for (const auto& c : cases) {
         std::vector<std::string> args = {"-q"};
-        args.insert(args.end(), action.begin(), action.end());
-        args.insert(args.end(), {"-o", dir.File("small/out"), dir.File("list")});
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        args.insert(args.end(), {"-o", dir.File("small/out"), c.input});
         auto r = test::RunCli(args);
-        EXPECT_EQ(r.exitCode, 1) << action[0];
-        EXPECT_NE(r.err.find("fail"), std::string::npos) << action[0] << ": " << r.err;
-        EXPECT_EQ(test::ReadFile(dir.File("small/out")), "previous result\n") << action[0];
+        EXPECT_EQ(r.exitCode, 1) << c.args[0];
+        if (!c.checked.empty())
+            EXPECT_EQ(r.err, "tavro-cli: " + c.checked) << c.args[0];
+        else
+            EXPECT_TRUE(r.err.find("fail") != std::string::npos || r.err.find("not enough free disk space") != std::string::npos)
+                << c.args[0] << ": " << r.err;
+        EXPECT_EQ(test::ReadFile(dir.File("small/out")), "previous result\n") << c.args[0];
         std::vector<std::string> left;
         for (const auto& e : std::filesystem::directory_iterator(dir.File("small")))
             left.push_back(e.path().filename().string());
-        EXPECT_EQ(left, std::vector<std::string>{"out"}) << action[0];
+        EXPECT_EQ(left, std::vector<std::string>{"out"}) << c.args[0];
         EXPECT_EQ(test::ReadFile(dir.File("list")), list);
     }
 
-    auto merged = test::RunCli({"-q", "--merge", "-o", dir.File("small/out"), dir.File("list"), dir.File("list")});
+    auto merged = test::RunCli({"-q", "--merge", "-o", dir.File("small/out"), dir.File("short"), dir.File("list")});
     EXPECT_EQ(merged.exitCode, 1);
+    EXPECT_EQ(merged.err, "tavro-cli: " + noSpace(shortList.size() + list.size()));
     EXPECT_EQ(test::ReadFile(dir.File("small/out")), "previous result\n");
 }
 

@@ -193,7 +193,8 @@ TEST(ExtractAction, Errors)
     // Two reads count the list; the third is the first of the second pass.
     EXPECT_EQ(runWith([](CJobOptions&) { CFaultInjector::Arm(CFaultInjector::Read, 3); }), "failed to read file");
     EXPECT_EQ(runWith([](CJobOptions&) { CFaultInjector::Arm(CFaultInjector::Write, 1); }), "failed to write data");
-    EXPECT_EQ(runWith([](CJobOptions&) { CFaultInjector::Arm(CFaultInjector::Rename, 1); }), "Failed to rename file");
+    // The output is new: linking it to its name is the replace step.
+    EXPECT_EQ(runWith([](CJobOptions&) { CFaultInjector::Arm(CFaultInjector::Link, 1); }), "Failed to rename file");
     EXPECT_FALSE(CFileSystem::Exists(dir.File("out")));
     EXPECT_TRUE(NoTempFiles(dir));
 }

@@ -124,7 +124,8 @@ TEST(IncludeAction, Errors)
     {
         test::JobRunner run(dir);
         prepare(run);
-        CFaultInjector::Arm(CFaultInjector::Rename, 1);
+        // The output is new: linking it to its name is the replace step.
+        CFaultInjector::Arm(CFaultInjector::Link, 1);
         EXPECT_EQ(run.Run(), "Failed to rename file");
         CFaultInjector::DisarmAll();
     }

@@ -1,0 +1,248 @@
+#include "CStagedFile.h"
+
+#include "CFaultInjector.h"
+#include "CFileSystem.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <fcntl.h>
+#include <memory>
+#include <random>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+// fsync that retries interruptions; a file or directory that cannot be flushed at all on its
+// filesystem (EINVAL) counts as flushed.
+bool Sync(int fd)
+{
+    while (::fsync(fd) != 0) {
+        if (errno == EINTR)
+            continue;
+        return errno == EINVAL;
+    }
+    return true;
+}
+
+bool FlushFile(int fd)
+{
+    if (CFaultInjector::ShouldFail(CFaultInjector::Flush))
+        return false;
+    return Sync(fd);
+}
+
+// Makes a rename in `directory` survive a power cut.
+bool FlushDirectory(const std::string& directory)
+{
+    if (CFaultInjector::ShouldFail(CFaultInjector::Flush))
+        return false;
+    int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool ok = Sync(fd);
+    const int error = errno;
+    ::close(fd);
+    errno = error;
+    return ok;
+}
+
+// Gives the open file behind `fd` the name `path`; fails with EEXIST when the name is taken.
+// Linking through /proc needs no privilege; AT_EMPTY_PATH (which needs CAP_DAC_READ_SEARCH) is
+// the way left where /proc is not mounted.
+bool Link(int fd, const std::string& path)
+{
+    if (CFaultInjector::ShouldFail(CFaultInjector::Link))
+        return false;
+    const std::string self = "/proc/self/fd/" + std::to_string(fd);
+    if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0)
+        return true;
+    const int error = errno;
+    if (error != ENOENT || ::access("/proc/self/fd", F_OK) == 0) {
+        errno = error;
+        return false;
+    }
+    return ::linkat(fd, "", AT_FDCWD, path.c_str(), AT_EMPTY_PATH) == 0;
+}
+
+bool Rename(const std::string& from, const std::string& to)
+{
+    if (CFaultInjector::ShouldFail(CFaultInjector::Rename))
+        return false;
+    return ::rename(from.c_str(), to.c_str()) == 0;
+}
+
+// A name in `directory` made like mkstemp's: "tvr" and six random letters or digits.
+std::string UniqueName(const std::string& directory)
+{
+    static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    thread_local std::mt19937_64 random{std::random_device{}()};
+    std::string name = directory == "/" ? std::string("/tvr") : directory + "/tvr";
+    for (int i = 0; i < 6; ++i)
+        name += kLetters[random() % (sizeof kLetters - 1)];
+    return name;
+}
+
+} // namespace
+
+CStagedFile::~CStagedFile()
+{
+    Discard();
+}
+
+bool CStagedFile::Create(const std::string& directory)
+{
+    Discard();
+    if (CFaultInjector::ShouldFail(CFaultInjector::Open))
+        return false;
+    if (!CFaultInjector::UnnamedFilesRefused()) {
+        int fd;
+        do {
+            fd = ::open(directory.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+        } while (fd < 0 && errno == EINTR);
+        if (fd >= 0) {
+            m_file.Adopt(fd);
+            return true;
+        }
+        // The filesystem has no unnamed files (EOPNOTSUPP), or the kernel does not know the flag
+        // and saw a directory opened for writing (EISDIR) or an unknown flag (EINVAL).
+        if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
+            return false;
+    }
+    std::string pattern = directory == "/" ? std::string("/tvrXXXXXX") : directory + "/tvrXXXXXX";
+    if (pattern.size() >= PATH_MAX) {
+        errno = ENAMETOOLONG;
+        return false;
+    }
+    std::vector<char> buffer(pattern.begin(), pattern.end());
+    buffer.push_back('\0');
+    // mkostemp opens with O_CREAT | O_EXCL and mode 0600: the name cannot be taken over.
+    const int fd = ::mkostemp(buffer.data(), O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    m_name.assign(buffer.data());
+    m_file.Adopt(fd);
+    return true;
+}
+
+bool CStagedFile::Adopt(const std::string& name)
+{
+    Discard();
+    const int fd = ::open(name.c_str(), O_RDWR | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    m_name = name;
+    m_file.Adopt(fd);
+    return true;
+}
+
+void CStagedFile::Discard()
+{
+    m_file.Close();
+    if (!m_name.empty())
+        ::unlink(m_name.c_str());
+    m_name.clear();
+}
+
+bool CStagedFile::CopyTo(CFile& out)
+{
+    const std::int64_t size = m_file.Size();
+    if (size < 0)
+        return false;
+    bool unsupported = false;
+    const std::int64_t copied = m_file.CopyRangeTo(out, 0, std::uint64_t(size), unsupported);
+    if (copied < 0)
+        return false;
+    auto offset = std::uint64_t(copied);
+    if (offset < std::uint64_t(size)) {
+        constexpr std::size_t kBlock = std::size_t(4) << 20;
+        std::unique_ptr<char[]> block(new char[kBlock]);
+        for (;;) {
+            const std::int64_t n = m_file.ReadAt(block.get(), kBlock, offset);
+            if (n < 0)
+                return false;
+            if (n == 0)
+                break;
+            if (!out.Write(block.get(), std::size_t(n)))
+                return false;
+            offset += std::uint64_t(n);
+        }
+    }
+    return true;
+}
+
+bool CStagedFile::Place(const std::string& target, Failure& failure)
+{
+    failure = Failure::Place;
+    const int fd = m_file.Descriptor();
+    if (fd < 0) {
+        errno = EBADF;
+        return false;
+    }
+    std::string real;
+    if (!CFileSystem::ResolveTarget(target, real))
+        return false;
+    const std::string directory = CFileSystem::DirectoryOf(real);
+    struct stat here, there;
+    if (::fstat(fd, &here) != 0 || ::stat(directory.c_str(), &there) != 0)
+        return false;
+    if (here.st_dev != there.st_dev) {
+        // Links and renames stay within one filesystem: the data move to the target's first.
+        CStagedFile copy;
+        if (!copy.Create(directory) || !CopyTo(copy.File()) || !copy.Place(real, failure))
+            return false;
+        Discard();
+        return true;
+    }
+
+    struct stat old;
+    bool exists = ::lstat(real.c_str(), &old) == 0;
+    if (!exists) {
+        ::fchmod(fd, CFile::NormalMode());
+        if (m_name.empty() ? Link(fd, real) : Rename(m_name, real)) {
+            m_name.clear();
+            m_file.Close();
+            return true;
+        }
+        // Created by someone else meanwhile: it is replaced like any existing target.
+        if (errno != EEXIST || ::lstat(real.c_str(), &old) != 0)
+            return false;
+    }
+
+    // The file is private (0600) until here; it never grants more than the target did. An owner
+    // the process may not give leaves the file its own, with the target's group if allowed.
+    if (::fchown(fd, old.st_uid, old.st_gid) != 0)
+        ::fchown(fd, uid_t(-1), old.st_gid);
+    ::fchmod(fd, old.st_mode & 0777);
+    if (!FlushFile(fd)) {
+        failure = Failure::Flush;
+        return false;
+    }
+    std::string beside = m_name;
+    if (beside.empty()) {
+        for (int attempt = 0;; ++attempt) {
+            beside = UniqueName(directory);
+            if (Link(fd, beside))
+                break;
+            if (errno != EEXIST || attempt == 100)
+                return false;
+        }
+    }
+    if (!Rename(beside, real)) {
+        const int error = errno;
+        if (m_name.empty())
+            ::unlink(beside.c_str());
+        errno = error;
+        return false;
+    }
+    m_name.clear();
+    m_file.Close();
+    if (!FlushDirectory(directory)) {
+        failure = Failure::Flush;
+        return false;
+    }
+    failure = Failure::None;
+    return true;
+}

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "CFile.h"
+
+#include <string>
+
+// A file written before it has its final name, then put in place of a target in one step.
+//
+// It is created unnamed (O_TMPFILE) in a directory: nobody sees it, and it vanishes with its
+// descriptor, even when the process is killed. Where the filesystem refuses unnamed files it is
+// a new file "tvr" + a unique suffix, created exclusively with mode 0600, which Discard removes.
+// The descriptor stays with this object until Place or Discard: closing File() earlier loses an
+// unnamed file. Not copyable; the destructor discards a file that has not been placed.
+class CStagedFile {
+public:
+    // What a failed Place did not get done.
+    enum class Failure {
+        None,
+        Flush, // the data or the directory could not be flushed to the device
+        Place, // resolving the target, copying, linking or renaming
+    };
+
+    CStagedFile() = default;
+    ~CStagedFile();
+    CStagedFile(const CStagedFile&) = delete;
+    CStagedFile& operator=(const CStagedFile&) = delete;
+
+    // Creates the empty file in `directory`, open for reading and writing. False with errno.
+    bool Create(const std::string& directory);
+    // Takes over a complete file known by its name, as if it had been created named.
+    bool Adopt(const std::string& name);
+    CFile& File() { return m_file; }
+    // The name of a file created by the fallback; empty for an unnamed one.
+    const std::string& Name() const { return m_name; }
+
+    // Puts the file in place of `target` and closes it.
+    // - A symbolic link is followed: the file it leads to is replaced, in its own directory, and
+    //   the link stays. The file's data move to that directory's filesystem first if they are on
+    //   another one (a copy in a new staged file there).
+    // - The file takes an existing target's permission bits (and its owner and group where the
+    //   process may give them), a new target gets 0666 minus the umask; both before it has a name.
+    // - A new target: the file is linked to the target's name (a named file is renamed there).
+    // - An existing target: the file is flushed to the device, linked beside the target under a
+    //   unique "tvr" name and renamed over it, then the directory is flushed.
+    // The target is the old file or the complete new one at every moment. False with errno and
+    // `failure`: a failed data flush and every Place failure leave the target untouched and no new
+    // name behind; a failed directory flush comes after the rename.
+    bool Place(const std::string& target, Failure& failure);
+    // Closes the file and removes its name, if it has one.
+    void Discard();
+
+private:
+    // Appends the whole file to `out`.
+    bool CopyTo(CFile& out);
+
+    CFile m_file;
+    std::string m_name;
+};
