@@ -204,6 +204,7 @@ bool CStagedFile::Place(const std::string& target, Failure& failure)
         if (m_name.empty() ? Link(fd, real) : Rename(m_name, real)) {
             m_name.clear();
             m_file.Close();
+            failure = Failure::None;
             return true;
         }
         // Created by someone else meanwhile: it is replaced like any existing target.

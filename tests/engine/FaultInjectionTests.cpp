@@ -1,13 +1,17 @@
-// Every action under injected faults: whichever open, read, write or rename fails, the run ends
-// with one of the engine's error texts, the target is exactly as before, no temporary or run
-// file is left, and the next run works.
+// Every action under injected faults: whichever open, read, write, rename, flush or link fails,
+// the run ends with one of the engine's error texts, the target is exactly as before (or, when
+// only the directory's flush after the rename failed, the complete result), split parts are
+// whole, no temporary or run file is left, and the next run works. Once with unnamed temporary
+// files and once with the named ones of filesystems that refuse them.
 
 #include "CFaultInjector.h"
 #include "TestSupport.h"
 
 #include <functional>
 #include <gtest/gtest.h>
+#include <map>
 #include <set>
+#include <unistd.h>
 
 namespace {
 
@@ -54,9 +58,17 @@ std::string List()
     return list;
 }
 
+// Where the runs work: a tmpfs where there is one, since every run flushes its replaced file
+// and directory to the device, which costs milliseconds on a disk and nothing there.
+std::filesystem::path Scratch()
+{
+    return access("/dev/shm", W_OK | X_OK) == 0 ? std::filesystem::path("/dev/shm")
+                                                : std::filesystem::temp_directory_path();
+}
+
 // Sets up a directory, runs the action with small blocks, returns the error (empty on success).
 struct FaultRun {
-    test::TempDir dir;
+    test::TempDir dir{Scratch()};
     test::JobRunner runner{dir};
     std::string error;
 
@@ -84,17 +96,39 @@ struct FaultRun {
     }
 };
 
-TEST(FaultInjection, EveryFaultOfEveryActionEndsCleanly)
+// The split's parts present in the directory, by name.
+std::map<std::string, std::string> Parts(const test::TempDir& dir)
 {
-    const std::vector<std::pair<CFaultInjector::Kind, const char*>> kinds = {
-        {CFaultInjector::Open, "open"}, {CFaultInjector::Read, "read"}, {CFaultInjector::Write, "write"},
-        {CFaultInjector::ShortWrite, "short write"}, {CFaultInjector::Rename, "rename"},
+    std::map<std::string, std::string> parts;
+    for (const auto& name : dir.Entries())
+        if (name.rfind("out", 0) == 0 && name != "out.txt")
+            parts[name] = test::ReadFile(dir.File(name));
+    return parts;
+}
+
+class FaultInjection : public ::testing::TestWithParam<bool> {
+protected:
+    test::NamedTempFiles m_mode{GetParam()};
+};
+
+TEST_P(FaultInjection, EveryFaultOfEveryActionEndsCleanly)
+{
+    const bool named = GetParam();
+    std::vector<std::pair<CFaultInjector::Kind, const char*>> kinds = {
+        {CFaultInjector::Open, "open"}, {CFaultInjector::Write, "write"}, {CFaultInjector::Rename, "rename"},
+        {CFaultInjector::Flush, "flush"},
     };
+    // Reading goes the same way for both kinds of files, and named files are never linked.
+    if (!named)
+        kinds.insert(kinds.end(), {{CFaultInjector::Read, "read"}, {CFaultInjector::ShortWrite, "short write"},
+                                   {CFaultInjector::Link, "link"}});
     for (const auto& action : kActions) {
+        const bool split = std::string(action.name).rfind("split", 0) == 0;
         FaultRun clean(action);
         ASSERT_EQ(clean.Go(), "") << action.name;
         const std::string expected = test::ReadFile(clean.dir.File("out.txt"));
         const std::vector<std::string> expectedFiles = clean.dir.Entries();
+        const std::map<std::string, std::string> expectedParts = Parts(clean.dir);
 
         for (const auto& [kind, kindName] : kinds) {
             for (long nth = 1; nth < 200; ++nth) {
@@ -109,13 +143,17 @@ TEST(FaultInjection, EveryFaultOfEveryActionEndsCleanly)
                 std::string where = std::string(action.name) + ", " + kindName + " #" + std::to_string(nth);
                 EXPECT_FALSE(run.TemporaryFilesLeft()) << where;
                 EXPECT_EQ(test::ReadFile(run.dir.File("list")), List()) << where;
+                for (const auto& [name, bytes] : Parts(run.dir))
+                    EXPECT_EQ(bytes, expectedParts.at(name)) << where << ": " << name;
                 if (run.error.empty()) {
                     // A fault the action may pass over (a permission tidy-up): the result is whole.
                     EXPECT_TRUE(test::ReadFile(run.dir.File("out.txt")) == expected) << where;
                 } else {
                     EXPECT_TRUE(kErrorTexts.count(run.error)) << where << ": " << run.error;
-                    if (std::string(action.name).rfind("split", 0) != 0) {
-                        EXPECT_EQ(test::ReadFile(run.dir.File("out.txt")), "previous\n") << where;
+                    // The second flush is the directory's, after the rename.
+                    const bool renamed = kind == CFaultInjector::Flush && nth == 2;
+                    if (!split) {
+                        EXPECT_EQ(test::ReadFile(run.dir.File("out.txt")), renamed ? expected : "previous\n") << where;
                     }
                 }
                 // The next run in the same place works and gives the clean result.
@@ -126,5 +164,8 @@ TEST(FaultInjection, EveryFaultOfEveryActionEndsCleanly)
         }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(TemporaryFiles, FaultInjection, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "Named" : "Unnamed"; });
 
 } // namespace

@@ -5,6 +5,8 @@
 #include "core/CResultsText.h"
 #include "core/IJobEvents.h"
 
+#include "CFaultInjector.h"
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -18,9 +20,10 @@ namespace test {
 // A fresh directory under the system's temp dir, removed with everything in it.
 class TempDir {
 public:
-    TempDir()
+    TempDir() : TempDir(std::filesystem::temp_directory_path()) {}
+    explicit TempDir(const std::filesystem::path& parent)
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / "tavro-test-XXXXXX").string();
+        std::string pattern = (parent / "tavro-test-XXXXXX").string();
         std::vector<char> buffer(pattern.begin(), pattern.end());
         buffer.push_back('\0');
         m_path = mkdtemp(buffer.data());
@@ -40,6 +43,15 @@ public:
 
 private:
     std::filesystem::path m_path;
+};
+
+// While it lives, temporary files are named as on a filesystem without unnamed files (when
+// `on`).
+struct NamedTempFiles {
+    explicit NamedTempFiles(bool on) { CFaultInjector::RefuseUnnamedFiles(on); }
+    ~NamedTempFiles() { CFaultInjector::RefuseUnnamedFiles(false); }
+    NamedTempFiles(const NamedTempFiles&) = delete;
+    NamedTempFiles& operator=(const NamedTempFiles&) = delete;
 };
 
 inline void WriteFile(const std::string& path, const std::string& bytes)

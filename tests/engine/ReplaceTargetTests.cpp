@@ -1,0 +1,223 @@
+// The replace step keeps what belongs to the target: its permission bits (and owner where the
+// process may give it), the symbolic link that leads to it. A new file gets 0666 minus the umask;
+// a hard link of the old file keeps the old data. The same for a list that replaces its input, a
+// merge output and a split part.
+
+#include "CFileSystem.h"
+#include "TestSupport.h"
+
+#include <functional>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+using test::ReadFile;
+using test::WriteFile;
+
+mode_t ModeOf(const std::string& path)
+{
+    struct stat st {};
+    stat(path.c_str(), &st);
+    return st.st_mode & 07777;
+}
+
+// A writer of the target `dir/name`; returns what the target holds afterwards.
+struct Writer {
+    const char* name;
+    const char* targetName;
+    bool readsTarget;
+    std::function<std::string(test::JobRunner&, const test::TempDir&)> choose;
+};
+
+const std::vector<Writer> kWriters = {
+    {"include, replacing the input", "list", true,
+     [](test::JobRunner& r, const test::TempDir& d) {
+         r.options.inputFile = d.File("list");
+         r.options.replaceInput = true;
+         r.options.include = CJobOptions::Include{"me@here", 1};
+         return std::string("a@x\nme@here\nb@y\nme@here\n");
+     }},
+    {"merge output", "list", false,
+     [](test::JobRunner& r, const test::TempDir& d) {
+         WriteFile(d.File("m1"), "m1@x\n");
+         WriteFile(d.File("m2"), "m2@y\n");
+         r.options.merge = true;
+         r.options.mergeFiles = {d.File("m1"), d.File("m2")};
+         r.options.outputFile = d.File("list");
+         return std::string("m1@x\nm2@y\n");
+     }},
+    {"split part", "part.1", false,
+     [](test::JobRunner& r, const test::TempDir& d) {
+         WriteFile(d.File("s"), "s1@x\n");
+         r.options.inputFile = d.File("s");
+         r.options.outputFile = d.File("part");
+         r.options.split = CJobOptions::Split{SplitMode::ByEmails, 1};
+         return std::string("s1@x\n");
+     }},
+};
+
+struct ReplaceCase {
+    const char* name;
+    // Makes the target `name` in the directory, leading to the file it returns (which holds
+    // "a@x\nb@y\n" when it exists).
+    std::function<std::string(const test::TempDir&, const std::string& name)> make;
+    // The mode the replaced file must have; 0: that of a new file.
+    mode_t mode;
+};
+
+std::string PlainFile(const test::TempDir& d, const std::string& name, mode_t mode)
+{
+    WriteFile(d.File(name), "a@x\nb@y\n");
+    chmod(d.File(name).c_str(), mode);
+    return d.File(name);
+}
+
+const std::vector<ReplaceCase> kCases = {
+    {"new file", [](const test::TempDir& d, const std::string& name) { return d.File(name); }, 0},
+    {"mode 0600", [](const test::TempDir& d, const std::string& name) { return PlainFile(d, name, 0600); }, 0600},
+    {"mode 0640", [](const test::TempDir& d, const std::string& name) { return PlainFile(d, name, 0640); }, 0640},
+    {"mode 0644", [](const test::TempDir& d, const std::string& name) { return PlainFile(d, name, 0644); }, 0644},
+    {"relative link",
+     [](const test::TempDir& d, const std::string& name) {
+         std::filesystem::create_directory(d.File("real"));
+         PlainFile(d, "real/" + name, 0640);
+         std::filesystem::create_symlink("real/" + name, d.File(name));
+         return d.File("real/" + name);
+     },
+     0640},
+    {"absolute link to a relative link",
+     [](const test::TempDir& d, const std::string& name) {
+         std::filesystem::create_directory(d.File("real"));
+         std::filesystem::create_directory(d.File("links"));
+         PlainFile(d, "real/" + name, 0600);
+         std::filesystem::create_symlink("../real/" + name, d.File("links/" + name));
+         std::filesystem::create_symlink(d.File("links/" + name), d.File(name));
+         return d.File("real/" + name);
+     },
+     0600},
+    {"link to a file not made yet",
+     [](const test::TempDir& d, const std::string& name) {
+         std::filesystem::create_directory(d.File("real"));
+         std::filesystem::create_symlink("real/" + name, d.File(name));
+         return d.File("real/" + name);
+     },
+     0},
+};
+
+// Everything under the directory, links as links.
+std::vector<std::string> Tree(const test::TempDir& d)
+{
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(d.Path()))
+        names.push_back(e.path().lexically_relative(d.Path()).string() + (e.is_symlink() ? "@" : ""));
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Both with unnamed temporary files and with the named ones of filesystems that refuse them.
+TEST(ReplaceTarget, KeepsTheModeAndFollowsLinks)
+{
+    const mode_t umaskBefore = umask(027);
+    for (bool named : {false, true})
+    for (const Writer& writer : kWriters) {
+        for (const ReplaceCase& c : kCases) {
+            test::NamedTempFiles mode(named);
+            const std::string where = std::string(named ? "named, " : "") + writer.name + ", " + c.name;
+            test::TempDir dir;
+            test::JobRunner run(dir);
+            // The temporary directory follows the rule, from the file the target leads to.
+            run.options.tuning.tempDirectory.clear();
+            const std::string file = c.make(dir, writer.targetName);
+            if (writer.readsTarget && !CFileSystem::Exists(file))
+                continue;
+            const std::string target = dir.File(writer.targetName);
+            const bool link = std::filesystem::is_symlink(target);
+            const std::string linkText = link ? std::filesystem::read_symlink(target).string() : "";
+            const std::string expected = writer.choose(run, dir);
+            std::vector<std::string> tree = Tree(dir);
+            if (!CFileSystem::Exists(file))
+                tree.push_back(std::filesystem::path(file).lexically_relative(dir.Path()).string());
+            std::sort(tree.begin(), tree.end());
+
+            ASSERT_EQ(run.Run(), "") << where;
+            EXPECT_EQ(ReadFile(file), expected) << where;
+            EXPECT_EQ(ModeOf(file), c.mode ? c.mode : 0640) << where;
+            EXPECT_EQ(std::filesystem::is_symlink(target), link) << where;
+            if (link) {
+                EXPECT_EQ(std::filesystem::read_symlink(target).string(), linkText) << where;
+            }
+            EXPECT_EQ(Tree(dir), tree) << where;
+        }
+    }
+    umask(umaskBefore);
+}
+
+TEST(ReplaceTarget, BreaksHardLinks)
+{
+    test::TempDir dir;
+    WriteFile(dir.File("list"), "b@y\na@x\n");
+    ASSERT_EQ(link(dir.File("list").c_str(), dir.File("other name").c_str()), 0);
+    test::JobRunner run(dir);
+    run.options.inputFile = dir.File("list");
+    run.options.replaceInput = true;
+    run.options.include = CJobOptions::Include{"me@here", 2};
+    ASSERT_EQ(run.Run(), "");
+    EXPECT_EQ(ReadFile(dir.File("list")), "b@y\na@x\nme@here\n");
+    EXPECT_EQ(ReadFile(dir.File("other name")), "b@y\na@x\n");
+}
+
+TEST(ReplaceTarget, KeepsTheOwnerAndGroup)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "giving a file another owner needs root";
+    test::TempDir dir;
+    WriteFile(dir.File("list"), "a@x\n");
+    ASSERT_EQ(chown(dir.File("list").c_str(), 4321, 8765), 0);
+    ASSERT_EQ(chmod(dir.File("list").c_str(), 0640), 0);
+    test::JobRunner run(dir);
+    run.options.inputFile = dir.File("list");
+    run.options.replaceInput = true;
+    run.options.include = CJobOptions::Include{"me@here", 1};
+    ASSERT_EQ(run.Run(), "");
+    struct stat st {};
+    ASSERT_EQ(stat(dir.File("list").c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, 4321u);
+    EXPECT_EQ(st.st_gid, 8765u);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    EXPECT_EQ(ReadFile(dir.File("list")), "a@x\nme@here\n");
+}
+
+// A link into another filesystem: the temporary directory is chosen on the filesystem of the
+// file it leads to, and that file is replaced there.
+TEST(ReplaceTarget, LinkIntoAnotherFilesystem)
+{
+    if (access("/dev/shm", W_OK | X_OK) != 0)
+        GTEST_SKIP() << "no /dev/shm";
+    test::TempDir dir;
+    test::TempDir other("/dev/shm");
+    struct stat here {}, there {};
+    stat(dir.Path().c_str(), &here);
+    stat(other.Path().c_str(), &there);
+    if (here.st_dev == there.st_dev)
+        GTEST_SKIP() << "/dev/shm is on the same filesystem as " << dir.Path();
+    WriteFile(other.File("list"), "b@y\na@x\n");
+    chmod(other.File("list").c_str(), 0600);
+    std::filesystem::create_symlink(other.File("list"), dir.File("list"));
+    test::JobRunner run(dir);
+    run.options.tuning.tempDirectory.clear();
+    run.options.inputFile = dir.File("list");
+    run.options.replaceInput = true;
+    run.options.include = CJobOptions::Include{"me@here", 2};
+    ASSERT_EQ(run.Run(), "");
+    struct stat temp {};
+    ASSERT_EQ(stat(run.job.TempDirectory().c_str(), &temp), 0);
+    EXPECT_EQ(temp.st_dev, there.st_dev) << run.job.TempDirectory();
+    EXPECT_TRUE(std::filesystem::is_symlink(dir.File("list")));
+    EXPECT_EQ(ReadFile(other.File("list")), "b@y\na@x\nme@here\n");
+    EXPECT_EQ(ModeOf(other.File("list")), 0600u);
+    EXPECT_EQ(other.Entries(), std::vector<std::string>{"list"});
+}
+
+} // namespace
