@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdlib>
+#include <fstream>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -233,8 +235,14 @@ std::int64_t CFile::Size() const
 
 unsigned CFile::NormalMode()
 {
-    // umask can only be read by setting it; the value is restored at once. Callers run on the
-    // worker while the front end does not touch the umask.
+    // The kernel shows the umask in /proc; umask(2) can only read it by setting it, which would
+    // change it for a moment for every thread of the process.
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("Umask:", 0) == 0)
+            return 0666 & ~unsigned(std::strtoul(line.c_str() + 6, nullptr, 8));
+    }
     mode_t mask = umask(022);
     umask(mask);
     return 0666 & ~mask;

@@ -200,6 +200,9 @@ bool CStagedFile::Place(const std::string& target, Failure& failure)
     struct stat old;
     bool exists = ::lstat(real.c_str(), &old) == 0;
     if (!exists) {
+        // What a file created in that directory gets: the group of a set-group-ID directory.
+        if (there.st_mode & S_ISGID)
+            ::fchown(fd, uid_t(-1), there.st_gid);
         ::fchmod(fd, CFile::NormalMode());
         if (m_name.empty() ? Link(fd, real) : Rename(m_name, real)) {
             m_name.clear();
@@ -212,7 +215,8 @@ bool CStagedFile::Place(const std::string& target, Failure& failure)
             return false;
     }
 
-    // The file is private (0600) until here; it never grants more than the target did. An owner
+    // Before the file has a name (a named one has mode 0600 until here) it takes the target's
+    // owner, group and permission bits, so it never grants more than the target did. An owner
     // the process may not give leaves the file its own, with the target's group if allowed.
     if (::fchown(fd, old.st_uid, old.st_gid) != 0)
         ::fchown(fd, uid_t(-1), old.st_gid);

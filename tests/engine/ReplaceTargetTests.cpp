@@ -187,6 +187,18 @@ TEST(ReplaceTarget, KeepsTheOwnerAndGroup)
     EXPECT_EQ(st.st_gid, 8765u);
     EXPECT_EQ(st.st_mode & 07777, 0640u);
     EXPECT_EQ(ReadFile(dir.File("list")), "a@x\nme@here\n");
+
+    // A new file in a set-group-ID directory takes the directory's group, as one created there.
+    mkdir(dir.File("shared").c_str(), 0755);
+    ASSERT_EQ(chown(dir.File("shared").c_str(), 0, 8765), 0);
+    ASSERT_EQ(chmod(dir.File("shared").c_str(), 02775), 0);
+    test::JobRunner output(dir);
+    output.options.inputFile = dir.File("list");
+    output.options.outputFile = dir.File("shared/out");
+    output.options.include = CJobOptions::Include{"me@here", 1};
+    ASSERT_EQ(output.Run(), "");
+    ASSERT_EQ(stat(dir.File("shared/out").c_str(), &st), 0);
+    EXPECT_EQ(st.st_gid, 8765u);
 }
 
 // A link into another filesystem: the temporary directory is chosen on the filesystem of the
