@@ -1,12 +1,8 @@
 #include "CFileSystem.h"
 
-#include "CFaultInjector.h"
-
 #include <cerrno>
 #include <climits>
-#include <cstdio>
 #include <cstdlib>
-#include <fcntl.h>
 #include <memory>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -110,31 +106,6 @@ bool CFileSystem::SameFile(const std::string& a, const std::string& b)
     return stat(a.c_str(), &sa) == 0 && stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
-bool CFileSystem::CreateTempFile(const std::string& dir, const std::string& prefix,
-                                 std::string& name, CFile* file)
-{
-    if (CFaultInjector::ShouldFail(CFaultInjector::Open))
-        return false;
-    std::string pattern = dir;
-    if (pattern.empty() || pattern.back() != '/')
-        pattern += '/';
-    pattern += prefix + "XXXXXX";
-    if (pattern.size() >= PATH_MAX)
-        return false;
-    std::vector<char> buffer(pattern.begin(), pattern.end());
-    buffer.push_back('\0');
-    // mkostemp opens with O_CREAT | O_EXCL and mode 0600: the name cannot be taken over.
-    int fd = mkostemp(buffer.data(), O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    name.assign(buffer.data());
-    if (file)
-        file->Adopt(fd);
-    else
-        ::close(fd);
-    return true;
-}
-
 bool CFileSystem::ResolveTarget(const std::string& path, std::string& resolved)
 {
     if (path.empty()) {
@@ -189,9 +160,4 @@ bool CFileSystem::FreeSpace(const std::string& path, std::uint64_t& device, std:
     device = std::uint64_t(st.st_dev);
     freeBytes = std::uint64_t(fs.f_bavail) * std::uint64_t(fs.f_frsize);
     return true;
-}
-
-bool CFileSystem::RemoveFile(const std::string& path)
-{
-    return ::unlink(path.c_str()) == 0;
 }

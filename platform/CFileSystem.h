@@ -6,7 +6,7 @@
 #include <string>
 
 // Path and directory services: full paths, the mount root of a path, the file a target name
-// leads to, free space, named temporary files.
+// leads to, free space.
 class CFileSystem {
 public:
     // Absolute, lexically normalised form of `path` (no symlinks resolved). False when the path
@@ -32,11 +32,4 @@ public:
     // Bytes an unprivileged writer may still put on the filesystem that holds `path`, and that
     // filesystem's device id.
     static bool FreeSpace(const std::string& path, std::uint64_t& device, std::uint64_t& freeBytes);
-
-    // Creates a new empty file `dir`/`prefix`XXXXXX exclusively (mode 0600) and returns its
-    // name; the open descriptor is handed to `file` when one is given. (For run files that
-    // are known by name; CStagedFile makes the files nobody sees.)
-    static bool CreateTempFile(const std::string& dir, const std::string& prefix,
-                               std::string& name, CFile* file = nullptr);
-    static bool RemoveFile(const std::string& path);
 };

@@ -107,8 +107,6 @@ void CSortAction::Run(CActionResult& result)
     }
     if (!m_context.KeepRunning())
         return;
-    if (!final.file->File().Close())
-        throw CEngineError("failed to write data", final.name, CSystemError::Last());
     result.target = m_context.ReplaceTarget(*final.file);
     m_context.Info(Word("Sort complete!", "Randomize complete!"));
     result.emails = m_lines;

@@ -25,9 +25,6 @@ using test::WriteFile;
 struct KillCase {
     const char* name;
     std::function<void(CJobOptions&, const std::string& dir)> choose;
-    // The sort still makes its run files with names (CFileSystem::CreateTempFile): a kill leaves
-    // them in the temporary directory. Once it makes them with CTempFile this goes.
-    bool namedRunFiles = false;
 };
 
 void SingleList(CJobOptions& o, const std::string& dir)
@@ -43,9 +40,8 @@ const std::vector<KillCase> kCases = {
          SingleList(o, d);
          o.replaceInput = true;
          o.order = ListOrder::ByEmail;
-     },
-     true},
-    {"randomize", [](CJobOptions& o, const std::string& d) { SingleList(o, d); o.order = ListOrder::Random; }, true},
+     }},
+    {"randomize", [](CJobOptions& o, const std::string& d) { SingleList(o, d); o.order = ListOrder::Random; }},
     {"include", [](CJobOptions& o, const std::string& d) { SingleList(o, d); o.include = CJobOptions::Include{"me@here", 3}; }},
     {"extract", [](CJobOptions& o, const std::string& d) { SingleList(o, d); o.extractCount = 25; }},
     {"split", [](CJobOptions& o, const std::string& d) { SingleList(o, d); o.split = CJobOptions::Split{SplitMode::ByEmails, 7}; }},
@@ -76,7 +72,8 @@ void Tune(CJobOptions& o)
 {
     o.tuning.tempDirectory.clear();
     o.tuning.listBlockSize = 120;
-    o.tuning.runBlockSize = 100;
+    o.tuning.mergeMemory = 100;
+    o.tuning.mergeFanIn = 3;
     o.tuning.filterBlockSize = 100;
 }
 
@@ -221,8 +218,6 @@ TEST(KilledAction, LeavesNoFileAndTheTargetOldOrComplete)
                         continue;
                     if (d == dir && parts.count(name)) {
                         EXPECT_EQ(ReadFile(d + "/" + name), parts[name]) << where << ": part " << name;
-                        std::filesystem::remove(d + "/" + name);
-                    } else if (c.namedRunFiles && d == tempDirectory && name.rfind("tvr", 0) == 0) {
                         std::filesystem::remove(d + "/" + name);
                     } else {
                         ADD_FAILURE() << where << ": " << d << "/" << name << " left behind";
