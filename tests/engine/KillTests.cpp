@@ -42,6 +42,7 @@ const std::vector<KillCase> kCases = {
          o.order = ListOrder::ByEmail;
      }},
     {"randomize", [](CJobOptions& o, const std::string& d) { SingleList(o, d); o.order = ListOrder::Random; }},
+    {"dedupe, keeping the order", [](CJobOptions& o, const std::string& d) { SingleList(o, d); o.removeDuplicates = true; }},
     {"include", [](CJobOptions& o, const std::string& d) { SingleList(o, d); o.include = CJobOptions::Include{"me@here", 3}; }},
     {"extract", [](CJobOptions& o, const std::string& d) { SingleList(o, d); o.extractCount = 25; }},
     {"split", [](CJobOptions& o, const std::string& d) { SingleList(o, d); o.split = CJobOptions::Split{SplitMode::ByEmails, 7}; }},
@@ -56,8 +57,9 @@ const std::vector<KillCase> kCases = {
 std::string List()
 {
     std::string list;
+    // 40 addresses, 20 of them twice.
     for (int i = 0; i < 60; ++i)
-        list += "user" + std::to_string((i * 37) % 60) + "@d" + std::to_string(i % 7) + ".com\n";
+        list += "user" + std::to_string((i * 37) % 40) + "@d" + std::to_string((i * 37) % 40 % 7) + ".com\n";
     return list;
 }
 
