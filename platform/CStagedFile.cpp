@@ -215,6 +215,12 @@ bool CStagedFile::Place(const std::string& target, Failure& failure)
             return false;
     }
 
+    // A directory, a device or a pipe is no list to replace (as root, renaming over /dev/null
+    // would succeed).
+    if (!S_ISREG(old.st_mode)) {
+        errno = S_ISDIR(old.st_mode) ? EISDIR : EINVAL;
+        return false;
+    }
     // Before the file has a name (a named one has mode 0600 until here) it takes the target's
     // owner, group and permission bits, so it never grants more than the target did. An owner
     // the process may not give leaves the file its own, with the target's group if allowed.

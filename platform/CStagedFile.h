@@ -42,6 +42,8 @@ public:
     // - A new target: the file is linked to the target's name (a named file is renamed there).
     // - An existing target: the file is flushed to the device, linked beside the target under a
     //   unique "tvr" name and renamed over it, then the directory is flushed.
+    // - An existing target that is not a regular file (a directory, a device, a pipe) is not
+    //   replaced: EISDIR or EINVAL.
     // The target is the old file or the complete new one at every moment. False with errno and
     // `failure`: a failed data flush and every Place failure leave the target untouched and no new
     // name behind; a failed directory flush comes after the rename.

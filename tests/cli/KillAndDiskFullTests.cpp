@@ -46,8 +46,9 @@ private:
 TEST(KilledRun, ReplaceLeavesTheOriginalOrTheCompleteResult)
 {
     // About 250 MB: long enough to be caught in run generation, merging and the final rename.
-    // The list lives on a tmpfs of its own, so the temporary files a killed run leaves behind
-    // land there (its root) and vanish with it, without touching other runs' files.
+    // The list lives on a tmpfs of its own, whose root is the temporary directory: a killed run
+    // must leave nothing there (its files have no names), unless the kill fell between linking
+    // the complete result beside the list and renaming it over the list.
     if (geteuid() != 0)
         GTEST_SKIP() << "mounting a tmpfs for the killed runs needs root";
     test::TempDir outer;
@@ -78,10 +79,14 @@ TEST(KilledRun, ReplaceLeavesTheOriginalOrTheCompleteResult)
         sawSorted = sawSorted || isSorted;
         if (isSorted)
             test::WriteFile(dir.File("list"), original);
-        // A killed process cannot clean up: remove what it left on the tmpfs.
-        for (const auto& e : std::filesystem::directory_iterator(dir.root))
-            if (e.path().filename().string().rfind("tvr", 0) == 0)
-                std::filesystem::remove(e.path());
+        for (const auto& e : std::filesystem::directory_iterator(dir.root)) {
+            const std::string name = e.path().filename().string();
+            if (name == "list")
+                continue;
+            EXPECT_TRUE(name.rfind("tvr", 0) == 0 && test::ReadFile(e.path().string()) == expected)
+                << "killed after " << delayMs << " ms: " << name << " left behind";
+            std::filesystem::remove(e.path());
+        }
     }
     // At least one kill must have landed mid-run, or the test proved nothing.
     EXPECT_TRUE(sawOriginal);
@@ -121,7 +126,7 @@ TEST(DiskFull, EveryWritingActionReportsItAndLosesNothing)
         {{"--split-count", "100000"}, dir.File("list"), noSpace(list.size())},
         // The list fits; the added lines do not.
         {{"--include", std::string(40, 'x') + "@example.com", "--every", "1"}, dir.File("short"), ""},
-        // The sort's own check comes with its run planning; until then it finds the full device.
+        // The sort may also find out from the full device, while it writes its runs.
         {{"--sort", "domain", "--dedupe"}, dir.File("list"), ""},
         {{"--randomize"}, dir.File("list"), ""},
     };

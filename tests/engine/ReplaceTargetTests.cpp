@@ -168,6 +168,25 @@ TEST(ReplaceTarget, BreaksHardLinks)
     EXPECT_EQ(ReadFile(dir.File("other name")), "b@y\na@x\n");
 }
 
+TEST(ReplaceTarget, OnlyARegularFileIsReplaced)
+{
+    test::TempDir dir;
+    WriteFile(dir.File("list"), "a@x\n");
+    ASSERT_EQ(mkfifo(dir.File("pipe").c_str(), 0600), 0);
+    mkdir(dir.File("folder").c_str(), 0700);
+    for (const char* name : {"pipe", "folder"}) {
+        test::JobRunner run(dir);
+        run.options.inputFile = dir.File("list");
+        run.options.outputFile = dir.File(name);
+        run.options.include = CJobOptions::Include{"me@here", 1};
+        EXPECT_EQ(run.Run(), "Failed to rename file") << name;
+    }
+    struct stat st {};
+    EXPECT_TRUE(stat(dir.File("pipe").c_str(), &st) == 0 && S_ISFIFO(st.st_mode));
+    EXPECT_TRUE(std::filesystem::is_directory(dir.File("folder")));
+    EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"folder", "list", "pipe"}));
+}
+
 TEST(ReplaceTarget, KeepsTheOwnerAndGroup)
 {
     if (geteuid() != 0)
