@@ -60,16 +60,20 @@ compare() {
 # PREP_CMD, and prints both medians of wall time, the median of the per-pair ratios against the
 # target, and both peaks of memory.
 paired() {
-  local label=$1 ours=$2 peer=$3 target=$4 prep=${5:-true} i t
+  local label=$1 ours=$2 peer=$3 target=$4 prep=${5:-true} i t tf
   local -a a=() b=() ma=() mb=()
+  tf=$(mktemp)
   for ((i = 0; i < RUNS; i++)); do
     bash -c "$prep"
-    t=$( { /usr/bin/time -f "%e %M" bash -c "$ours" >/dev/null 2>/dev/null; } 2>&1 | tail -1)
+    /usr/bin/time -f "%e %M" -o "$tf" bash -c "$ours" >/dev/null 2>&1
+    t=$(tail -1 "$tf")
     a+=("${t% *}"); ma+=("${t#* }")
     bash -c "$prep"
-    t=$( { /usr/bin/time -f "%e %M" bash -c "$peer" >/dev/null 2>/dev/null; } 2>&1 | tail -1)
+    /usr/bin/time -f "%e %M" -o "$tf" bash -c "$peer" >/dev/null 2>&1
+    t=$(tail -1 "$tf")
     b+=("${t% *}"); mb+=("${t#* }")
   done
+  rm -f "$tf"
   python3 - "$label" "$target" "${a[*]}" "${b[*]}" "${ma[*]}" "${mb[*]}" <<'PY'
 import statistics, sys
 label, target = sys.argv[1], float(sys.argv[2])

@@ -23,6 +23,7 @@ enum : int {
     kMerge,
     kHelp,
     kVersion,
+    kJson,
 };
 
 // What the options said, before they are checked against each other.
@@ -43,6 +44,8 @@ bool CCommandLine::Parse(int argc, char** argv, std::string& error)
     static const option kOptions[] = {
         {"output", required_argument, nullptr, 'o'},
         {"quiet", no_argument, nullptr, 'q'},
+        {"temp-dir", required_argument, nullptr, 'T'},
+        {"json", no_argument, nullptr, kJson},
         {"replace", no_argument, nullptr, kReplace},
         {"filter", required_argument, nullptr, kFilter},
         {"sort", required_argument, nullptr, kSort},
@@ -65,7 +68,7 @@ bool CCommandLine::Parse(int argc, char** argv, std::string& error)
     opterr = 0;
     for (;;) {
         int longIndex = 0;
-        int c = getopt_long(argc, argv, "+o:q", kOptions, &longIndex);
+        int c = getopt_long(argc, argv, "+o:qT:", kOptions, &longIndex);
         if (c == -1)
             break;
         const std::string arg = optarg ? optarg : "";
@@ -76,6 +79,16 @@ bool CCommandLine::Parse(int argc, char** argv, std::string& error)
             break;
         case 'q':
             quiet = true;
+            break;
+        case 'T':
+            if (arg.empty()) {
+                error = "-T takes a directory";
+                return false;
+            }
+            o.runDirectory = arg;
+            break;
+        case kJson:
+            json = true;
             break;
         case kReplace:
             o.replaceInput = true;
@@ -230,4 +243,39 @@ bool CCommandLine::Parse(int argc, char** argv, std::string& error)
         return false;
     }
     return true;
+}
+
+const char* CCommandLine::Help()
+{
+    return "Usage: tavro-cli [options] INPUT\n"
+           "       tavro-cli --merge -o OUTPUT FILE1 FILE2 [FILE...]\n"
+           "\n"
+           "Sorts, randomizes, splits, merges and filters email lists (one address a line) of any size.\n"
+           "The chosen actions run in this order: filter, sort or remove duplicates or randomize,\n"
+           "include, extract, split. INPUT (or one list to merge) may be - for standard input.\n"
+           "\n"
+           "  -o, --output FILE      write the result to FILE (required unless --replace);\n"
+           "                         - writes the list to standard output\n"
+           "      --replace          replace INPUT by the result\n"
+           "      --filter FILE      drop every email that contains a line of FILE (any letter case)\n"
+           "      --sort email|domain  sort by entire email, or by domain then user name\n"
+           "      --dedupe           drop duplicate emails (letter case ignored): with --sort, the\n"
+           "                         later of neighbours in sorted order; alone or with --randomize,\n"
+           "                         every later copy, the list's order kept (then shuffled)\n"
+           "      --randomize        shuffle the list\n"
+           "      --include EMAIL    insert EMAIL ...\n"
+           "      --every N          ... after every N emails\n"
+           "      --extract K        keep a random sublist of K emails\n"
+           "      --split-count M    split into parts of M emails (OUTPUT names the parts)\n"
+           "      --split-size KB    split into parts of at most KB kilobytes\n"
+           "      --seed N           fixed random seed for --randomize and --extract\n"
+           "      --merge            concatenate the given lists into OUTPUT\n"
+           "  -T, --temp-dir DIR     put run files and spools in DIR (default: beside the target,\n"
+           "                         or $TMPDIR when the list goes to standard output)\n"
+           "      --json             print the results as one JSON object\n"
+           "  -q, --quiet            no progress line on stderr\n"
+           "      --help             show this help\n"
+           "      --version          show the version\n"
+           "\n"
+           "Exit status: 0 done, 1 processing error, 2 usage error, 130 interrupted.\n";
 }

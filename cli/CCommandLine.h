@@ -14,7 +14,11 @@ public:
     // Parses argv; on a usage error returns false with `error` set.
     bool Parse(int argc, char** argv, std::string& error);
 
+    // The help text; it names every option (the man page and the completion follow it).
+    static const char* Help();
+
     Mode mode = Mode::Run;
     bool quiet = false;
+    bool json = false;
     CJobOptions options;
 };

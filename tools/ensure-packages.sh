@@ -2,7 +2,7 @@
 ensure_packages() {
   local wanted=(build-essential cmake pkg-config qt6-base-dev qt6-svg-dev qt6-qpa-plugins libgl-dev fonts-dejavu-core)
   if [[ "${1:-}" == test ]]; then
-    wanted+=(libgtest-dev libgmock-dev clang libclang-rt-dev lintian)
+    wanted+=(libgtest-dev libgmock-dev nlohmann-json3-dev clang libclang-rt-dev lintian)
     # The fonts the wizard's layout is measured in; a display and a keyboard for the real program.
     wanted+=(fonts-noto-core fonts-liberation xvfb xdotool)
   fi

@@ -15,6 +15,7 @@
 #include "sort/CRunCursor.h"
 #include "sort/CSortKey.h"
 
+#include "CFileSystem.h"
 #include "CProcessLimits.h"
 
 #include <algorithm>
@@ -66,6 +67,10 @@ void CDedupeAction::Run(CActionResult& result)
 {
     CRunContext& context = m_context;
     context.Info2("Removing duplicates...");
+    // The runs hold each line folded with its 8-byte number (half the list again at most for
+    // addresses), the result at most the list.
+    const std::uint64_t size = CFileSystem::RegularFileSize(context.InputFile());
+    context.CheckFreeSpace(size + size / 2, size);
     COrdinalSet dropped(context.RunDirectory(), kOrdinalsInMemory);
     if (!MakeRuns(dropped) || !FindRepeats(dropped))
         return;

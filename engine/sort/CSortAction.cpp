@@ -14,6 +14,7 @@
 #include "sort/CRunBuilder.h"
 #include "sort/CRunMerger.h"
 
+#include "CFileSystem.h"
 #include "CProcessLimits.h"
 #include "CSystemError.h"
 
@@ -58,6 +59,9 @@ void CSortAction::Run(CActionResult& result)
     // A cancelled sort still reports, with nothing sorted; its runs go with it.
     result.duplicatesCounted = m_dedupe;
     result.completed = true;
+    // The runs take the list's size where they go, the merged list as much beside the target.
+    const std::uint64_t size = CFileSystem::RegularFileSize(m_context.InputFile());
+    m_context.CheckFreeSpace(size, size);
     if (!MakeRuns())
         return;
 

@@ -1,0 +1,140 @@
+#include "CCliRun.h"
+
+#include "CJsonReport.h"
+#include "CMessageQueue.h"
+#include "CProgressLine.h"
+#include "core/CJobPlan.h"
+#include "core/CProcessingJob.h"
+#include "core/CResultsText.h"
+
+#include "CFileSystem.h"
+#include "CTickCounter.h"
+
+#include <csignal>
+#include <cstdio>
+#include <unistd.h>
+
+namespace {
+
+volatile std::sig_atomic_t g_interrupted = 0;
+
+void OnSignal(int)
+{
+    g_interrupted = 1;
+}
+
+void InstallSignals()
+{
+    struct sigaction sa {};
+    sa.sa_handler = OnSignal;
+    sigemptyset(&sa.sa_mask);
+    sigaction(SIGINT, &sa, nullptr);
+    sigaction(SIGTERM, &sa, nullptr);
+}
+
+// What an interrupt left: the steps that finished and replaced their targets, and the file
+// that the stopped step left as it was.
+std::string InterruptText(const CJobOptions& options, const CJobReport& report)
+{
+    const std::vector<CJobPlan::Step> steps = CJobPlan::Steps(options);
+    std::string finished;
+    std::string lastTarget;
+    for (std::size_t i = 0; i < report.actions.size() && i < steps.size(); ++i) {
+        const CActionResult& r = report.actions[i];
+        if (r.target.empty())
+            continue;
+        finished += std::string(finished.empty() ? "" : ", ") + steps[i].label + " (" + r.target + " replaced)";
+        lastTarget = r.target;
+    }
+    if (finished.empty())
+        return "tavro-cli: interrupted; every target is left as it was\n";
+    return "tavro-cli: interrupted; finished before it: " + finished + "; " + lastTarget +
+           " is left as the last of them wrote it\n";
+}
+
+} // namespace
+
+int CCliRun::Execute()
+{
+    CJobOptions& options = m_cl.options;
+    if (!options.runDirectory.empty() && !CFileSystem::IsWritableDirectory(options.runDirectory)) {
+        std::fprintf(stderr, "tavro-cli: -T %s: not a writable directory\n", options.runDirectory.c_str());
+        return 2;
+    }
+    InstallSignals();
+    CMessageQueue queue;
+    CProcessingJob job(&queue);
+    const std::vector<CJobPlan::Step> steps = CJobPlan::Steps(options);
+    const std::uint32_t started = CTickCounter::Now();
+    if (!job.StartJob(options)) {
+        std::fprintf(stderr, "tavro-cli: Failed to prepare temporary path.\nCannot continue.\n");
+        return 1;
+    }
+
+    const bool showProgress = !m_cl.quiet && isatty(STDERR_FILENO);
+    CProgressLine progress(stderr);
+    bool stopped = false;
+    for (bool over = false; !over;) {
+        if (g_interrupted && !stopped) {
+            // The worker ends at its next poll; its events wait in the queue.
+            job.RequestStop();
+            stopped = true;
+        }
+        auto event = queue.Take(std::chrono::milliseconds(200));
+        const std::uint32_t now = CTickCounter::Now();
+        if (event) {
+            switch (event->kind) {
+            case JobEventKind::Done:
+            case JobEventKind::Error:
+                over = true;
+                break;
+            case JobEventKind::Info:
+                progress.SetInfo(event->text);
+                break;
+            case JobEventKind::Progress:
+                progress.SetProgress(event->done, event->total);
+                break;
+            case JobEventKind::ActionStarted:
+                if (event->step >= 0 && std::size_t(event->step) < steps.size())
+                    progress.SetAction(steps[std::size_t(event->step)].label, now);
+                break;
+            case JobEventKind::Info2:
+            case JobEventKind::ActionEnded:
+                break;
+            }
+        }
+        if (showProgress && !over)
+            progress.Draw(now, now - job.StartTick());
+    }
+    job.JoinWorker();
+    if (showProgress)
+        progress.Clear();
+
+    const CJobReport& report = job.Report();
+    const double seconds = double(CTickCounter::Now() - started) / 1000.0;
+    if (g_interrupted) {
+        if (m_cl.json)
+            std::printf("%s\n", CJsonReport::Make(report, CJsonReport::Status::Interrupted, seconds).c_str());
+        std::fputs(InterruptText(options, report).c_str(), stderr);
+        return 130;
+    }
+    if (report.error) {
+        if (m_cl.json) {
+            std::printf("%s\n", CJsonReport::Make(report, CJsonReport::Status::Error, seconds).c_str());
+        } else {
+            std::fputs(CResultsText::Compose(report).c_str(), stdout);
+        }
+        std::fflush(stdout);
+        const std::string detail = report.error->Detail();
+        std::fprintf(stderr, "tavro-cli: %s%s%s\n", report.error->text.c_str(), detail.empty() ? "" : ": ",
+                     detail.c_str());
+        return 1;
+    }
+    if (m_cl.json) {
+        std::printf("%s\n", CJsonReport::Make(report, CJsonReport::Status::Done, report.elapsedMs / 1000.0).c_str());
+        return 0;
+    }
+    std::fputs(CResultsText::Compose(report).c_str(), stdout);
+    std::printf("Processing has taken %s\n", CResultsText::DurationPhrase(report.elapsedMs).c_str());
+    return 0;
+}

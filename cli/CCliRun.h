@@ -1,0 +1,15 @@
+#pragma once
+
+#include "CCommandLine.h"
+
+// One tavro-cli run of a parsed command line: starts the job, shows its progress on a
+// terminal, stops it on SIGINT or SIGTERM, and reports the results (text or JSON) and errors.
+// Returns the exit status. Lives on the main thread; the job's worker only posts events to it.
+class CCliRun {
+public:
+    explicit CCliRun(CCommandLine commandLine) : m_cl(std::move(commandLine)) {}
+    int Execute();
+
+private:
+    CCommandLine m_cl;
+};

@@ -1,0 +1,153 @@
+#include "CJsonReport.h"
+
+#include <cinttypes>
+#include <cstdio>
+
+namespace {
+
+// Length of the valid UTF-8 sequence at s[i], 0 when the byte there starts none.
+std::size_t Utf8Length(const std::string& s, std::size_t i)
+{
+    const auto c = static_cast<unsigned char>(s[i]);
+    std::size_t n;
+    std::uint32_t min;
+    if (c < 0x80)
+        return 1;
+    if ((c & 0xE0) == 0xC0) {
+        n = 2;
+        min = 0x80;
+    } else if ((c & 0xF0) == 0xE0) {
+        n = 3;
+        min = 0x800;
+    } else if ((c & 0xF8) == 0xF0) {
+        n = 4;
+        min = 0x10000;
+    } else {
+        return 0;
+    }
+    if (i + n > s.size())
+        return 0;
+    std::uint32_t code = c & (0x7F >> n);
+    for (std::size_t k = 1; k < n; ++k) {
+        const auto d = static_cast<unsigned char>(s[i + k]);
+        if ((d & 0xC0) != 0x80)
+            return 0;
+        code = (code << 6) | (d & 0x3F);
+    }
+    if (code < min || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+        return 0;
+    return n;
+}
+
+const char* ActionName(ActionKind action)
+{
+    switch (action) {
+    case ActionKind::Filter: return "filter";
+    case ActionKind::SortByEmail:
+    case ActionKind::SortByDomain: return "sort";
+    case ActionKind::RemoveDuplicates: return "dedupe";
+    case ActionKind::Randomize: return "randomize";
+    case ActionKind::Include: return "include";
+    case ActionKind::Extract: return "extract";
+    case ActionKind::Split: return "split";
+    case ActionKind::Merge: return "merge";
+    }
+    return "";
+}
+
+std::string Number(std::uint64_t n)
+{
+    return std::to_string(n);
+}
+
+std::string Action(const CActionResult& r)
+{
+    std::string json = "{\"action\":\"" + std::string(ActionName(r.action)) + "\"";
+    if (r.action == ActionKind::SortByEmail)
+        json += ",\"order\":\"email\"";
+    else if (r.action == ActionKind::SortByDomain)
+        json += ",\"order\":\"domain\"";
+    json += std::string(",\"completed\":") + (r.completed ? "true" : "false");
+    if (r.completed) {
+        switch (r.action) {
+        case ActionKind::Filter:
+            json += ",\"processed\":" + Number(r.emails) + ",\"denied\":" + Number(r.count);
+            break;
+        case ActionKind::SortByEmail:
+        case ActionKind::SortByDomain:
+            json += ",\"processed\":" + Number(r.emails);
+            if (r.duplicatesCounted)
+                json += ",\"duplicates\":" + Number(r.count);
+            break;
+        case ActionKind::RemoveDuplicates:
+            json += ",\"processed\":" + Number(r.emails) + ",\"duplicates\":" + Number(r.count);
+            break;
+        case ActionKind::Randomize:
+            json += ",\"processed\":" + Number(r.emails);
+            break;
+        case ActionKind::Include:
+            json += ",\"email\":" + CJsonReport::Quote(r.email) + ",\"processed\":" + Number(r.emails) +
+                    ",\"included\":" + Number(r.count);
+            break;
+        case ActionKind::Extract:
+            json += ",\"processed\":" + Number(r.emails) + ",\"extracted\":" + Number(r.count);
+            break;
+        case ActionKind::Split:
+            json += ",\"parts\":" + Number(r.count);
+            break;
+        case ActionKind::Merge:
+            json += ",\"files\":" + Number(r.count);
+            break;
+        }
+    }
+    if (!r.target.empty())
+        json += ",\"target\":" + CJsonReport::Quote(r.target);
+    return json + "}";
+}
+
+} // namespace
+
+std::string CJsonReport::Quote(const std::string& text)
+{
+    std::string out = "\"";
+    for (std::size_t i = 0; i < text.size();) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += char(c);
+            ++i;
+        } else if (c < 0x20 || c == 0x7F) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\u%04x", unsigned(c));
+            out += escaped;
+            ++i;
+        } else if (std::size_t n = Utf8Length(text, i)) {
+            out.append(text, i, n);
+            i += n;
+        } else {
+            out += "\xEF\xBF\xBD"; // U+FFFD for a byte that starts no character
+            ++i;
+        }
+    }
+    return out + "\"";
+}
+
+std::string CJsonReport::Make(const CJobReport& report, Status status, double seconds)
+{
+    const char* name = status == Status::Done ? "done" : status == Status::Error ? "error" : "interrupted";
+    char time[32];
+    std::snprintf(time, sizeof time, "%.3f", seconds);
+    std::string json = "{\"status\":\"" + std::string(name) + "\",\"seconds\":" + time + ",\"actions\":[";
+    for (std::size_t i = 0; i < report.actions.size(); ++i)
+        json += (i ? "," : "") + Action(report.actions[i]);
+    json += "]";
+    if (report.error) {
+        json += ",\"error\":{\"text\":" + Quote(report.error->text);
+        if (!report.error->file.empty())
+            json += ",\"file\":" + Quote(report.error->file);
+        if (!report.error->reason.empty())
+            json += ",\"reason\":" + Quote(report.error->reason);
+        json += "}";
+    }
+    return json + "}";
+}
