@@ -5,12 +5,14 @@
 #include "CProgressLine.h"
 #include "core/CJobPlan.h"
 #include "core/CProcessingJob.h"
+#include "core/CEngineError.h"
 #include "core/CResultsText.h"
 
 #include "CFileSystem.h"
 #include "CTickCounter.h"
 
 #include <csignal>
+#include <cstdlib>
 #include <cstdio>
 #include <unistd.h>
 
@@ -52,7 +54,52 @@ std::string InterruptText(const CJobOptions& options, const CJobReport& report)
            " is left as the last of them wrote it\n";
 }
 
+// Where temporary files go without a target to be beside: -T, else $TMPDIR, else /tmp.
+std::string SpoolDirectory(const std::string& chosen)
+{
+    if (!chosen.empty())
+        return chosen;
+    const char* tmp = std::getenv("TMPDIR");
+    return tmp && *tmp ? tmp : "/tmp";
+}
+
 } // namespace
+
+bool CCliRun::PrepareStreams()
+{
+    CJobOptions& options = m_cl.options;
+    const char* kStandardInput = "/dev/stdin";
+    for (std::string& name : options.mergeFiles)
+        if (name == "-")
+            name = kStandardInput;
+    if (options.outputFile == "-") {
+        m_toStandardOutput = true;
+        options.keepResultOpen = true;
+        options.outputFile.clear();
+        options.runDirectory = SpoolDirectory(options.runDirectory);
+    }
+    if (options.merge || options.inputFile != "-")
+        return true;
+    if (!CJobPlan::FirstStepRereads(options)) {
+        options.inputFile = kStandardInput;
+        return true;
+    }
+    // The first step reads the list twice: a pipe is read once into an unnamed file.
+    const std::string directory = SpoolDirectory(options.runDirectory);
+    try {
+        m_spool = std::make_unique<CTempFile>(directory);
+    } catch (const CEngineError& e) {
+        std::fprintf(stderr, "tavro-cli: %s: %s\n", e.what(), e.Error().Detail().c_str());
+        return false;
+    }
+    CFile input = CFile::StandardInput();
+    if (!input.IsOpen() || !input.SendTo(m_spool->File())) {
+        std::fprintf(stderr, "tavro-cli: failed to read file: standard input\n");
+        return false;
+    }
+    options.inputFile = m_spool->File().ReopenPath();
+    return true;
+}
 
 int CCliRun::Execute()
 {
@@ -61,6 +108,10 @@ int CCliRun::Execute()
         std::fprintf(stderr, "tavro-cli: -T %s: not a writable directory\n", options.runDirectory.c_str());
         return 2;
     }
+    if (!PrepareStreams())
+        return 1;
+    // The list goes to standard output: the results go to standard error.
+    std::FILE* results = m_toStandardOutput ? stderr : stdout;
     InstallSignals();
     CMessageQueue queue;
     CProcessingJob job(&queue);
@@ -114,27 +165,35 @@ int CCliRun::Execute()
     const double seconds = double(CTickCounter::Now() - started) / 1000.0;
     if (g_interrupted) {
         if (m_cl.json)
-            std::printf("%s\n", CJsonReport::Make(report, CJsonReport::Status::Interrupted, seconds).c_str());
+            std::fprintf(results, "%s\n", CJsonReport::Make(report, CJsonReport::Status::Interrupted, seconds).c_str());
         std::fputs(InterruptText(options, report).c_str(), stderr);
         return 130;
     }
     if (report.error) {
-        if (m_cl.json) {
-            std::printf("%s\n", CJsonReport::Make(report, CJsonReport::Status::Error, seconds).c_str());
-        } else {
-            std::fputs(CResultsText::Compose(report).c_str(), stdout);
-        }
-        std::fflush(stdout);
+        if (m_cl.json)
+            std::fprintf(results, "%s\n", CJsonReport::Make(report, CJsonReport::Status::Error, seconds).c_str());
+        else
+            std::fputs(CResultsText::Compose(report).c_str(), results);
+        std::fflush(results);
         const std::string detail = report.error->Detail();
         std::fprintf(stderr, "tavro-cli: %s%s%s\n", report.error->text.c_str(), detail.empty() ? "" : ": ",
                      detail.c_str());
         return 1;
     }
+    if (m_toStandardOutput) {
+        // The list first; a failure here (a closed pipe) leaves part of it written.
+        CFile out = CFile::StandardOutput();
+        if (!out.IsOpen() || !job.TakeResult().SendTo(out)) {
+            std::fprintf(stderr, "tavro-cli: failed to write data: standard output\n");
+            return 1;
+        }
+    }
     if (m_cl.json) {
-        std::printf("%s\n", CJsonReport::Make(report, CJsonReport::Status::Done, report.elapsedMs / 1000.0).c_str());
+        std::fprintf(results, "%s\n",
+                     CJsonReport::Make(report, CJsonReport::Status::Done, report.elapsedMs / 1000.0).c_str());
         return 0;
     }
-    std::fputs(CResultsText::Compose(report).c_str(), stdout);
-    std::printf("Processing has taken %s\n", CResultsText::DurationPhrase(report.elapsedMs).c_str());
+    std::fputs(CResultsText::Compose(report).c_str(), results);
+    std::fprintf(results, "Processing has taken %s\n", CResultsText::DurationPhrase(report.elapsedMs).c_str());
     return 0;
 }

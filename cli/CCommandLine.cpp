@@ -2,6 +2,7 @@
 
 #include "core/COptionRules.h"
 
+#include <algorithm>
 #include <getopt.h>
 #include <optional>
 #include <vector>
@@ -94,7 +95,12 @@ bool CCommandLine::Parse(int argc, char** argv, std::string& error)
             o.replaceInput = true;
             break;
         case kFilter:
-            // The filter file's name is taken as it is, blanks included.
+            // The filter file's name is taken as it is, blanks included; it is never standard
+            // input, which holds the list.
+            if (arg == "-") {
+                error = "--filter cannot read standard input";
+                return false;
+            }
             o.filterFile = arg;
             break;
         case kSort:
@@ -216,6 +222,10 @@ bool CCommandLine::Parse(int argc, char** argv, std::string& error)
             error = "--merge needs at least two lists";
             return false;
         }
+        if (std::count(inputs.begin(), inputs.end(), "-") > 1) {
+            error = "--merge reads standard input once at most";
+            return false;
+        }
         o.mergeFiles = inputs;
         return true;
     }
@@ -236,6 +246,14 @@ bool CCommandLine::Parse(int argc, char** argv, std::string& error)
     }
     if (o.replaceInput && seen.output) {
         error = "-o and --replace exclude each other";
+        return false;
+    }
+    if (o.replaceInput && o.inputFile == "-") {
+        error = "--replace cannot replace standard input";
+        return false;
+    }
+    if (o.split && o.outputFile == "-") {
+        error = "a split writes part files: give -o a file name to name them after";
         return false;
     }
     if (!o.replaceInput && (!seen.output || o.outputFile.empty())) {

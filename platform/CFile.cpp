@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <fcntl.h>
+#include <sys/sendfile.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -210,6 +211,66 @@ std::int64_t CFile::CopyRangeTo(CFile& target, std::uint64_t offset, std::uint64
         done += std::uint64_t(n);
     }
     return std::int64_t(done);
+}
+
+CFile CFile::StandardInput()
+{
+    CFile file;
+    file.m_fd = ::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 3);
+    return file;
+}
+
+CFile CFile::StandardOutput()
+{
+    CFile file;
+    file.m_fd = ::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3);
+    return file;
+}
+
+std::string CFile::ReopenPath() const
+{
+    return "/proc/self/fd/" + std::to_string(m_fd);
+}
+
+bool CFile::SendTo(CFile& target)
+{
+    if (CFaultInjector::ShouldFail(CFaultInjector::Write))
+        return false;
+    if (!IsRegularFile()) {
+        // A pipe or a device: read to its end.
+        std::vector<char> buffer(std::size_t(1) << 20);
+        for (;;) {
+            std::int64_t got = Read(buffer.data(), buffer.size());
+            if (got < 0)
+                return false;
+            if (got == 0)
+                return true;
+            if (!target.Write(buffer.data(), std::size_t(got)))
+                return false;
+        }
+    }
+    const std::int64_t size = Size();
+    if (size < 0)
+        return false;
+    off_t offset = 0;
+    while (offset < off_t(size)) {
+        ssize_t n = ::sendfile(target.m_fd, m_fd, &offset, std::size_t(std::min<off_t>(off_t(size) - offset, 1 << 30)));
+        if (n > 0)
+            continue;
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && errno != EINVAL && errno != ENOSYS)
+            return false;
+        // No copy inside the kernel between these two: through a buffer.
+        std::vector<char> buffer(std::size_t(1) << 20);
+        while (offset < off_t(size)) {
+            std::int64_t got = ReadAt(buffer.data(), buffer.size(), std::uint64_t(offset));
+            if (got <= 0 || !target.Write(buffer.data(), std::size_t(got)))
+                return false;
+            offset += got;
+        }
+    }
+    return true;
 }
 
 bool CFile::Seek(std::uint64_t offset)

@@ -17,6 +17,11 @@ public:
     CFile(CFile&& other) noexcept;
     CFile& operator=(CFile&& other) noexcept;
 
+    // The process's standard input and output, as files of their own (closing them leaves the
+    // process's descriptors open).
+    static CFile StandardInput();
+    static CFile StandardOutput();
+
     // Opens an existing file for reading with the sequential-access hint.
     bool OpenRead(const std::string& path);
     // Creates or truncates a file for writing (mode 0666 minus the umask), sequential hint.
@@ -42,6 +47,12 @@ public:
     // filesystems, no support) `unsupported` is set and the bytes copied until then are
     // returned; the caller copies the rest itself.
     std::int64_t CopyRangeTo(CFile& target, std::uint64_t offset, std::uint64_t size, bool& unsupported);
+    // A name under which the open file can be opened again from its start, even one that has
+    // no name of its own (/proc/self/fd/N).
+    std::string ReopenPath() const;
+    // Writes the whole file, from its start, to `target`'s position (a file or a pipe), inside
+    // the kernel where it can; a pipe or a device is read to its end. False on failure.
+    bool SendTo(CFile& target);
     // Moves the file position to `offset` from the start.
     bool Seek(std::uint64_t offset);
     // A regular file: positional reads and in-kernel copies apply (not to pipes or devices).

@@ -146,6 +146,14 @@ void CStagedFile::Discard()
     m_name.clear();
 }
 
+CFile CStagedFile::Detach()
+{
+    if (!m_name.empty())
+        ::unlink(m_name.c_str());
+    m_name.clear();
+    return std::move(m_file);
+}
+
 bool CStagedFile::CopyTo(CFile& out)
 {
     const std::int64_t size = m_file.Size();

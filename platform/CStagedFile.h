@@ -50,6 +50,9 @@ public:
     bool Place(const std::string& target, Failure& failure);
     // Closes the file and removes its name, if it has one.
     void Discard();
+    // Hands the open file over without a name: a named one loses it now (the descriptor keeps
+    // its data). The staged file is empty afterwards.
+    CFile Detach();
 
 private:
     // Appends the whole file to `out`.

@@ -46,6 +46,10 @@ struct CJobOptions {
 
     // Merge mode when true: mergeFiles are concatenated into outputFile, nothing else runs.
     bool merge = false;
+    // The final list replaces no file but is handed to the front end, open, in the report
+    // (tavro-cli -o -); outputFile is unused and temporary files go to runDirectory. The list
+    // between two steps is then an unnamed file too. Not with split, which names files.
+    bool keepResultOpen = false;
     std::string inputFile;
     // The result when not replacing the input; in merge mode the merged list.
     std::string outputFile;

@@ -3,6 +3,8 @@
 #include "core/CActionResult.h"
 #include "core/CJobError.h"
 
+#include "CFile.h"
+
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -14,4 +16,7 @@ struct CJobReport {
     bool cancelled = false;
     std::uint32_t elapsedMs = 0;        // set when the run ends without an error
     std::optional<CJobError> error;
+    // With CJobOptions::keepResultOpen: the final list, open (read it from its start). The
+    // front end owns it; it vanishes when closed.
+    CFile result;
 };

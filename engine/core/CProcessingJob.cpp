@@ -36,6 +36,11 @@ bool CProcessingJob::Prepare(CJobOptions options)
         m_tempDirectory = m_options.tuning.tempDirectory;
         return true;
     }
+    if (m_options.keepResultOpen) {
+        // No target to be beside: the front end says where (tavro-cli: -T, else $TMPDIR).
+        m_tempDirectory = m_options.runDirectory;
+        return !m_tempDirectory.empty();
+    }
     // The temporary files replace the file the run finally writes: they go to its filesystem.
     // Through a symbolic link that is the filesystem of the file the link leads to.
     const std::string& reference = !m_options.merge && m_options.replaceInput ? m_options.inputFile
@@ -126,6 +131,8 @@ void CProcessingJob::RunJob()
         return;
     }
     m_report.cancelled = !m_keepRunning.IsSet();
+    if (m_options.keepResultOpen && !m_report.cancelled)
+        m_report.result = context.TakeResult();
     m_report.elapsedMs = CTickCounter::Now() - t0;
     Post(CJobEvent(JobEventKind::Done));
 }

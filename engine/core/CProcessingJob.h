@@ -48,6 +48,8 @@ public:
 
     const CJobOptions& Options() const { return m_options; }
     const CJobReport& Report() const { return m_report; }
+    // The final list of a run with keepResultOpen, for the front end to keep (once).
+    CFile TakeResult() { return std::move(m_report.result); }
     const std::string& TempDirectory() const { return m_tempDirectory; }
     // Tick count when the worker started (for a front end's elapsed-time display).
     std::uint32_t StartTick() const { return m_startTick; }

@@ -65,6 +65,13 @@ void CRunContext::Progress(std::uint64_t done, std::uint64_t total)
 
 std::string CRunContext::ReplaceTarget(CTempFile& file)
 {
+    if (m_options.keepResultOpen) {
+        // No target: the list stays unnamed, the next step reads it again through its
+        // descriptor, and the last one's goes to the front end.
+        m_result = file.Detach();
+        m_inputFile = m_result.ReopenPath();
+        return {};
+    }
     std::string target = TargetFile();
     Info("Renaming temporary file into output file...");
     file.ReplaceTarget(target);

@@ -3,6 +3,8 @@
 #include "core/CJobEvent.h"
 #include "core/CJobOptions.h"
 
+#include "CFile.h"
+
 #include <cstdint>
 #include <string>
 
@@ -55,11 +57,15 @@ public:
     // one step and the target becomes the next action's input. Raises "Failed to rename file",
     // or "failed to write data" when it cannot be flushed. Returns the target's name.
     std::string ReplaceTarget(CTempFile& file);
+    // With keepResultOpen: the list the last step wrote, taken over by the report.
+    CFile TakeResult() { return std::move(m_result); }
 
 private:
     const CJobOptions& m_options;
     std::string m_tempDirectory;
     std::string m_inputFile;
+    // With keepResultOpen: the list the last step wrote, unnamed; m_inputFile reopens it.
+    CFile m_result;
     IJobEvents* m_events;
     const CManualResetEvent& m_keepRunning;
     CRandomGenerator& m_random;

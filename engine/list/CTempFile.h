@@ -26,6 +26,8 @@ public:
     // when the data cannot be flushed to the device (the target is untouched) or the directory
     // after the rename, else "Failed to rename file".
     void ReplaceTarget(const std::string& target);
+    // Hands the open, complete file over instead, without a name; this object is empty after.
+    CFile Detach() { return m_file.Detach(); }
 
 private:
     CStagedFile m_file;
