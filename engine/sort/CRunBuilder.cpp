@@ -1,7 +1,6 @@
 #include "sort/CRunBuilder.h"
 
 #include "core/CEngineError.h"
-#include "core/CRandomGenerator.h"
 #include "sort/BothCores.h"
 #include "sort/CMergeRandom.h"
 #include "sort/CRunWriter.h"
@@ -150,9 +149,37 @@ void WriteInTwoParts(CRunWriter& writer, CFile& file, const std::string& name, s
 
 } // namespace
 
-CRunBuilder::CRunBuilder(ListOrder order, bool dropIdentical, CRandomGenerator& random)
-    : m_order(order), m_dropIdentical(dropIdentical && order != ListOrder::Random), m_random(random)
+CRunBuilder::CRunBuilder(ListOrder order, bool dropIdentical) : m_order(order), m_dropIdentical(dropIdentical) {}
+
+CRunBuilder::Written CRunBuilder::Shuffle(LineEntry* entries, std::size_t n, std::uint64_t seed, CFile& file,
+                                          const std::string& name)
 {
+    // Fisher-Yates. The partners are drawn a few steps ahead (in the same order) so that their
+    // entries are fetched meanwhile.
+    CMergeRandom random(seed);
+    constexpr std::size_t kDraws = 16;
+    std::size_t partner[kDraws];
+    for (std::size_t i = n > 0 ? n - 1 : 0; i > 0;) {
+        std::size_t steps = std::min(kDraws, i);
+        for (std::size_t s = 0; s < steps; ++s) {
+            partner[s] = std::size_t(random.Below(i - s + 1));
+            __builtin_prefetch(&entries[partner[s]]);
+        }
+        for (std::size_t s = 0; s < steps; ++s, --i)
+            std::swap(entries[i], entries[partner[s]]);
+    }
+    // The texts are met in shuffled order: asked for ahead.
+    Written run;
+    CRunWriter writer(file, name);
+    for (std::size_t i = 0; i < n; ++i) {
+        if (i + kAhead < n)
+            __builtin_prefetch(entries[i + kAhead].text);
+        writer.Add(entries[i].text, std::size_t(entries[i].length) + 1);
+        run.bytes += std::uint64_t(entries[i].length) + 1;
+    }
+    writer.Flush();
+    run.lines = n;
+    return run;
 }
 
 void CRunBuilder::Release()
@@ -165,23 +192,6 @@ void CRunBuilder::Order(LineEntry* entries, std::size_t n, const char* limit)
 {
     if (n == 0)
         return;
-    if (m_order == ListOrder::Random) {
-        // Fisher-Yates from a fast generator seeded by the job's. The partners are drawn a few
-        // steps ahead (in the same order) so that their entries are fetched meanwhile.
-        CMergeRandom random(m_random.Next64());
-        constexpr std::size_t kDraws = 16;
-        std::size_t partner[kDraws];
-        for (std::size_t i = n - 1; i > 0;) {
-            std::size_t steps = std::min(kDraws, i);
-            for (std::size_t s = 0; s < steps; ++s) {
-                partner[s] = std::size_t(random.Below(i - s + 1));
-                __builtin_prefetch(&entries[partner[s]]);
-            }
-            for (std::size_t s = 0; s < steps; ++s, --i)
-                std::swap(entries[i], entries[partner[s]]);
-        }
-        return;
-    }
     if (m_keys.size() < n)
         m_keys.resize(n);
     SortKey* k = m_keys.data();
@@ -202,66 +212,43 @@ void CRunBuilder::Order(LineEntry* entries, std::size_t n, const char* limit)
     }
 }
 
-CRunBuilder::Written CRunBuilder::Write(const LineEntry* entries, std::size_t n, CFile& file, const std::string& name)
+CRunBuilder::Written CRunBuilder::Write(std::size_t n, CFile& file, const std::string& name)
 {
     Written run;
     CRunWriter writer(file, name);
     auto toWriter = [&writer](const char* p, std::size_t size) { writer.Add(p, size); };
     const std::size_t mid = n / 2;
-    if (m_order == ListOrder::Random) {
-        // The texts are met in shuffled order: asked for ahead.
-        auto copy = [entries](std::size_t from, std::size_t to, auto&& out) {
-            for (std::size_t i = from; i < to; ++i) {
-                if (i + kAhead < to)
-                    __builtin_prefetch(entries[i + kAhead].text);
-                out(entries[i].text, std::size_t(entries[i].length) + 1);
-            }
-        };
-        if (n >= kBothCoresLines) {
-            std::size_t bytes = 0;
-            for (std::size_t i = mid; i < n; ++i)
-                bytes += std::size_t(entries[i].length) + 1;
-            WriteInTwoParts(writer, file, name, m_spill, bytes, [&](auto&& out) { copy(0, mid, out); },
-                            [&](auto&& out) { copy(mid, n, out); });
-        } else {
-            copy(0, n, toWriter);
-        }
-        run.lines = n;
-        for (std::size_t i = 0; i < n; ++i)
-            run.bytes += std::uint64_t(entries[i].length) + 1;
+    const SortKey* k = m_keys.data();
+    const ListOrder order = m_order;
+    const bool dedupe = m_dropIdentical;
+    MergeStats low, high;
+    if (n >= kBothCoresLines) {
+        // The merged order is cut at a line of the first half; lines equal to it all go behind
+        // the cut, and the line before the cut decides on the first one behind it.
+        const std::size_t cut = mid / 2;
+        const SortKey* cut2 = std::lower_bound(k + mid, k + n, k[cut], [order](const SortKey& x, const SortKey& y) {
+            return sortkey::Compare(x, y, order) < 0;
+        });
+        const std::size_t cutSecond = std::size_t(cut2 - k);
+        const SortKey* before = cut > 0 ? &k[cut - 1] : nullptr;
+        if (cutSecond > mid && (!before || sortkey::Compare(k[cutSecond - 1], *before, order) > 0))
+            before = &k[cutSecond - 1];
+        std::size_t bytes = 0;
+        for (std::size_t i = cut; i < mid; ++i)
+            bytes += std::size_t(k[i].length) + 1;
+        for (std::size_t i = cutSecond; i < n; ++i)
+            bytes += std::size_t(k[i].length) + 1;
+        WriteInTwoParts(
+            writer, file, name, m_spill, bytes,
+            [&](auto&& out) { WriteMerged(k, 0, cut, mid, cutSecond, order, dedupe, nullptr, low, out); },
+            [&](auto&& out) { WriteMerged(k, cut, mid, cutSecond, n, order, dedupe, before, high, out); });
     } else {
-        const SortKey* k = m_keys.data();
-        const ListOrder order = m_order;
-        const bool dedupe = m_dropIdentical;
-        MergeStats low, high;
-        if (n >= kBothCoresLines) {
-            // The merged order is cut at a line of the first half; lines equal to it all go
-            // behind the cut, and the line before the cut decides on the first one behind it.
-            const std::size_t cut = mid / 2;
-            const SortKey* cut2 = std::lower_bound(k + mid, k + n, k[cut], [order](const SortKey& x, const SortKey& y) {
-                return sortkey::Compare(x, y, order) < 0;
-            });
-            const std::size_t cutSecond = std::size_t(cut2 - k);
-            const SortKey* before = cut > 0 ? &k[cut - 1] : nullptr;
-            if (cutSecond > mid && (!before || sortkey::Compare(k[cutSecond - 1], *before, order) > 0))
-                before = &k[cutSecond - 1];
-            std::size_t bytes = 0;
-            for (std::size_t i = cut; i < mid; ++i)
-                bytes += std::size_t(k[i].length) + 1;
-            for (std::size_t i = cutSecond; i < n; ++i)
-                bytes += std::size_t(k[i].length) + 1;
-            WriteInTwoParts(
-                writer, file, name, m_spill, bytes,
-                [&](auto&& out) { WriteMerged(k, 0, cut, mid, cutSecond, order, dedupe, nullptr, low, out); },
-                [&](auto&& out) { WriteMerged(k, cut, mid, cutSecond, n, order, dedupe, before, high, out); });
-        } else {
-            WriteMerged(k, 0, mid, mid, n, order, dedupe, nullptr, low, toWriter);
-        }
-        run.lines = low.lines + high.lines;
-        run.bytes = low.bytes + high.bytes;
-        run.caseNeighbours = low.caseNeighbours || high.caseNeighbours;
-        run.dropped = low.dropped + high.dropped;
+        WriteMerged(k, 0, mid, mid, n, order, dedupe, nullptr, low, toWriter);
     }
     writer.Flush();
+    run.lines = low.lines + high.lines;
+    run.bytes = low.bytes + high.bytes;
+    run.caseNeighbours = low.caseNeighbours || high.caseNeighbours;
+    run.dropped = low.dropped + high.dropped;
     return run;
 }

@@ -9,12 +9,12 @@
 #include <vector>
 
 class CFile;
-class CRandomGenerator;
 
-// Turns one block of lines into a run: orders the block's entries (sorts them by cached keys,
-// or shuffles them) and writes them with their LFs to a run file. Blocks of more than a few
-// thousand lines use both cores: each sorts half, and the run is written in two parts at once.
-// Keeps its key and spill buffers from block to block; belongs to the worker thread.
+// Turns one block of lines into a run: sorts the block's entries by cached keys and writes them
+// with their LFs to a run file, or shuffles a range of entries and writes that. Blocks of more
+// than a few thousand lines are sorted on both cores: each sorts half, and the run is written
+// in two parts at once. Keeps its key and spill buffers from block to block; belongs to the
+// worker thread.
 class CRunBuilder {
 public:
     struct Written {
@@ -24,20 +24,25 @@ public:
         bool caseNeighbours = false; // neighbours left that differ in letter case only
     };
 
-    // order Random shuffles from `random`; `dropIdentical` removes byte-identical neighbours.
-    CRunBuilder(ListOrder order, bool dropIdentical, CRandomGenerator& random);
+    // order ByEmail or ByDomain; `dropIdentical` removes byte-identical neighbours.
+    CRunBuilder(ListOrder order, bool dropIdentical);
 
-    // `limit`: the end of the readable memory behind the entries' texts (the block's end).
+    // Shuffles entries [0, n) (Fisher-Yates from a generator seeded with `seed`) and writes them
+    // to `file` (`name` for errors). Two ranges may be shuffled on two threads at once.
+    static Written Shuffle(LineEntry* entries, std::size_t n, std::uint64_t seed, CFile& file, const std::string& name);
+
+    // Sorts the keys of entries [0, n); `limit`: the end of the readable memory behind their
+    // texts (the block's end).
     void Order(LineEntry* entries, std::size_t n, const char* limit);
-    // Writes the ordered block to `file` (`name` for errors); raises "failed to write data".
-    Written Write(const LineEntry* entries, std::size_t n, CFile& file, const std::string& name);
+    // Writes the n lines sorted by Order to `file` (`name` for errors); raises "failed to
+    // write data".
+    Written Write(std::size_t n, CFile& file, const std::string& name);
     // Gives the buffers back (they are as large as a block's keys).
     void Release();
 
 private:
     ListOrder m_order;
     bool m_dropIdentical;
-    CRandomGenerator& m_random;
     std::vector<SortKey> m_keys;
     std::vector<char> m_spill;
 };

@@ -23,6 +23,9 @@
 
 namespace {
 
+// Blocks of fewer lines are shuffled by one core, as one run.
+constexpr std::size_t kBothCoresLines = 4096;
+
 // Open files kept free for everything but the runs.
 constexpr std::uint64_t kSpareFiles = 64;
 
@@ -137,7 +140,20 @@ bool CSortAction::MakeRuns()
     // Until the runs are known: one merge pass over the list.
     m_total = 2 * reader.FileSize();
     context.Info("Reading strings...");
-    CRunBuilder builder(m_order, m_dedupe, context.Random());
+    CRunBuilder builder(m_order, m_dedupe);
+    // A new run file, or the last one again when descriptors run short.
+    auto newRun = [&] {
+        Node run;
+        if (files < maxFiles || m_nodes.empty()) {
+            run.file = std::make_shared<CTempFile>(directory);
+            ++files;
+        } else {
+            run.file = m_nodes.back().file;
+            run.begin = m_nodes.back().begin + m_nodes.back().bytes;
+        }
+        run.name = directory;
+        return run;
+    };
     while (reader.NextBlock()) {
         if (!context.KeepRunning())
             return false;
@@ -150,27 +166,65 @@ bool CSortAction::MakeRuns()
         m_lines += n;
         context.Info2(parts(m_nodes.size()));
         context.Info(CResultsText::Format("%zu strings were read, %s...", n, Word("sorting", "randomizing")));
-        builder.Order(lines.Entries(), n, reader.Data() + reader.BlockSize() + 2);
-        context.Info(Word("Saving sorted strings into temp file...", "Saving randomized strings into temp file..."));
-        Node run;
-        if (files < maxFiles || m_nodes.empty()) {
-            run.file = std::make_shared<CTempFile>(directory);
-            ++files;
-        } else {
-            run.file = m_nodes.back().file;
-            run.begin = m_nodes.back().begin + m_nodes.back().bytes;
+        if (m_order == ListOrder::Random) {
+            // Each half of the block is shuffled and written as a run of its own, one half a
+            // core: the merge interleaves them at random as it does any runs, which keeps every
+            // order of the whole list equally likely.
+            context.Info("Saving randomized strings into temp file...");
+            const std::size_t half = n >= kBothCoresLines ? n / 2 : n;
+            const std::uint64_t seedLow = context.Random().Next64(), seedHigh = context.Random().Next64();
+            Node low = newRun();
+            if (half == n) {
+                Record(low, CRunBuilder::Shuffle(lines.Entries(), n, seedLow, low.file->File(), directory));
+                m_nodes.push_back(std::move(low));
+                continue;
+            }
+            // The second run gets a file of its own only when it cannot go behind the first.
+            const bool shared = !(files < maxFiles);
+            Node high;
+            if (!shared) {
+                high.file = std::make_shared<CTempFile>(directory);
+                high.name = directory;
+                ++files;
+            }
+            CRunBuilder::Written a, b;
+            if (shared) {
+                a = CRunBuilder::Shuffle(lines.Entries(), half, seedLow, low.file->File(), directory);
+                b = CRunBuilder::Shuffle(lines.Entries() + half, n - half, seedHigh, low.file->File(), directory);
+                high.file = low.file;
+                high.name = directory;
+                high.begin = low.begin + a.bytes;
+            } else {
+                OnBothCores(
+                    [&] { a = CRunBuilder::Shuffle(lines.Entries(), half, seedLow, low.file->File(), directory); },
+                    [&] {
+                        b = CRunBuilder::Shuffle(lines.Entries() + half, n - half, seedHigh, high.file->File(),
+                                                 directory);
+                    });
+            }
+            Record(low, a);
+            Record(high, b);
+            m_nodes.push_back(std::move(low));
+            m_nodes.push_back(std::move(high));
+            continue;
         }
-        run.name = directory;
-        CRunBuilder::Written written = builder.Write(lines.Entries(), n, run.file->File(), directory);
-        run.bytes = written.bytes;
-        run.lines = written.lines;
-        run.caseNeighbours = written.caseNeighbours;
-        m_duplicates += written.dropped;
+        builder.Order(lines.Entries(), n, reader.Data() + reader.BlockSize() + 2);
+        context.Info("Saving sorted strings into temp file...");
+        Node run = newRun();
+        Record(run, builder.Write(n, run.file->File(), directory));
         m_nodes.push_back(std::move(run));
     }
     // The merge's buffers take the place of the block's.
     builder.Release();
     return context.KeepRunning();
+}
+
+void CSortAction::Record(Node& run, const CRunBuilder::Written& written)
+{
+    run.bytes = written.bytes;
+    run.lines = written.lines;
+    run.caseNeighbours = written.caseNeighbours;
+    m_duplicates += written.dropped;
 }
 
 CMergeInput CSortAction::Input(const Node& node) const

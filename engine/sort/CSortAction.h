@@ -3,6 +3,7 @@
 #include "core/CJobOptions.h"
 #include "sort/CMergeInput.h"
 #include "sort/CMergePlan.h"
+#include "sort/CRunBuilder.h"
 
 #include <atomic>
 #include <cstdint>
@@ -43,6 +44,8 @@ private:
     bool MakeRuns();
     // Merges `inputs` into a new node in `directory`; false after a cancel.
     bool MergeStep(const std::vector<std::size_t>& inputs, bool isFinal, const std::string& directory, Node& out);
+    // Takes what the run's writing counted.
+    void Record(Node& run, const CRunBuilder::Written& written);
     CMergeInput Input(const Node& node) const;
     void AddProgress(std::uint64_t bytes);
     const char* Word(const char* sortWord, const char* randomizeWord) const

@@ -502,6 +502,32 @@ TEST(Randomize, PositionsAreUniformAcrossUnevenRuns)
     EXPECT_TRUE(test::NoTempFiles(dir));
 }
 
+TEST(Randomize, BlocksShuffledInTwoHalvesStillMixEvenly)
+{
+    // A block of 8,192 lines is shuffled as two runs, one half each (on both cores). Where the
+    // first line lands must not depend on which half it came from: it ends in the output's
+    // first half in half of the runs (400 runs: 200, with 10 as the standard deviation).
+    std::string input;
+    for (int i = 0; i < 8192; ++i)
+        input += "line" + std::to_string(i) + "\n";
+    TempDir dir;
+    test::WriteFile(dir.File("in.txt"), input);
+    int firstHalf = 0;
+    for (int t = 0; t < 400; ++t) {
+        JobRunner r(dir);
+        r.options.inputFile = dir.File("in.txt");
+        r.options.outputFile = dir.File("out.txt");
+        r.options.order = ListOrder::Random;
+        r.options.seed = 77 + std::uint64_t(t);
+        ASSERT_EQ(r.Run(), "");
+        const std::string out = test::ReadFile(dir.File("out.txt"));
+        ASSERT_EQ(out.size(), input.size());
+        firstHalf += out.find("line0\n") < out.size() / 2 ? 1 : 0;
+    }
+    EXPECT_GT(firstHalf, 150);
+    EXPECT_LT(firstHalf, 250);
+}
+
 // --- cancel and errors -----------------------------------------------------------------------
 
 // Cancels at the n-th status text that contains `trigger`; three runs at most merge at once,
