@@ -2,12 +2,16 @@
 //
 //   tavro-genlist --lines N [--seed S] [--crlf] [--domains D]
 //   tavro-genlist --filter-domains K [--seed S] [--domains D]
+//   tavro-genlist --suppression K [--seed S] [--domains D] [--from-lines N]
 //
 // A list draws its domains from a pool of D (default 40000) with a skewed, Zipf-like frequency,
 // user names of random letters, digits, dots and dashes, about 2% repeats of earlier lines and
 // 1% case variants of them. A filter holds K domain lines: half from the pool's tail, half that
-// occur nowhere in any list.
+// occur nowhere in any list. A suppression list holds K addresses made like a list's (seed S,
+// default 2), with every tenth line of the list `--lines N --seed 1` (N default 1000000) spread
+// evenly among them, so that it denies about a tenth of that list.
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -52,15 +56,61 @@ std::vector<std::string> MakeDomains(std::uint64_t seed, std::size_t count)
 void Usage()
 {
     std::fprintf(stderr, "usage: tavro-genlist --lines N [--seed S] [--crlf] [--domains D]\n"
-                         "       tavro-genlist --filter-domains K [--seed S] [--domains D]\n");
+                         "       tavro-genlist --filter-domains K [--seed S] [--domains D]\n"
+                         "       tavro-genlist --suppression K [--seed S] [--domains D] [--from-lines N]\n");
     std::exit(2);
 }
+
+// The lines of a list, one at a time (without delimiter), as `--lines` writes them.
+class ListLines {
+public:
+    ListLines(const std::vector<std::string>& domains, std::uint64_t seed)
+        : m_domains(domains), m_rng(seed), m_logD(std::log(double(domains.size()))), m_recent(4096)
+    {
+    }
+
+    const std::string& Next()
+    {
+        const std::size_t domainCount = m_domains.size();
+        std::uint64_t roll = m_rng() % 100;
+        if (m_count > 4096 && roll < 2) {
+            m_line = m_recent[m_rng() % m_recent.size()];
+        } else if (m_count > 4096 && roll < 3) {
+            m_line = m_recent[m_rng() % m_recent.size()];
+            for (char& c : m_line)
+                if (c >= 'a' && c <= 'z' && m_rng() % 3 == 0)
+                    c = char(c - 32);
+        } else {
+            // Zipf-like ranks: rank = floor(D^u) - 1 for uniform u gives a heavy head and a long tail.
+            auto rank = std::size_t(std::exp(m_unit(m_rng) * m_logD)) - 1;
+            if (rank >= domainCount)
+                rank = domainCount - 1;
+            m_line = RandomWord(m_rng, 3, 14, "abcdefghijklmnopqrstuvwxyz0123456789");
+            if (m_rng() % 4 == 0)
+                m_line += (m_rng() % 2 ? "." : "_") + RandomWord(m_rng, 2, 8, "abcdefghijklmnopqrstuvwxyz");
+            m_line += "@" + m_domains[rank];
+        }
+        m_recent[m_count % m_recent.size()] = m_line;
+        ++m_count;
+        return m_line;
+    }
+
+private:
+    const std::vector<std::string>& m_domains;
+    std::mt19937_64 m_rng;
+    double m_logD;
+    std::uniform_real_distribution<double> m_unit{0.0, 1.0};
+    std::vector<std::string> m_recent;
+    std::string m_line;
+    std::uint64_t m_count = 0;
+};
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    std::uint64_t lines = 0, filterDomains = 0, seed = 1, domainCount = 40000;
+    std::uint64_t lines = 0, filterDomains = 0, suppression = 0, fromLines = 1000000, domainCount = 40000;
+    std::uint64_t seed = 0; // 0: the mode's default
     bool crlf = false;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
@@ -73,6 +123,10 @@ int main(int argc, char** argv)
             lines = value();
         else if (a == "--filter-domains")
             filterDomains = value();
+        else if (a == "--suppression")
+            suppression = value();
+        else if (a == "--from-lines")
+            fromLines = value();
         else if (a == "--seed")
             seed = value();
         else if (a == "--domains")
@@ -82,64 +136,54 @@ int main(int argc, char** argv)
         else
             Usage();
     }
-    if ((lines == 0) == (filterDomains == 0) || domainCount < 4)
+    if ((lines != 0) + (filterDomains != 0) + (suppression != 0) != 1 || domainCount < 4)
         Usage();
+    if (seed == 0)
+        seed = suppression ? 2 : 1;
 
     // The pool depends on the domain count only, so lists of any seed share it with a filter.
     std::vector<std::string> domains = MakeDomains(7, domainCount);
-    std::mt19937_64 rng(seed);
     std::string out;
     out.reserve(1 << 20);
     auto flush = [&out] {
         std::fwrite(out.data(), 1, out.size(), stdout);
         out.clear();
     };
-
-    if (filterDomains) {
-        for (std::uint64_t i = 0; i < filterDomains; ++i) {
-            if (i % 2 == 0) {
-                // From the less frequent half of the pool.
-                out += domains[domainCount / 2 + rng() % (domainCount / 2)];
-            } else {
-                out += RandomWord(rng, 6, 14, "abcdefghijklmnopqrstuvwxyz0123456789") + ".example";
-            }
-            out += '\n';
-            if (out.size() > (1 << 20))
-                flush();
-        }
-        flush();
-        return 0;
-    }
-
-    // Zipf-like ranks: rank = floor(D^u) - 1 for uniform u gives a heavy head and a long tail.
-    const double logD = std::log(double(domainCount));
-    std::uniform_real_distribution<double> unit(0.0, 1.0);
-    std::vector<std::string> recent(4096);
-    const char* eol = crlf ? "\r\n" : "\n";
-    for (std::uint64_t i = 0; i < lines; ++i) {
-        std::string line;
-        std::uint64_t roll = rng() % 100;
-        if (i > 4096 && roll < 2) {
-            line = recent[rng() % recent.size()];
-        } else if (i > 4096 && roll < 3) {
-            line = recent[rng() % recent.size()];
-            for (char& c : line)
-                if (c >= 'a' && c <= 'z' && rng() % 3 == 0)
-                    c = char(c - 32);
-        } else {
-            auto rank = std::size_t(std::exp(unit(rng) * logD)) - 1;
-            if (rank >= domainCount)
-                rank = domainCount - 1;
-            line = RandomWord(rng, 3, 14, "abcdefghijklmnopqrstuvwxyz0123456789");
-            if (rng() % 4 == 0)
-                line += (rng() % 2 ? "." : "_") + RandomWord(rng, 2, 8, "abcdefghijklmnopqrstuvwxyz");
-            line += "@" + domains[rank];
-        }
-        recent[i % recent.size()] = line;
+    auto put = [&](const std::string& line, const char* eol) {
         out += line;
         out += eol;
         if (out.size() > (1 << 20))
             flush();
+    };
+
+    if (filterDomains) {
+        std::mt19937_64 rng(seed);
+        for (std::uint64_t i = 0; i < filterDomains; ++i) {
+            if (i % 2 == 0) {
+                // From the less frequent half of the pool.
+                put(domains[domainCount / 2 + rng() % (domainCount / 2)], "\n");
+            } else {
+                put(RandomWord(rng, 6, 14, "abcdefghijklmnopqrstuvwxyz0123456789") + ".example", "\n");
+            }
+        }
+    } else if (suppression) {
+        // Every tenth line of the list that `--lines fromLines --seed 1` writes.
+        std::vector<std::string> picks;
+        ListLines listed(domains, 1);
+        for (std::uint64_t i = 0; i < fromLines; ++i) {
+            const std::string& line = listed.Next();
+            if (i % 10 == 0)
+                picks.push_back(line);
+        }
+        const std::uint64_t step = std::max<std::uint64_t>(1, suppression / std::max<std::uint64_t>(1, picks.size()));
+        ListLines made(domains, seed);
+        std::size_t picked = 0;
+        for (std::uint64_t i = 0; i < suppression; ++i)
+            put(i % step == 0 && picked < picks.size() ? picks[picked++] : made.Next(), crlf ? "\r\n" : "\n");
+    } else {
+        ListLines listed(domains, seed);
+        for (std::uint64_t i = 0; i < lines; ++i)
+            put(listed.Next(), crlf ? "\r\n" : "\n");
     }
     flush();
     return 0;

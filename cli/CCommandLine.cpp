@@ -12,6 +12,7 @@ namespace {
 enum : int {
     kReplace = 1000,
     kFilter,
+    kFilterMemory,
     kSort,
     kRandomize,
     kDedupe,
@@ -49,6 +50,7 @@ bool CCommandLine::Parse(int argc, char** argv, std::string& error)
         {"json", no_argument, nullptr, kJson},
         {"replace", no_argument, nullptr, kReplace},
         {"filter", required_argument, nullptr, kFilter},
+        {"filter-memory", required_argument, nullptr, kFilterMemory},
         {"sort", required_argument, nullptr, kSort},
         {"randomize", no_argument, nullptr, kRandomize},
         {"dedupe", no_argument, nullptr, kDedupe},
@@ -103,6 +105,15 @@ bool CCommandLine::Parse(int argc, char** argv, std::string& error)
             }
             o.filterFile = arg;
             break;
+        case kFilterMemory: {
+            auto size = COptionRules::ReadMemorySize(arg);
+            if (!size) {
+                error = "--filter-memory takes a size of at least 1M, such as 512M or 2G";
+                return false;
+            }
+            o.filterMemoryBudget = *size;
+            break;
+        }
         case kSort:
             if (arg == "email")
                 o.order = ListOrder::ByEmail;
@@ -276,6 +287,8 @@ const char* CCommandLine::Help()
            "                         - writes the list to standard output\n"
            "      --replace          replace INPUT by the result\n"
            "      --filter FILE      drop every email that contains a line of FILE (any letter case)\n"
+           "      --filter-memory SIZE  memory for --filter (K, M, G; default 896M: the process stays\n"
+           "                         within 1 GiB); a bigger filter is applied in parts, one pass each\n"
            "      --sort email|domain  sort by entire email, or by domain then user name\n"
            "      --dedupe           drop duplicate emails (letter case ignored): with --sort, the\n"
            "                         later of neighbours in sorted order; alone or with --randomize,\n"

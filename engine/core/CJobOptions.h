@@ -69,10 +69,14 @@ struct CJobOptions {
     std::optional<std::uint64_t> seed;
     // Where run files and spools go (tavro-cli -T); empty: the temporary directory.
     std::string runDirectory;
-    // Everything the filter action may hold at once, matcher and list block included.
+    // Everything the filter action may hold at once: its matcher, the list and filter blocks with
+    // their entry arrays, the writer's queue (tavro-cli --filter-memory).
     std::uint64_t filterMemoryBudget = kDefaultFilterMemory;
 
     CJobTuning tuning;
 
-    static constexpr std::uint64_t kDefaultFilterMemory = std::uint64_t(768) << 20;
+    // 1 GiB less 128 MiB for the rest of the process: code, libraries, stacks and the front end
+    // (tavro-cli about 4 MiB, the wizard some 30 to 80 MiB), and entry arrays that grow past
+    // their first allocation on lists of lines shorter than 20 bytes.
+    static constexpr std::uint64_t kDefaultFilterMemory = std::uint64_t(896) << 20;
 };

@@ -1,6 +1,11 @@
 #include "filter/CFilterMatcher.h"
 
+#include "core/CEngineError.h"
+
+#include "CSystemError.h"
+
 #include <algorithm>
+#include <bit>
 
 const std::array<unsigned char, 256> CFilterMatcher::kUpper = [] {
     std::array<unsigned char, 256> table{};
@@ -9,261 +14,261 @@ const std::array<unsigned char, 256> CFilterMatcher::kUpper = [] {
     return table;
 }();
 
-void CFilterMatcher::Add(std::string_view pattern)
+bool CFilterMatcher::Allocate(CBlockMemory& block, std::uint64_t bytes)
 {
-    if (pattern.empty())
-        return;
-    m_patterns.emplace_back(m_patternBytes.size(), pattern.size());
-    m_patternBytes.append(pattern);
+    if (bytes == 0)
+        return true;
+    if (!block.Allocate(std::size_t(bytes)))
+        return false;
+    m_memory += CFilterShape::Pages(bytes);
+    return true;
+}
+
+CFilterMatcher::CFilterMatcher(const CFilterShape& shape)
+{
+    bool ok = true;
+    if (shape.HasLength(2))
+        ok = ok && Allocate(m_double, 8192);
+    if (shape.HasLength(3))
+        ok = ok && Allocate(m_triple, std::uint64_t(1) << 21);
+    if (shape.MidLines() > 0) {
+        m_midCapacity = shape.MidLines();
+        m_midSlots = CFilterShape::SlotsFor(m_midCapacity);
+        std::uint64_t bits = CFilterShape::SieveBitsFor(m_midCapacity);
+        m_midSieveShift = 32 - unsigned(std::countr_zero(bits));
+        ok = ok && Allocate(m_midSet, 8 * m_midSlots) && Allocate(m_midSieve, bits / 8);
+    }
+    if (shape.LongLines() > 0) {
+        m_longCapacity = shape.LongLines();
+        m_restCapacity = shape.LongTailBytes();
+        m_anchorSlots = CFilterShape::SlotsFor(m_longCapacity);
+        std::uint64_t bits = CFilterShape::SieveBitsFor(m_longCapacity);
+        m_longSieveShift = 64 - unsigned(std::countr_zero(bits));
+        ok = ok && Allocate(m_records, CFilterShape::kLongRecordSize * m_longCapacity) &&
+             Allocate(m_rests, m_restCapacity) && Allocate(m_anchors, 4 * m_anchorSlots) &&
+             Allocate(m_longSieve, bits / 8);
+    }
+    if (!ok)
+        throw CEngineError("failed to allocate memory", {}, CSystemError::Last());
+}
+
+bool CFilterMatcher::Add(std::string_view pattern)
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(pattern.data());
+    const std::size_t n = pattern.size();
+    if (n == 0)
+        return true;
+    if (n == 1) {
+        m_single[p[0] >> 6] |= std::uint64_t(1) << (p[0] & 63);
+        m_hasSingle = true;
+    } else if (n == 2) {
+        if (!m_double.Data())
+            return false;
+        SetBit(reinterpret_cast<std::uint64_t*>(m_double.Data()), std::uint32_t(p[0]) << 8 | p[1]);
+    } else if (n == 3) {
+        if (!m_triple.Data())
+            return false;
+        SetBit(reinterpret_cast<std::uint64_t*>(m_triple.Data()),
+               std::uint32_t(p[0]) << 16 | std::uint32_t(p[1]) << 8 | p[2]);
+    } else if (n < 8) {
+        if (m_midCount == m_midCapacity)
+            return false;
+        unsigned char bytes[8] = {};
+        std::memcpy(bytes, p, n);
+        std::uint64_t key = LoadBigEndian64(bytes) | n;
+        auto* set = reinterpret_cast<std::uint64_t*>(m_midSet.Data());
+        for (std::uint64_t slot = SlotOf(key, m_midSlots);; slot = slot + 1 == m_midSlots ? 0 : slot + 1) {
+            if (set[slot] == key)
+                return true;
+            if (set[slot] == 0) {
+                set[slot] = key;
+                break;
+            }
+        }
+        ++m_midCount;
+        m_midLengths |= 1u << n;
+        SetBit(reinterpret_cast<std::uint64_t*>(m_midSieve.Data()), MidSieveIndex(key));
+    } else {
+        if (m_longCount == m_longCapacity || n - 8 > m_restCapacity - m_restUsed)
+            return false;
+        auto* records = reinterpret_cast<LongRecord*>(m_records.Data());
+        records[m_longCount++] = LongRecord{LoadBigEndian64(p), std::uint32_t(m_restUsed), std::uint32_t(n - 8)};
+        if (n > 8)
+            std::memcpy(m_rests.Data() + m_restUsed, p + 8, n - 8);
+        m_restUsed += n - 8;
+    }
+    m_empty = false;
+    return true;
 }
 
 void CFilterMatcher::Build()
 {
-    m_nodes.clear();
-    m_edgeLabels.clear();
-    m_edgeTargets.clear();
-    m_rootNext.fill(0);
-    if (m_patterns.empty())
+    if (m_longCount == 0)
         return;
-
-    auto view = [this](const std::pair<std::size_t, std::size_t>& p) {
-        return std::string_view(m_patternBytes).substr(p.first, p.second);
+    auto* records = reinterpret_cast<LongRecord*>(m_records.Data());
+    const auto* rests = reinterpret_cast<const unsigned char*>(m_rests.Data());
+    auto less = [rests](const LongRecord& a, const LongRecord& b) {
+        if (a.head != b.head)
+            return a.head < b.head;
+        int c = std::memcmp(rests + a.rest, rests + b.rest, std::min(a.restLength, b.restLength));
+        return c != 0 ? c < 0 : a.restLength < b.restLength;
     };
-    // Inserted in sorted order, a pattern shares its longest common prefix with the one before
-    // it, so the trie is built along one path, children arrive in label order, and a node's
-    // single child is created right after it: chains lie contiguously in memory.
-    std::sort(m_patterns.begin(), m_patterns.end(),
-              [&](const auto& a, const auto& b) { return view(a) < view(b); });
+    std::sort(records, records + m_longCount, less);
 
-    struct Edge {
-        std::uint32_t parent;
-        std::uint32_t child;
-        unsigned char label;
-    };
-    std::vector<Edge> edges;
-    std::vector<std::uint32_t> path{0};
-    std::vector<char> terminal{false};
-    std::string_view previous;
-    for (const auto& p : m_patterns) {
-        std::string_view s = view(p);
-        std::size_t common = 0;
-        std::size_t limit = std::min(previous.size(), s.size());
-        while (common < limit && previous[common] == s[common])
-            ++common;
-        path.resize(common + 1);
-        for (std::size_t i = common; i < s.size(); ++i) {
-            auto id = std::uint32_t(terminal.size());
-            terminal.push_back(false);
-            edges.push_back({path.back(), id, static_cast<unsigned char>(s[i])});
-            path.push_back(id);
+    // A record that begins with the pattern of the one kept before it can never be the only
+    // candidate the search relies on; it would match only where that one matches already.
+    std::uint64_t kept = 0;
+    for (std::uint64_t i = 0; i < m_longCount; ++i) {
+        const LongRecord& r = records[i];
+        if (kept > 0) {
+            const LongRecord& last = records[kept - 1];
+            if (last.head == r.head && last.restLength <= r.restLength &&
+                std::memcmp(rests + last.rest, rests + r.rest, last.restLength) == 0)
+                continue;
         }
-        terminal[path.back()] = true;
-        previous = s;
+        records[kept++] = r;
     }
+    m_longCount = kept;
 
-    const std::size_t nodeCount = terminal.size();
-    m_nodes.assign(nodeCount, Node{0, 0, 0, 0, false});
-    // Edges were created in (parent first seen, label) order per parent; group them by parent.
-    std::vector<std::uint32_t> counts(nodeCount + 1, 0);
-    for (const Edge& e : edges)
-        ++counts[e.parent + 1];
-    for (std::size_t i = 1; i <= nodeCount; ++i)
-        counts[i] += counts[i - 1];
-    m_edgeLabels.assign(edges.size(), 0);
-    m_edgeTargets.assign(edges.size(), 0);
-    std::vector<std::uint32_t> fillAt(counts.begin(), counts.end() - 1);
-    for (const Edge& e : edges) {
-        std::uint32_t at = fillAt[e.parent]++;
-        m_edgeLabels[at] = e.label;
-        m_edgeTargets[at] = e.child;
-    }
-    for (std::size_t n = 0; n < nodeCount; ++n) {
-        Node& node = m_nodes[n];
-        node.output = terminal[n] != 0;
-        node.count = static_cast<std::uint16_t>(counts[n + 1] - counts[n]);
-        node.first = counts[n];
-        if (node.count == 1) {
-            node.label = m_edgeLabels[counts[n]];
-            node.first = m_edgeTargets[counts[n]];
-        }
-    }
-    for (std::uint32_t i = counts[0]; i < counts[1]; ++i)
-        m_rootNext[m_edgeLabels[i]] = m_edgeTargets[i];
-
-    m_single.fill(false);
-    m_hasSingle = false;
-    m_double.clear();
-    m_triple.clear();
-    m_sieve.clear();
-    m_failReady = false;
-    for (const auto& p : m_patterns) {
-        const auto* b = reinterpret_cast<const unsigned char*>(m_patternBytes.data() + p.first);
-        if (p.second == 1) {
-            m_single[b[0]] = m_hasSingle = true;
-        } else if (p.second == 2) {
-            if (m_double.empty())
-                m_double.assign(65536 / 64, 0);
-            std::uint32_t k = std::uint32_t(b[0]) << 8 | b[1];
-            m_double[k >> 6] |= std::uint64_t(1) << (k & 63);
-        } else if (p.second == 3) {
-            if (m_triple.empty())
-                m_triple.assign((std::size_t(1) << 24) / 64, 0);
-            std::uint32_t k = std::uint32_t(b[0]) << 16 | std::uint32_t(b[1]) << 8 | b[2];
-            m_triple[k >> 6] |= std::uint64_t(1) << (k & 63);
-        } else {
-            if (m_sieve.empty())
-                m_sieve.assign((std::size_t(1) << kSieveBits) / 64, 0);
-            std::uint32_t slot = SieveSlot(b);
-            m_sieve[slot >> 6] |= std::uint64_t(1) << (slot & 63);
-        }
-    }
-    BuildGramTable();
-}
-
-void CFilterMatcher::BuildGramTable()
-{
-    std::vector<std::pair<std::uint32_t, std::uint32_t>> found; // gram, node at depth 4
-    unsigned char path[4];
-    auto walk = [&](auto&& self, std::uint32_t node, int depth) -> void {
-        if (depth == 4) {
-            found.emplace_back(Gram(path), node);
-            return;
-        }
-        const Node& n = m_nodes[node];
-        if (n.count == 1) {
-            path[depth] = n.label;
-            self(self, n.first, depth + 1);
-            return;
-        }
-        for (std::uint32_t i = n.first; i < n.first + n.count; ++i) {
-            path[depth] = m_edgeLabels[i];
-            self(self, m_edgeTargets[i], depth + 1);
-        }
-    };
-    for (unsigned c = 0; c < 256; ++c) {
-        if (m_rootNext[c] != 0) {
-            path[0] = static_cast<unsigned char>(c);
-            walk(walk, m_rootNext[c], 1);
-        }
-    }
-    std::size_t capacity = 16;
-    while (capacity < found.size() * 2)
-        capacity *= 2;
-    m_grams.assign(capacity, GramSlot{0, 0});
-    m_gramMask = capacity - 1;
-    for (const auto& [gram, node] : found) {
-        std::size_t slot = (gram * 0x9E3779B1u) & m_gramMask;
-        while (m_grams[slot].node != 0)
-            slot = (slot + 1) & m_gramMask;
-        m_grams[slot] = GramSlot{gram, node};
+    auto* anchors = reinterpret_cast<std::uint32_t*>(m_anchors.Data());
+    auto* sieve = reinterpret_cast<std::uint64_t*>(m_longSieve.Data());
+    for (std::uint64_t i = 0; i < m_longCount; ++i) {
+        if (i > 0 && records[i - 1].head == records[i].head)
+            continue;
+        std::uint64_t slot = SlotOf(records[i].head, m_anchorSlots);
+        while (anchors[slot] != 0)
+            slot = slot + 1 == m_anchorSlots ? 0 : slot + 1;
+        anchors[slot] = std::uint32_t(i + 1);
+        SetBit(sieve, LongSieveIndex(records[i].head));
     }
 }
 
-bool CFilterMatcher::PatternFrom(std::uint32_t state, const unsigned char* text, std::size_t depth,
-                                 std::size_t length) const
+std::uint64_t CFilterMatcher::PatternCount() const
 {
-    for (std::size_t i = depth;; ++i) {
-        if (m_nodes[state].output)
+    std::uint64_t count = m_midCount + m_longCount;
+    for (std::uint64_t w : m_single)
+        count += std::uint64_t(std::popcount(w));
+    for (const CBlockMemory* table : {&m_double, &m_triple}) {
+        const auto* words = reinterpret_cast<const std::uint64_t*>(table->Data());
+        for (std::size_t i = 0; words && i < table->Size() / 8; ++i)
+            count += std::uint64_t(std::popcount(words[i]));
+    }
+    return count;
+}
+
+bool CFilterMatcher::MidContains(std::uint64_t key) const
+{
+    const auto* set = reinterpret_cast<const std::uint64_t*>(m_midSet.Data());
+    for (std::uint64_t slot = SlotOf(key, m_midSlots);; slot = slot + 1 == m_midSlots ? 0 : slot + 1) {
+        if (set[slot] == key)
             return true;
-        if (i == length)
+        if (set[slot] == 0)
             return false;
-        std::uint32_t next = Child(state, text[i]);
-        if (next == kNone)
-            return false;
-        state = next;
     }
 }
 
-bool CFilterMatcher::MatchesFolded(const unsigned char* text, std::size_t length) const
+int CFilterMatcher::CompareRest(const LongRecord& r, const unsigned char* rest, std::size_t length) const
 {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(m_rests.Data()) + r.rest;
+    const std::size_t n = std::min<std::size_t>(r.restLength, length);
+    for (std::size_t i = 0; i < n; ++i) {
+        unsigned char c = kUpper[rest[i]];
+        if (bytes[i] != c)
+            return bytes[i] < c ? -1 : 1;
+    }
+    return r.restLength <= length ? 0 : 1;
+}
+
+bool CFilterMatcher::LongMatches(std::uint64_t head, const unsigned char* rest, std::size_t length) const
+{
+    const auto* records = reinterpret_cast<const LongRecord*>(m_records.Data());
+    const auto* anchors = reinterpret_cast<const std::uint32_t*>(m_anchors.Data());
+    std::uint64_t first;
+    for (std::uint64_t slot = SlotOf(head, m_anchorSlots);; slot = slot + 1 == m_anchorSlots ? 0 : slot + 1) {
+        std::uint32_t a = anchors[slot];
+        if (a == 0)
+            return false;
+        if (records[a - 1].head == head) {
+            first = a - 1;
+            break;
+        }
+    }
+    // Along the records from `first` the comparison runs < 0 ... 0 ... > 0 (a record with
+    // another head is greater): gallop to bracket the place, then halve.
+    auto compare = [&](std::uint64_t i) {
+        return records[i].head != head ? 1 : CompareRest(records[i], rest, length);
+    };
+    std::uint64_t lo = first, hi = m_longCount;
+    for (std::uint64_t step = 1;; step *= 2) {
+        std::uint64_t probe = first + step - 1;
+        if (probe >= m_longCount)
+            break;
+        int c = compare(probe);
+        if (c == 0)
+            return true;
+        if (c > 0) {
+            hi = probe;
+            break;
+        }
+        lo = probe + 1;
+    }
+    while (lo < hi) {
+        std::uint64_t mid = lo + (hi - lo) / 2;
+        int c = compare(mid);
+        if (c == 0)
+            return true;
+        if (c < 0)
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    return false;
+}
+
+bool CFilterMatcher::Scan(const unsigned char* folded, std::size_t positions, const unsigned char* text,
+                          std::size_t length) const
+{
+    // Windows of n bytes begin at i < until(n).
+    auto until = [&](std::size_t n) { return length < n ? 0 : std::min(positions, length - n + 1); };
     if (m_hasSingle) {
-        for (std::size_t i = 0; i < length; ++i)
-            if (m_single[text[i]])
+        for (std::size_t i = 0; i < positions; ++i)
+            if (m_single[folded[i] >> 6] >> (folded[i] & 63) & 1)
                 return true;
     }
-    if (!m_double.empty()) {
-        for (std::size_t i = 0; i + 2 <= length; ++i) {
-            std::uint32_t k = std::uint32_t(text[i]) << 8 | text[i + 1];
-            if (m_double[k >> 6] >> (k & 63) & 1)
+    if (m_double.Data()) {
+        const auto* bits = reinterpret_cast<const std::uint64_t*>(m_double.Data());
+        for (std::size_t i = 0, end = until(2); i < end; ++i)
+            if (TestBit(bits, std::uint32_t(folded[i]) << 8 | folded[i + 1]))
                 return true;
-        }
     }
-    if (!m_triple.empty()) {
-        for (std::size_t i = 0; i + 3 <= length; ++i) {
-            std::uint32_t k = std::uint32_t(text[i]) << 16 | std::uint32_t(text[i + 1]) << 8 | text[i + 2];
-            if (m_triple[k >> 6] >> (k & 63) & 1)
+    if (m_triple.Data()) {
+        const auto* bits = reinterpret_cast<const std::uint64_t*>(m_triple.Data());
+        for (std::size_t i = 0, end = until(3); i < end; ++i)
+            if (TestBit(bits, std::uint32_t(folded[i]) << 16 | std::uint32_t(folded[i + 1]) << 8 | folded[i + 2]))
                 return true;
-        }
     }
-    if (!m_sieve.empty()) {
-        for (std::size_t i = 0; i + 4 <= length; ++i) {
-            std::uint32_t slot = SieveSlot(text + i);
-            if (m_sieve[slot >> 6] >> (slot & 63) & 1) {
-                std::uint32_t node = GramNode(Gram(text + i));
-                if (node != 0 && PatternFrom(node, text + i, 4, length - i))
+    if (m_midCount > 0) {
+        const auto* sieve = reinterpret_cast<const std::uint64_t*>(m_midSieve.Data());
+        for (std::size_t i = 0, end = until(4); i < end; ++i) {
+            std::uint64_t window = LoadBigEndian64(folded + i);
+            if (!TestBit(sieve, MidSieveIndex(window)))
+                continue;
+            for (unsigned lengths = m_midLengths; lengths != 0; lengths &= lengths - 1) {
+                unsigned n = unsigned(std::countr_zero(lengths));
+                if (i + n > length)
+                    break;
+                if (MidContains((window & (~std::uint64_t(0) << (64 - 8 * n))) | n))
                     return true;
             }
         }
     }
-    return false;
-}
-
-bool CFilterMatcher::MatchesLong(const char* text, std::size_t length) const
-{
-    if (!m_failReady)
-        BuildFailLinks();
-    const auto* p = reinterpret_cast<const unsigned char*>(text);
-    const auto* end = p + length;
-    std::uint32_t state = 0;
-    for (; p < end; ++p) {
-        state = Step(state, kUpper[*p]);
-        if (m_nodes[state].output)
-            return true;
-    }
-    return false;
-}
-
-std::uint32_t CFilterMatcher::Step(std::uint32_t state, unsigned char c) const
-{
-    for (;;) {
-        if (state == 0)
-            return m_rootNext[c];
-        std::uint32_t next = Child(state, c);
-        if (next != kNone)
-            return next;
-        state = m_nodes[state].fail;
-    }
-}
-
-void CFilterMatcher::BuildFailLinks() const
-{
-    // Breadth-first, so a node's failure target is final before its children need it; a node
-    // then also reports the patterns that end at its failure target.
-    auto forEachChild = [this](std::uint32_t parent, auto&& visit) {
-        const Node& n = m_nodes[parent];
-        if (n.count == 1) {
-            visit(n.label, n.first);
-            return;
-        }
-        for (std::uint32_t i = n.first; i < n.first + n.count; ++i)
-            visit(m_edgeLabels[i], m_edgeTargets[i]);
-    };
-    std::vector<std::uint32_t> queue;
-    queue.reserve(m_nodes.size());
-    for (unsigned c = 0; c < 256; ++c) {
-        if (m_rootNext[c] != 0) {
-            m_nodes[m_rootNext[c]].fail = 0;
-            queue.push_back(m_rootNext[c]);
+    if (m_longCount > 0) {
+        const auto* sieve = reinterpret_cast<const std::uint64_t*>(m_longSieve.Data());
+        for (std::size_t i = 0, end = until(8); i < end; ++i) {
+            std::uint64_t head = LoadBigEndian64(folded + i);
+            if (TestBit(sieve, LongSieveIndex(head)) && LongMatches(head, text + i + 8, length - i - 8))
+                return true;
         }
     }
-    for (std::size_t head = 0; head < queue.size(); ++head) {
-        std::uint32_t parent = queue[head];
-        forEachChild(parent, [&](unsigned char c, std::uint32_t child) {
-            std::uint32_t target = Step(m_nodes[parent].fail, c);
-            m_nodes[child].fail = target;
-            m_nodes[child].output = m_nodes[child].output || m_nodes[target].output;
-            queue.push_back(child);
-        });
-    }
-    m_failReady = true;
+    return false;
 }

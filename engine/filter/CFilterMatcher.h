@@ -1,118 +1,149 @@
 #pragma once
 
+#include "filter/CFilterShape.h"
+
+#include "CBlockMemory.h"
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <string>
-#include <string_view>
 #include <cstring>
-#include <vector>
+#include <string_view>
 
-// Answers "does this text contain any of the patterns", ignoring the case of ASCII letters,
-// with one Aho-Corasick automaton built once over all patterns. Patterns are given already
-// upper-cased; texts are folded while they are scanned, so they are never copied.
-// Memory: the pattern bytes plus about 20 bytes per trie node (at most one node per pattern byte).
+// Answers "does this text contain any of the patterns", ignoring the case of ASCII letters.
+// Patterns are given already upper-cased; texts are folded while they are scanned.
+//
+// Compact: every array is allocated once, at construction, at the size a CFilterShape measured
+// for the patterns to come, straight from the kernel (so it goes back whole when the matcher
+// dies), and nothing is allocated while patterns are added or the matcher is built.
+//   1 to 3 bytes: one bit each in a table of every byte value, pair or triple.
+//   4 to 7 bytes: a hash set of the pattern itself packed in 64 bits, behind a sieve of the
+//                 first four bytes.
+//   8 bytes or more: records {first eight bytes, where the rest lies, its length} sorted, the
+//                 rest in one byte buffer, a hash table from the first eight bytes to the first
+//                 record that begins with them, and a sieve of those eight bytes. Records that
+//                 begin with another record's pattern (duplicates included) are dropped before
+//                 the table is built, so the records that share their first eight bytes form a
+//                 prefix-free, sorted run in which a binary search finds the only candidate.
+// At every text position a window that no pattern begins with is passed over after a bit test;
+// the rest cost a hash probe and a comparison. Not safe for concurrent use while being built;
+// Matches is const and keeps no state.
 class CFilterMatcher {
 public:
-    void Add(std::string_view pattern);
-    void Build();
-    bool Empty() const { return m_patterns.empty(); }
-    std::size_t PatternCount() const { return m_patterns.size(); }
-    std::size_t NodeCount() const { return m_nodes.size(); }
+    // Matches nothing.
+    CFilterMatcher() = default;
+    // Room for the patterns measured by `shape`. Raises "failed to allocate memory".
+    explicit CFilterMatcher(const CFilterShape& shape);
+    CFilterMatcher(const CFilterMatcher&) = delete;
+    CFilterMatcher& operator=(const CFilterMatcher&) = delete;
 
-    // Lines up to kShortText bytes (every real email) go through a q-gram sieve: a 4-byte window
-    //  that starts no pattern is passed over after one bit test, and only the few windows left
-    // are checked by walking the trie. Longer texts use the automaton with failure links
-    // (built on first need), which is linear whatever the patterns.
+    // Adds an upper-cased pattern (an empty one is ignored). False when it does not fit the shape
+    // the matcher was made for (the pattern is then not added).
+    bool Add(std::string_view pattern);
+    // Makes the added patterns searchable; call once, after the last Add.
+    void Build();
+
     bool Matches(const char* text, std::size_t length) const
     {
-        if (m_patterns.empty())
+        if (m_empty)
             return false;
-        if (length > kShortText)
-            return MatchesLong(text, length);
-        unsigned char folded[kShortText + 8];
-        for (std::size_t i = 0; i < length; ++i)
-            folded[i] = kUpper[static_cast<unsigned char>(text[i])];
-        return MatchesFolded(folded, length);
+        unsigned char folded[kSegment + 8];
+        const auto* p = reinterpret_cast<const unsigned char*>(text);
+        for (std::size_t start = 0;; start += kSegment) {
+            // Each segment is folded with the eight bytes after it, for the windows that begin
+            // near its end.
+            std::size_t positions = length - start < kSegment ? length - start : kSegment;
+            std::size_t have = length - start < kSegment + 8 ? length - start : kSegment + 8;
+            for (std::size_t i = 0; i < have; ++i)
+                folded[i] = kUpper[p[start + i]];
+            std::memset(folded + have, 0, kSegment + 8 - have);
+            if (Scan(folded, positions, p + start, length - start))
+                return true;
+            if (length - start <= kSegment)
+                return false;
+        }
     }
+
+    // Bytes allocated; all of it is allocated at construction, so this is also the peak.
+    std::uint64_t Memory() const { return m_memory; }
+    // Patterns searched for after Build (duplicates and patterns that begin with another long
+    // pattern are dropped; short and mid patterns count once each).
+    std::uint64_t PatternCount() const;
 
 private:
-    static constexpr std::uint32_t kNone = 0xFFFFFFFFu;
-    static constexpr std::size_t kShortText = 4096;
-    static constexpr unsigned kSieveBits = 21;
+    static constexpr std::size_t kSegment = 4096;
     static const std::array<unsigned char, 256> kUpper;
 
-    struct Node {
-        std::uint32_t fail;
-        std::uint32_t first; // the only child when count is 1, else the first of its edges
-        std::uint16_t count;
-        unsigned char label; // label of the only child
-        bool output;         // a pattern ends here or at a suffix of this node's text
+    struct LongRecord {
+        std::uint64_t head; // the first eight bytes, big-endian: records sort by it
+        std::uint32_t rest; // offset of the bytes after the first eight
+        std::uint32_t restLength;
     };
+    static_assert(sizeof(LongRecord) == CFilterShape::kLongRecordSize);
 
-    std::uint32_t Child(std::uint32_t state, unsigned char c) const
+    static std::uint64_t LoadBigEndian64(const unsigned char* p)
     {
-        const Node& n = m_nodes[state];
-        if (n.count == 1)
-            return n.label == c ? n.first : kNone;
-        const unsigned char* labels = m_edgeLabels.data() + n.first;
-        for (std::uint32_t i = 0; i < n.count; ++i) {
-            if (labels[i] == c)
-                return m_edgeTargets[n.first + i];
-            if (labels[i] > c)
-                break;
-        }
-        return kNone;
+        std::uint64_t v;
+        std::memcpy(&v, p, 8);
+        return __builtin_bswap64(v);
+    }
+    static std::uint64_t Mix(std::uint64_t v)
+    {
+        v ^= v >> 31;
+        v *= 0x9E3779B97F4A7C15ull;
+        v ^= v >> 29;
+        v *= 0xBF58476D1CE4E5B9ull;
+        return v ^ (v >> 32);
+    }
+    static std::uint64_t SlotOf(std::uint64_t key, std::uint64_t slots)
+    {
+        return (Mix(key) & 0xFFFFFFFFu) * slots >> 32;
+    }
+    static bool TestBit(const std::uint64_t* bits, std::uint64_t i) { return bits[i >> 6] >> (i & 63) & 1; }
+    static void SetBit(std::uint64_t* bits, std::uint64_t i) { bits[i >> 6] |= std::uint64_t(1) << (i & 63); }
+    // Sieve positions: the top bits of a multiplicative hash.
+    std::uint64_t MidSieveIndex(std::uint64_t window) const
+    {
+        return (std::uint32_t(window >> 32) * 0x9E3779B1u) >> m_midSieveShift;
+    }
+    std::uint64_t LongSieveIndex(std::uint64_t head) const
+    {
+        return (head * 0x9E3779B97F4A7C15ull) >> m_longSieveShift;
     }
 
-    static std::uint32_t SieveSlot(const unsigned char* p)
-    {
-        return (Gram(p) * 0x2545F491u) >> (32 - kSieveBits);
-    }
-    static std::uint32_t Gram(const unsigned char* p)
-    {
-        std::uint32_t gram;
-        std::memcpy(&gram, p, sizeof gram);
-        return gram;
-    }
-    // The trie node reached by a 4-byte pattern start, 0 when no pattern starts so.
-    std::uint32_t GramNode(std::uint32_t gram) const
-    {
-        for (std::size_t slot = (gram * 0x9E3779B1u) & m_gramMask;; slot = (slot + 1) & m_gramMask) {
-            const GramSlot& g = m_grams[slot];
-            if (g.node == 0 || g.gram == gram)
-                return g.node;
-        }
-    }
-    bool MatchesFolded(const unsigned char* text, std::size_t length) const;
-    bool MatchesLong(const char* text, std::size_t length) const;
-    // Walks the trie from `state`, the node reached by text[0..depth): true when a pattern
-    // begins at text[0].
-    bool PatternFrom(std::uint32_t state, const unsigned char* text, std::size_t depth, std::size_t length) const;
-    void BuildGramTable();
-    void BuildFailLinks() const;
-    // The automaton's move on `c` from `state`, following failure links (which must be built).
-    std::uint32_t Step(std::uint32_t state, unsigned char c) const;
+    // True when a pattern begins at one of the first `positions` bytes of `text`, which has
+    // `length` bytes; `folded` holds its first positions + 8 bytes folded, zero past `length`.
+    bool Scan(const unsigned char* folded, std::size_t positions, const unsigned char* text, std::size_t length) const;
+    bool MidContains(std::uint64_t key) const;
+    // True when a long pattern that begins with `head` continues with a prefix of rest[0..length).
+    bool LongMatches(std::uint64_t head, const unsigned char* rest, std::size_t length) const;
+    // < 0, 0 (record's rest is a prefix of the text's rest), > 0, in the records' sort order.
+    int CompareRest(const LongRecord& r, const unsigned char* rest, std::size_t length) const;
+    bool Allocate(CBlockMemory& block, std::uint64_t bytes);
 
-    std::string m_patternBytes;
-    std::vector<std::pair<std::size_t, std::size_t>> m_patterns;
-    mutable std::vector<Node> m_nodes; // failure links are filled in lazily
-    std::vector<unsigned char> m_edgeLabels;
-    std::vector<std::uint32_t> m_edgeTargets;
-    std::array<std::uint32_t, 256> m_rootNext{};
-    // Patterns shorter than the sieve's window, looked up directly.
-    std::array<bool, 256> m_single{};
-    std::vector<std::uint64_t> m_double; // 65536 bits, when two-byte patterns exist
-    std::vector<std::uint64_t> m_triple; // 2^24 bits, when three-byte patterns exist
-    std::vector<std::uint64_t> m_sieve; // 2^kSieveBits bits: hashed first 4 bytes of longer patterns
-    struct GramSlot {
-        std::uint32_t gram;
-        std::uint32_t node;
-    };
-    std::vector<GramSlot> m_grams; // open addressing: first 4 bytes -> trie node at depth 4
-    std::size_t m_gramMask = 0;
+    bool m_empty = true;
+    std::uint64_t m_memory = 0;
+    std::array<std::uint64_t, 4> m_single{};
     bool m_hasSingle = false;
-    // Failure links: only needed for texts longer than kShortText, so built on first use by the
-    // worker (the matcher belongs to one thread).
-    mutable bool m_failReady = false;
+    CBlockMemory m_double; // 2^16 bits
+    CBlockMemory m_triple; // 2^24 bits
+
+    CBlockMemory m_midSet; // 64-bit keys: the pattern in the high bytes, its length in the lowest
+    std::uint64_t m_midSlots = 0;
+    std::uint64_t m_midCapacity = 0;
+    std::uint64_t m_midCount = 0;
+    unsigned m_midLengths = 0; // bit n: a pattern of n bytes
+    CBlockMemory m_midSieve;
+    unsigned m_midSieveShift = 32;
+
+    CBlockMemory m_records;
+    std::uint64_t m_longCapacity = 0;
+    std::uint64_t m_longCount = 0;
+    CBlockMemory m_rests;
+    std::uint64_t m_restCapacity = 0;
+    std::uint64_t m_restUsed = 0;
+    CBlockMemory m_anchors; // record index + 1, 0 when free
+    std::uint64_t m_anchorSlots = 0;
+    CBlockMemory m_longSieve;
+    unsigned m_longSieveShift = 64;
 };

@@ -19,6 +19,19 @@ void CListReader::Open(const std::string& name, std::size_t blockSize)
     m_file.Close();
     if (!m_file.OpenRead(name))
         throw CEngineError("failed to open file", name, CSystemError::Last());
+    Start(name, blockSize);
+}
+
+void CListReader::Open(CFile file, const std::string& name, std::size_t blockSize)
+{
+    m_file = std::move(file);
+    if (!m_file.Seek(0))
+        throw CEngineError("failed to read file", name, CSystemError::Last());
+    Start(name, blockSize);
+}
+
+void CListReader::Start(const std::string& name, std::size_t blockSize)
+{
     m_name = name;
     m_bytesRead = 0;
     std::int64_t size = m_file.IsRegularFile() ? m_file.Size() : 0;

@@ -22,6 +22,9 @@ public:
     // Raises "failed to open file" (with the name and the reason). Keeps the buffer when the
     // size is unchanged.
     void Open(const std::string& name, std::size_t blockSize);
+    // The same for a file opened elsewhere, open for reading (a temporary file written earlier in
+    // the run), read from its start; errors name `name`. Raises "failed to read file".
+    void Open(CFile file, const std::string& name, std::size_t blockSize);
     void Close();
     // Next block cut into entries; false at end of file. Raises "failed to read file".
     bool NextBlock();
@@ -42,6 +45,7 @@ public:
     std::uint64_t FileSize() const { return m_fileSize; }
 
 private:
+    void Start(const std::string& name, std::size_t blockSize);
     std::size_t ReadAfterCarry();
     // Adds the entries of [start, end) (end is the byte after the data; a LF follows it) and
     // returns where the incomplete last line begins.

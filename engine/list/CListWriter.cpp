@@ -6,7 +6,11 @@
 #include "CFileSystem.h"
 #include "CSystemError.h"
 
-CListWriter::CListWriter(CRunContext& context) : m_context(context), m_temp(context.TempDirectory())
+CListWriter::CListWriter(CRunContext& context) : CListWriter(context, context.TempDirectory())
+{
+}
+
+CListWriter::CListWriter(CRunContext& context, const std::string& directory) : m_context(context), m_temp(directory)
 {
     // Nothing is written yet: a list that cannot fit stops the action before it starts.
     context.CheckFreeSpace(0, CFileSystem::RegularFileSize(context.InputFile()));
@@ -28,4 +32,10 @@ std::string CListWriter::Commit()
 {
     Flush();
     return m_context.ReplaceTarget(m_temp);
+}
+
+CFile CListWriter::TakeFile()
+{
+    Flush();
+    return std::move(m_temp.File());
 }

@@ -18,6 +18,9 @@ public:
     // space for temporary files (need N MB, M MB free)" when a list of the input's size would
     // not fit on the target's filesystem.
     explicit CListWriter(CRunContext& context);
+    // Creates it in `directory` instead: a list that an action reads again (TakeFile), never
+    // one that replaces the target.
+    CListWriter(CRunContext& context, const std::string& directory);
     CListWriter(const CListWriter&) = delete;
     CListWriter& operator=(const CListWriter&) = delete;
 
@@ -43,6 +46,9 @@ public:
     // Writes what is queued and puts the file in place of the run's target (the replace step).
     // Returns the target's name.
     std::string Commit();
+    // Flushes and hands over the open file, to be read back from its start. It is removed all
+    // the same when the writer goes; the descriptor keeps its data readable until closed.
+    CFile TakeFile();
     std::uint64_t BytesWritten() const { return m_written; }
 
 private:

@@ -1,10 +1,12 @@
 #include "core/CEngineError.h"
 #include "filter/CFilterAction.h"
 #include "filter/CFilterMatcher.h"
+#include "filter/CFilterShape.h"
 #include "list/CListReader.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
+#include <memory>
 #include <random>
 
 namespace {
@@ -15,6 +17,28 @@ std::string Upper(std::string s)
         if (c >= 'a' && c <= 'z')
             c = char(c - 32);
     return s;
+}
+
+// A matcher measured for, and filled with, these upper-cased patterns.
+std::unique_ptr<CFilterMatcher> MatcherFor(const std::vector<std::string>& patterns)
+{
+    CFilterShape shape;
+    for (const auto& p : patterns)
+        shape.Add(p.size());
+    auto matcher = std::make_unique<CFilterMatcher>(shape);
+    for (const auto& p : patterns)
+        EXPECT_TRUE(matcher->Add(p));
+    matcher->Build();
+    return matcher;
+}
+
+bool ContainsAny(const std::string& text, const std::vector<std::string>& patterns)
+{
+    std::string upper = Upper(text);
+    for (const auto& p : patterns)
+        if (upper.find(p) != std::string::npos)
+            return true;
+    return false;
 }
 
 TEST(FilterLines, PreparedInPlaceAsFilterLines)
@@ -34,8 +58,9 @@ TEST(FilterLines, PreparedInPlaceAsFilterLines)
 
 TEST(FilterMatcher, AgreesWithAPlainSubstringTest)
 {
-    // Patterns of every length class (1, 2, 3, 4-7, longer) over a small alphabet, so that
-    // prefixes, suffixes and overlaps are common; texts short and long (the automaton path).
+    // Patterns of every length class (1, 2, 3, 4-7, 8 and longer) over a small alphabet, so that
+    // prefixes, shared first eight bytes, duplicates and overlaps are common; texts short and
+    // longer than one scanned segment.
     std::mt19937 rng(42);
     const std::string alphabet = "abAB.@-x";
     auto word = [&](std::size_t n) {
@@ -44,39 +69,110 @@ TEST(FilterMatcher, AgreesWithAPlainSubstringTest)
             s += alphabet[rng() % alphabet.size()];
         return s;
     };
-    for (int round = 0; round < 60; ++round) {
-        CFilterMatcher matcher;
+    for (int round = 0; round < 90; ++round) {
         std::vector<std::string> patterns;
-        std::size_t count = 1 + rng() % 40;
+        std::size_t count = 1 + rng() % 60;
         for (std::size_t i = 0; i < count; ++i) {
-            std::size_t len = 1 + rng() % (round % 3 == 0 ? 3 : 12);
-            if (round % 3 != 0 && len < 4)
-                len += 4;
+            std::size_t len = round % 3 == 0 ? 1 + rng() % 3 : 4 + rng() % (round % 3 == 1 ? 8 : 16);
             patterns.push_back(Upper(word(len)));
-            matcher.Add(patterns.back());
         }
-        matcher.Build();
+        auto matcher = MatcherFor(patterns);
         for (int t = 0; t < 200; ++t) {
             std::string text = word(t % 50 == 0 ? 5000 + rng() % 100 : rng() % 40);
-            std::string upper = Upper(text);
-            bool expected = false;
-            for (const auto& p : patterns)
-                expected = expected || upper.find(p) != std::string::npos;
-            ASSERT_EQ(matcher.Matches(text.data(), text.size()), expected) << "round " << round << " text " << text;
+            ASSERT_EQ(matcher->Matches(text.data(), text.size()), ContainsAny(text, patterns))
+                << "round " << round << " text " << text;
+        }
+    }
+}
+
+TEST(FilterMatcher, FindsPatternsAcrossTheScannedSegments)
+{
+    // Texts are scanned in segments of 4096 bytes: a pattern may begin just before a segment
+    // ends, or end the text.
+    const std::vector<std::string> patterns = {"Q", "RS", "TUV", "WXYZ@", "ABCDEFGH", "ABCDEFGHIJKLMNOP"};
+    for (const std::string& p : patterns) {
+        auto matcher = MatcherFor({p});
+        for (std::size_t at : {4085u, 4090u, 4093u, 4095u, 4096u, 4097u, 8190u}) {
+            std::string text(at, 'n');
+            EXPECT_FALSE(matcher->Matches(text.data(), text.size())) << p;
+            std::string lower = p;
+            for (char& c : lower)
+                c = char(std::tolower(c));
+            text += lower;
+            EXPECT_TRUE(matcher->Matches(text.data(), text.size())) << p << " at " << at;
+            text.pop_back();
+            EXPECT_FALSE(matcher->Matches(text.data(), text.size())) << p << " cut at " << at;
         }
     }
 }
 
 TEST(FilterMatcher, BytesOutsideAsciiLettersAreNotFolded)
 {
-    CFilterMatcher matcher;
-    matcher.Add("\xC4X");
-    matcher.Add(std::string_view("N\0Q", 3));
-    matcher.Build();
-    EXPECT_TRUE(matcher.Matches("a\xC4x", 3));
-    EXPECT_FALSE(matcher.Matches("a\xE4x", 3));
-    EXPECT_TRUE(matcher.Matches("n\0q", 3));
-    EXPECT_FALSE(matcher.Matches("nq", 2));
+    auto matcher = MatcherFor({"\xC4X", std::string("N\0Q", 3), std::string("\0\xFFLONGER\x80", 9)});
+    EXPECT_TRUE(matcher->Matches("a\xC4x", 3));
+    EXPECT_FALSE(matcher->Matches("a\xE4x", 3));
+    EXPECT_TRUE(matcher->Matches("n\0q", 3));
+    EXPECT_FALSE(matcher->Matches("nq", 2));
+    EXPECT_TRUE(matcher->Matches("-\0\xFFlonger\x80-", 11));
+    EXPECT_FALSE(matcher->Matches("-\0\xFFlonger\xA0-", 11));
+}
+
+TEST(FilterMatcher, AllocatesWhatItsShapeCountsAndNoMore)
+{
+    // The budget relies on Memory(): it must be the mapped memory the matcher really takes, the
+    // same as its shape predicts, and at most 8 bytes a pattern byte plus the fixed tables, for
+    // the costliest lengths too (4 and 8 bytes).
+    auto mappedBytes = [] {
+        std::ifstream statm("/proc/self/statm");
+        std::uint64_t pages = 0;
+        statm >> pages;
+        return pages * 4096;
+    };
+    std::mt19937 rng(9);
+    struct Case {
+        const char* name;
+        std::size_t minLength, maxLength, count;
+    };
+    const std::vector<Case> cases = {
+        {"four bytes", 4, 4, 50000}, {"eight bytes", 8, 8, 50000}, {"addresses", 10, 40, 30000},
+        {"every class", 1, 20, 30000}, {"one long line", 300000, 300000, 1},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> patterns;
+        CFilterShape shape;
+        for (std::size_t i = 0; i < c.count; ++i) {
+            // Patterns of 4 bytes and more begin with their index: none is a duplicate.
+            std::string p(c.minLength + rng() % (c.maxLength - c.minLength + 1), ' ');
+            std::size_t index = i;
+            for (std::size_t k = 0; k < p.size(); ++k) {
+                if (p.size() >= 4 && k < 4) {
+                    p[k] = char('A' + index % 26);
+                    index /= 26;
+                } else {
+                    p[k] = char('A' + rng() % 26);
+                }
+            }
+            shape.Add(p.size());
+            patterns.push_back(std::move(p));
+        }
+        const std::uint64_t before = mappedBytes();
+        {
+            CFilterMatcher matcher(shape);
+            for (const auto& p : patterns)
+                ASSERT_TRUE(matcher.Add(p)) << c.name;
+            matcher.Build();
+            EXPECT_EQ(mappedBytes() - before, matcher.Memory()) << c.name;
+            EXPECT_EQ(matcher.Memory(), shape.Memory()) << c.name;
+            EXPECT_TRUE(matcher.Matches(patterns.back().data(), patterns.back().size())) << c.name;
+        }
+        EXPECT_EQ(mappedBytes(), before) << c.name << ": given back whole";
+        EXPECT_LE(shape.Memory(), 8 * shape.Bytes() + CFilterShape::kFixedMemory) << c.name;
+        // A line more than it was measured for does not fit.
+        CFilterMatcher full(shape);
+        for (const auto& p : patterns)
+            full.Add(p);
+        EXPECT_FALSE(full.Add(std::string(c.maxLength, 'Z'))) << c.name;
+    }
 }
 
 struct FilterRun {
@@ -162,3 +258,182 @@ TEST(FilterAction, ErrorsLeaveNoTemporaryFile)
 }
 
 } // namespace
+
+namespace {
+
+// "Filtering by part N of M of the filter file..." texts, in order.
+std::vector<std::string> PartTexts(const test::RecordingSink& sink)
+{
+    std::vector<std::string> parts;
+    for (const auto& text : sink.Infos(JobEventKind::Info))
+        if (text.rfind("Filtering by part ", 0) == 0)
+            parts.push_back(text);
+    return parts;
+}
+
+// A list and a filter whose lines deny each other often: addresses over a small alphabet, filter
+// lines cut from them (4 to 30 bytes, some with spaces and CR around them, duplicates, blank lines
+// between), CR LF lines, empty lines, a line longer than a small list block and no final LF.
+struct ListAndFilter {
+    std::string list, filter;
+    std::vector<std::size_t> preparedLengths;
+
+    explicit ListAndFilter(unsigned seed, int emails = 3000, int filterLines = 1500)
+    {
+        std::mt19937 rng(seed);
+        auto word = [&](std::size_t n) {
+            std::string s;
+            for (std::size_t i = 0; i < n; ++i)
+                s += "abcdefgh"[rng() % 8];
+            return s;
+        };
+        std::vector<std::string> emailsMade;
+        for (int i = 0; i < emails; ++i) {
+            std::string e = word(3 + rng() % 12) + "@" + word(4 + rng() % 10) + ".com";
+            emailsMade.push_back(e);
+            list += e + (i % 7 == 0 ? "\r\n" : "\n");
+            if (i % 500 == 0)
+                list += "\n" + word(3000) + "\n";
+        }
+        list += "LAST@" + word(20);
+        for (int i = 0; i < filterLines; ++i) {
+            // Every fifth line cut from an address (denying it, and maybe others), the others of
+            // the same letters; none is blank.
+            std::string line;
+            if (i % 5 == 0) {
+                const std::string& e = emailsMade[rng() % emailsMade.size()];
+                std::size_t n = std::min<std::size_t>(e.size(), 6 + rng() % 25);
+                line = e.substr(rng() % (e.size() - n + 1), n);
+            } else {
+                line = word(4 + rng() % 27);
+            }
+            filter += (i % 5 == 0 ? "  " + line + " \r\n" : line + "\n");
+            preparedLengths.push_back(line.size());
+            if (i % 100 == 0)
+                filter += "   \n";
+        }
+    }
+};
+
+} // namespace
+
+TEST(FilterAction, AFilterTakenInPartsGivesTheResultOfOnePass)
+{
+    ListAndFilter data(5);
+    FilterRun whole, parts;
+    for (FilterRun* run : {&whole, &parts}) {
+        run->runner.options.tuning.listBlockSize = 1000;
+        run->runner.options.tuning.filterBlockSize = 300;
+    }
+    ASSERT_EQ(whole.Run(data.list, data.filter), "");
+    ASSERT_TRUE(PartTexts(whole.runner.sink).empty());
+
+    CJobOptions& options = parts.runner.options;
+    std::filesystem::create_directory(parts.dir.File("runs"));
+    options.runDirectory = parts.dir.File("runs");
+    const std::uint64_t room = 6 * 4096;
+    options.filterMemoryBudget = CFilterAction::ReaderMemory(options.tuning) + room;
+    ASSERT_EQ(parts.Run(data.list, data.filter), "");
+    EXPECT_EQ(test::ReadFile(parts.dir.File("out")), test::ReadFile(whole.dir.File("out")));
+    EXPECT_EQ(parts.runner.Results(), whole.runner.Results());
+    // Some emails are denied, most are kept.
+    const std::string kept = test::ReadFile(whole.dir.File("out"));
+    EXPECT_LT(kept.size(), data.list.size() * 9 / 10);
+    EXPECT_GT(kept.size(), data.list.size() / 3);
+
+    // Each part holds as many lines as its matcher fits in the budget: no fewer, no more.
+    std::size_t expected = 1;
+    CFilterShape shape;
+    for (std::size_t length : data.preparedLengths) {
+        CFilterShape grown = shape;
+        grown.Add(length);
+        if (grown.Memory() > room) {
+            ++expected;
+            grown = CFilterShape();
+            grown.Add(length);
+        }
+        shape = grown;
+    }
+    ASSERT_GE(expected, 5u);
+    const auto texts = PartTexts(parts.runner.sink);
+    ASSERT_EQ(texts.size(), expected);
+    for (std::size_t i = 0; i < expected; ++i)
+        EXPECT_EQ(texts[i], "Filtering by part " + std::to_string(i + 1) + " of " + std::to_string(expected) +
+                                " of the filter file...");
+    EXPECT_TRUE(std::filesystem::is_empty(parts.dir.File("runs")));
+
+    // Progress runs over every pass and ends complete.
+    std::uint64_t lastDone = 0;
+    for (const auto& e : parts.runner.sink.events) {
+        if (e.kind != JobEventKind::Progress)
+            continue;
+        EXPECT_GE(e.done, lastDone);
+        EXPECT_LE(e.done, e.total);
+        lastDone = e.done;
+    }
+    const CJobEvent* last = nullptr;
+    for (const auto& e : parts.runner.sink.events)
+        if (e.kind == JobEventKind::Progress)
+            last = &e;
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(last->done, last->total);
+    EXPECT_EQ(last->total, data.filter.size() + expected * data.list.size());
+}
+
+TEST(FilterAction, ALineTooLongForTheBudgetStopsTheRun)
+{
+    struct Case {
+        const char* name;
+        std::uint64_t room; // the budget beyond the blocks
+    };
+    const std::vector<Case> cases = {
+        {"a line bigger than the room", 16 * 4096},
+        {"a budget that the blocks take whole", 0},
+    };
+    for (const auto& c : cases) {
+        FilterRun run;
+        test::WriteFile(run.dir.File("out"), "before\n");
+        run.runner.options.tuning.listBlockSize = 1000;
+        run.runner.options.filterMemoryBudget = CFilterAction::ReaderMemory(run.runner.options.tuning) + c.room;
+        EXPECT_EQ(run.Run("a@b\n", "spam.com\n" + std::string(70000, 'x') + "\n"),
+                  "filter line too long for the memory budget") << c.name;
+        EXPECT_EQ(test::ReadFile(run.dir.File("out")), "before\n") << c.name;
+        EXPECT_EQ(run.dir.Entries(), (std::vector<std::string>{"filter", "list", "out"})) << c.name;
+        EXPECT_EQ(run.runner.Results(), "Filter list:\n") << c.name;
+    }
+}
+
+TEST(FilterAction, CancelBetweenPartsLeavesTheTargetAndNoTemporaryFile)
+{
+    struct CancellingSink : test::RecordingSink {
+        CProcessingJob* job = nullptr;
+        void Post(CJobEvent e) override
+        {
+            if (e.text.rfind("Filtering by part 3 of", 0) == 0)
+                job->RequestStop();
+            RecordingSink::Post(std::move(e));
+        }
+    } sink;
+    test::TempDir dir;
+    ListAndFilter data(8);
+    test::WriteFile(dir.File("list"), data.list);
+    test::WriteFile(dir.File("filter"), data.filter);
+    test::WriteFile(dir.File("out"), "before\n");
+    std::filesystem::create_directory(dir.File("runs"));
+    CProcessingJob job(&sink);
+    sink.job = &job;
+    CJobOptions options;
+    options.tuning.tempDirectory = dir.Path().string();
+    options.tuning.listBlockSize = 1000;
+    options.runDirectory = dir.File("runs");
+    options.filterMemoryBudget = CFilterAction::ReaderMemory(options.tuning) + 8 * 4096;
+    test::ChooseFilter(options, dir);
+    ASSERT_TRUE(job.Prepare(options));
+    job.RunJob();
+    ASSERT_EQ(PartTexts(sink).size(), 3u);
+    EXPECT_TRUE(job.Report().cancelled);
+    EXPECT_EQ(test::ReadFile(dir.File("out")), "before\n");
+    EXPECT_EQ(CResultsText::Compose(job.Report()), "Filter list:\n");
+    EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"filter", "list", "out", "runs"}));
+    EXPECT_TRUE(std::filesystem::is_empty(dir.File("runs")));
+}

@@ -33,7 +33,7 @@ TEST(ProcessingJob, PostsEventsInOrderAndEndsActionsWithEmptyInfos)
         }
     }
     EXPECT_EQ(trace, (std::vector<std::string>{
-                         "start:0", "info:Check filter file...", "info:Reading emails...", "progress:8/8",
+                         "start:0", "info:Check filter file...", "progress:2/10", "info:Reading emails...", "progress:10/10",
                          "info:2 email(s) read, filtering...", "info2:0 email(s) processed...", "info:Reading emails...",
                          "info:Renaming temporary file into output file...", "end:0", "info:", "info2:", "done"}));
     EXPECT_EQ(runner.Results(), "Filter list:\n1 email(s) denied from the list of 2 emails while filtering\n\n");
@@ -82,13 +82,16 @@ TEST(ProcessingJob, InjectedFaultsEndTheRunWithTheirTextAndLoseNothing)
         const char* error;
         const char* file; // the file the error names, in dir
     };
-    // Opens: filter, temporary output, list. Reads: the filter's block, its end, the list's block.
+    // Opens: filter (measured), filter (read into the matcher), temporary output, list. Reads: the
+    // filter's block, its end, its block again, the list's block.
     const std::vector<Case> cases = {
         {CFaultInjector::Open, 1, "failed to open file", "filter"},
-        {CFaultInjector::Open, 2, "failed to get temp file name", ""},
-        {CFaultInjector::Open, 3, "failed to open file", "list"},
+        {CFaultInjector::Open, 2, "failed to open file", "filter"},
+        {CFaultInjector::Open, 3, "failed to get temp file name", ""},
+        {CFaultInjector::Open, 4, "failed to open file", "list"},
         {CFaultInjector::Read, 2, "failed to read file", "filter"},
-        {CFaultInjector::Read, 3, "failed to read file", "list"},
+        {CFaultInjector::Read, 3, "failed to read file", "filter"},
+        {CFaultInjector::Read, 4, "failed to read file", "list"},
         {CFaultInjector::Write, 1, "failed to write data", "list"},
         {CFaultInjector::ShortWrite, 1, "failed to write data", "list"},
         {CFaultInjector::Rename, 1, "Failed to rename file", "list"},

@@ -1,12 +1,16 @@
 // libFuzzer target: the filter matcher against a plain substring test. The input is split at
 // the first 0xFF byte into filter lines (before) and texts (after),
-// each split at LF; NUL and every other byte are data.
+// each split at LF; NUL and every other byte are data. The lines are searched by one matcher,
+// and by two that share them as the filter action's parts do (the text's first byte chooses
+// where the first part ends).
 
 #include "filter/CFilterMatcher.h"
+#include "filter/CFilterShape.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -30,6 +34,22 @@ std::string Upper(std::string s)
     return s;
 }
 
+// A matcher measured for, then filled with, patterns [begin, end).
+std::unique_ptr<CFilterMatcher> Build(const std::vector<std::string>& patterns, std::size_t begin, std::size_t end)
+{
+    CFilterShape shape;
+    for (std::size_t i = begin; i < end; ++i)
+        shape.Add(patterns[i].size());
+    auto matcher = std::make_unique<CFilterMatcher>(shape);
+    for (std::size_t i = begin; i < end; ++i)
+        if (!matcher->Add(patterns[i]))
+            std::abort();
+    matcher->Build();
+    if (matcher->Memory() != shape.Memory() || shape.Memory() > 8 * shape.Bytes() + CFilterShape::kFixedMemory)
+        std::abort();
+    return matcher;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -39,21 +59,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (cut == std::string::npos)
         return 0;
     std::vector<std::string> patterns;
-    CFilterMatcher matcher;
     for (const auto& line : Lines(input.substr(0, cut))) {
-        if (line.empty())
-            continue;
-        patterns.push_back(Upper(line));
-        matcher.Add(patterns.back());
+        if (!line.empty())
+            patterns.push_back(Upper(line));
     }
-    matcher.Build();
+    const std::size_t split = cut + 1 < input.size() ? std::uint8_t(input[cut + 1]) % (patterns.size() + 1) : 0;
+    auto whole = Build(patterns, 0, patterns.size());
+    auto first = Build(patterns, 0, split);
+    auto second = Build(patterns, split, patterns.size());
     for (const auto& text : Lines(input.substr(cut + 1))) {
-        // Long texts take the automaton path; repeat short ones to reach it too.
-        for (const std::string& t : {text, text.size() > 0 ? std::string(5000 / text.size() + 1, 'x') + text : text}) {
+        // Texts are scanned in segments of 4096 bytes; put the text behind a long run too.
+        for (const std::string& t : {text, std::string(4090 + text.size() % 8, 'x') + text}) {
             std::string upper = Upper(t);
             bool expected = std::any_of(patterns.begin(), patterns.end(),
                                         [&](const std::string& p) { return upper.find(p) != std::string::npos; });
-            if (matcher.Matches(t.data(), t.size()) != expected)
+            if (whole->Matches(t.data(), t.size()) != expected ||
+                (first->Matches(t.data(), t.size()) || second->Matches(t.data(), t.size())) != expected)
                 std::abort();
         }
     }

@@ -1,0 +1,46 @@
+#include "CliSupport.h"
+#include "../engine/TestSupport.h"
+
+#include <gtest/gtest.h>
+#include <random>
+
+namespace {
+
+TEST(FilterCli, FilterMemoryChoosesTheBudget)
+{
+    // The blocks take about 62 MiB of a budget: 63M leaves room for some 25,000 addresses a part,
+    // so this filter goes in three parts, and gives what one part gives.
+    test::TempDir dir;
+    std::mt19937 rng(1);
+    std::string list, filter;
+    for (int i = 0; i < 60000; ++i)
+        filter += "user" + std::to_string(rng() % 400000) + "@d" + std::to_string(rng() % 50) + ".com\n";
+    for (int i = 0; i < 3000; ++i)
+        list += "user" + std::to_string(rng() % 400000) + "@d" + std::to_string(rng() % 50) + ".com\n";
+    test::WriteFile(dir.File("list"), list);
+    test::WriteFile(dir.File("filter"), filter);
+    auto run = [&](const std::vector<std::string>& memory, const std::string& out) {
+        std::vector<std::string> args = {"--filter", dir.File("filter"), "-o", dir.File(out)};
+        args.insert(args.end(), memory.begin(), memory.end());
+        args.push_back(dir.File("list"));
+        return test::RunCli(args);
+    };
+    auto whole = run({}, "whole");
+    ASSERT_EQ(whole.exitCode, 0) << whole.err;
+    auto parts = run({"--filter-memory", "63M"}, "parts");
+    ASSERT_EQ(parts.exitCode, 0) << parts.err;
+    EXPECT_EQ(test::ReadFile(dir.File("parts")), test::ReadFile(dir.File("whole")));
+    EXPECT_EQ(parts.out.substr(0, parts.out.find("Processing")), whole.out.substr(0, whole.out.find("Processing")));
+    EXPECT_NE(test::ReadFile(dir.File("whole")), list);
+
+    auto tight = run({"--filter-memory", "1M"}, "tight");
+    EXPECT_EQ(tight.exitCode, 1);
+    EXPECT_EQ(tight.err, "tavro-cli: filter line too long for the memory budget: " + dir.File("filter") + "\n");
+    for (const char* bad : {"512", "12Q", "0G", "M", "-1M"}) {
+        auto r = run({"--filter-memory", bad}, "bad");
+        EXPECT_EQ(r.exitCode, 2) << bad;
+    }
+    EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"filter", "list", "parts", "whole"}));
+}
+
+} // namespace
