@@ -14,6 +14,25 @@
 #include <cinttypes>
 #include <vector>
 
+namespace {
+
+// Where a filter line's text begins and how long it is once one trailing CR and the spaces at
+// both ends are dropped (0: blank).
+std::int32_t TrimmedLine(const char* text, std::int32_t length, std::int32_t& start)
+{
+    std::int32_t n = length;
+    if (n > 0 && text[n - 1] == '\r')
+        --n;
+    while (n > 0 && text[n - 1] == ' ')
+        --n;
+    start = 0;
+    while (start < n && text[start] == ' ')
+        ++start;
+    return n - start;
+}
+
+} // namespace
+
 std::int32_t CFilterAction::PrepareFilterLines(CListReader& reader)
 {
     std::int32_t prepared = 0;
@@ -22,25 +41,19 @@ std::int32_t CFilterAction::PrepareFilterLines(CListReader& reader)
             continue;
         // The entry points into the reader's own buffer, which we may rewrite.
         char* text = const_cast<char*>(e.text);
-        std::int32_t n = e.length;
-        if (text[n - 1] == '\r')
-            --n;
-        while (n > 0 && text[n - 1] == ' ')
-            --n;
         std::int32_t start = 0;
-        while (start < n && text[start] == ' ')
-            ++start;
-        if (start == n) {
+        const std::int32_t n = TrimmedLine(text, e.length, start);
+        if (n == 0) {
             e.length = 0;
             continue;
         }
-        text[n] = '\0';
-        for (std::int32_t i = start; i < n; ++i) {
-            if (text[i] >= 'a' && text[i] <= 'z')
-                text[i] = char(text[i] - 32);
-        }
+        auto* bytes = reinterpret_cast<unsigned char*>(text + start);
+        bytes[n] = '\0';
+        // Without a branch a byte, so that the loop runs on whole vectors.
+        for (std::int32_t i = 0; i < n; ++i)
+            bytes[i] = static_cast<unsigned char>(bytes[i] - (static_cast<unsigned char>(bytes[i] - 'a') < 26 ? 32 : 0));
         e.text = text + start;
-        e.length = n - start;
+        e.length = n;
         ++prepared;
     }
     return prepared;
@@ -98,18 +111,19 @@ void CFilterAction::Run(CActionResult& result)
     const std::uint64_t room = options.filterMemoryBudget > reserved ? options.filterMemoryBudget - reserved : 0;
     std::vector<CFilterShape> parts(1);
     while (filter.NextBlock()) {
-        PrepareFilterLines(filter);
         for (const LineEntry& e : filter.Lines()) {
-            if (e.length == 0)
+            std::int32_t start = 0;
+            const std::int32_t length = TrimmedLine(e.text, e.length, start);
+            if (length == 0)
                 continue;
             CFilterShape grown = parts.back();
-            grown.Add(std::size_t(e.length));
+            grown.Add(std::size_t(length));
             if (grown.Indexable() && grown.Memory() <= room) {
                 parts.back() = grown;
                 continue;
             }
             CFilterShape alone;
-            alone.Add(std::size_t(e.length));
+            alone.Add(std::size_t(length));
             if (!alone.Indexable() || alone.Memory() > room)
                 throw CEngineError("filter line too long for the memory budget", *options.filterFile);
             parts.push_back(alone);

@@ -107,10 +107,14 @@ void CFilterMatcher::Build()
         return;
     auto* records = reinterpret_cast<LongRecord*>(m_records.Data());
     const auto* rests = reinterpret_cast<const unsigned char*>(m_rests.Data());
-    auto less = [rests](const LongRecord& a, const LongRecord& b) {
+    // No rests at all (every long pattern 8 bytes) leave `rests` null, which memcmp must not see.
+    auto compareRests = [rests](const LongRecord& a, const LongRecord& b, std::uint32_t n) {
+        return n == 0 ? 0 : std::memcmp(rests + a.rest, rests + b.rest, n);
+    };
+    auto less = [&](const LongRecord& a, const LongRecord& b) {
         if (a.head != b.head)
             return a.head < b.head;
-        int c = std::memcmp(rests + a.rest, rests + b.rest, std::min(a.restLength, b.restLength));
+        int c = compareRests(a, b, std::min(a.restLength, b.restLength));
         return c != 0 ? c < 0 : a.restLength < b.restLength;
     };
     std::sort(records, records + m_longCount, less);
@@ -122,8 +126,7 @@ void CFilterMatcher::Build()
         const LongRecord& r = records[i];
         if (kept > 0) {
             const LongRecord& last = records[kept - 1];
-            if (last.head == r.head && last.restLength <= r.restLength &&
-                std::memcmp(rests + last.rest, rests + r.rest, last.restLength) == 0)
+            if (last.head == r.head && last.restLength <= r.restLength && compareRests(last, r, last.restLength) == 0)
                 continue;
         }
         records[kept++] = r;

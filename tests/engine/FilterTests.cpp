@@ -59,26 +59,31 @@ TEST(FilterLines, PreparedInPlaceAsFilterLines)
 TEST(FilterMatcher, AgreesWithAPlainSubstringTest)
 {
     // Patterns of every length class (1, 2, 3, 4-7, 8 and longer) over a small alphabet, so that
-    // prefixes, shared first eight bytes, duplicates and overlaps are common; texts short and
-    // longer than one scanned segment.
+    // prefixes, duplicates and overlaps are common; in every third round the long ones share a
+    // few first-eight-byte heads, with endings that are often prefixes of each other. Texts short
+    // and longer than one scanned segment.
     std::mt19937 rng(42);
-    const std::string alphabet = "abAB.@-x";
-    auto word = [&](std::size_t n) {
+    auto word = [&](std::size_t n, const std::string& alphabet = "abAB.@-x") {
         std::string s;
         for (std::size_t i = 0; i < n; ++i)
             s += alphabet[rng() % alphabet.size()];
         return s;
     };
-    for (int round = 0; round < 90; ++round) {
+    for (int round = 0; round < 120; ++round) {
+        const std::vector<std::string> heads = {word(8), word(8), word(8)};
         std::vector<std::string> patterns;
         std::size_t count = 1 + rng() % 60;
         for (std::size_t i = 0; i < count; ++i) {
-            std::size_t len = round % 3 == 0 ? 1 + rng() % 3 : 4 + rng() % (round % 3 == 1 ? 8 : 16);
-            patterns.push_back(Upper(word(len)));
+            if (round % 3 == 2)
+                patterns.push_back(Upper(heads[rng() % 3] + word(rng() % 6, "ab.")));
+            else
+                patterns.push_back(Upper(word(round % 3 == 0 ? 1 + rng() % 3 : 4 + rng() % 16)));
         }
         auto matcher = MatcherFor(patterns);
         for (int t = 0; t < 200; ++t) {
             std::string text = word(t % 50 == 0 ? 5000 + rng() % 100 : rng() % 40);
+            if (round % 3 == 2)
+                text = word(rng() % 4) + heads[rng() % 3] + word(rng() % 8, "abAB.") + text.substr(0, 4);
             ASSERT_EQ(matcher->Matches(text.data(), text.size()), ContainsAny(text, patterns))
                 << "round " << round << " text " << text;
         }
