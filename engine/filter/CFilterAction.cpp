@@ -8,6 +8,7 @@
 #include "core/CEngineError.h"
 #include "core/CRunContext.h"
 #include "core/CResultsText.h"
+#include "CFileSystem.h"
 #include "CTickCounter.h"
 
 #include <algorithm>
@@ -134,6 +135,12 @@ void CFilterAction::Run(CActionResult& result)
     filter.Open(*options.filterFile, tuning.filterBlockSize);
     filter.Lines().Clear();
     m_nextFilterEntry = 0;
+    if (parts.size() > 1) {
+        // A pass writes what it keeps in the run directory while it reads what the pass before
+        // kept: up to twice the list there, besides the output.
+        const std::uint64_t listBytes = CFileSystem::RegularFileSize(context.InputFile());
+        context.CheckFreeSpace(listBytes * (parts.size() > 2 ? 2 : 1), listBytes);
+    }
 
     // Progress counts the filter read once more to fill the matchers, and the list once a part
     // (a pass over a shrunken list counts as a whole one when it ends).
