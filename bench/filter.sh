@@ -49,7 +49,8 @@ RUNS=${BIG_RUNS:-3} paired "1M vs 10M-address suppression" \
 if ((BIG)); then
   SUPPRESS50="$DATA/suppress-50m.txt"
   [[ -s "$SUPPRESS50" ]] || "$GEN" --suppression 50000000 > "$SUPPRESS50"
-  t=$( { /usr/bin/time -f "%e %M" "$CLI" -q --filter "$SUPPRESS50" -o "$OUT/ours-50m.txt" "$LIST" >/dev/null; } 2>&1 | tail -1)
+  /usr/bin/time -o "$OUT/time-50m" -f "%e %M" "$CLI" -q --filter "$SUPPRESS50" -o "$OUT/ours-50m.txt" "$LIST" >/dev/null
+  t=$(tail -1 "$OUT/time-50m")
   awk -v t="$t" 'BEGIN { split(t, v, " "); printf "%-30s ours %8.2f s   peak %.0f MB (default budget)\n", "1M vs 50M-address suppression", v[1], v[2] / 1024 }'
   if [[ "${CHECK_BIG:-0}" == 1 ]]; then
     "$CHECK" "$SUPPRESS50" "$LIST" > "$OUT/check-50m.txt"
