@@ -47,16 +47,16 @@ public:
     {
         if (m_empty)
             return false;
-        unsigned char folded[kSegment + 8];
+        unsigned char folded[kSegment + 16];
         const auto* p = reinterpret_cast<const unsigned char*>(text);
         for (std::size_t start = 0;; start += kSegment) {
             // Each segment is folded with the eight bytes after it, for the windows that begin
-            // near its end.
+            // near its end; past the text's end, eight zero bytes.
             std::size_t positions = length - start < kSegment ? length - start : kSegment;
             std::size_t have = length - start < kSegment + 8 ? length - start : kSegment + 8;
             for (std::size_t i = 0; i < have; ++i)
                 folded[i] = kUpper[p[start + i]];
-            std::memset(folded + have, 0, kSegment + 8 - have);
+            std::memset(folded + have, 0, 8);
             if (Scan(folded, positions, p + start, length - start))
                 return true;
             if (length - start <= kSegment)
