@@ -19,8 +19,9 @@ TEST(FilterCli, FilterMemoryChoosesTheBudget)
         list += "user" + std::to_string(rng() % 400000) + "@d" + std::to_string(rng() % 50) + ".com\n";
     test::WriteFile(dir.File("list"), list);
     test::WriteFile(dir.File("filter"), filter);
+    std::filesystem::create_directory(dir.File("runs"));
     auto run = [&](const std::vector<std::string>& memory, const std::string& out) {
-        std::vector<std::string> args = {"--filter", dir.File("filter"), "-o", dir.File(out)};
+        std::vector<std::string> args = {"--filter", dir.File("filter"), "-T", dir.File("runs"), "-o", dir.File(out)};
         args.insert(args.end(), memory.begin(), memory.end());
         args.push_back(dir.File("list"));
         return test::RunCli(args);
@@ -40,7 +41,8 @@ TEST(FilterCli, FilterMemoryChoosesTheBudget)
         auto r = run({"--filter-memory", bad}, "bad");
         EXPECT_EQ(r.exitCode, 2) << bad;
     }
-    EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"filter", "list", "parts", "whole"}));
+    EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"filter", "list", "parts", "runs", "whole"}));
+    EXPECT_TRUE(std::filesystem::is_empty(dir.File("runs")));
 }
 
 } // namespace
