@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <new>
 
 namespace {
 
@@ -40,13 +39,11 @@ inline std::uint64_t KeyWord(std::uint64_t raw, std::ptrdiff_t n)
     return n >= 8 ? v : v & (~std::uint64_t(0) << (8 * (8 - n)));
 }
 
-char* NewBuffer(std::size_t capacity)
+// A buffer of `capacity` bytes and the slack behind it, zeroed (fresh mapped memory is).
+void NewBuffer(CBlockMemory& memory, std::size_t capacity)
 {
-    char* buffer = new (std::nothrow) char[capacity + kSlack];
-    if (!buffer)
+    if (!memory.Allocate(capacity + kSlack))
         throw CEngineError("failed to allocate memory");
-    std::memset(buffer + capacity, 0, kSlack);
-    return buffer;
 }
 
 } // namespace
@@ -58,13 +55,13 @@ CRunCursor::CRunCursor(ListOrder order, std::size_t bufferSize, bool ordinals)
 
 void CRunCursor::Open(CFile& file, const std::string& name, std::uint64_t begin, std::uint64_t end)
 {
-    if (!m_buffer)
-        m_buffer.reset(NewBuffer(m_capacity));
+    if (!m_buffer.Data())
+        NewBuffer(m_buffer, m_capacity);
     m_file = &file;
     m_name = &name;
     m_offset = begin;
     m_left = end > begin ? end - begin : 0;
-    m_pos = m_end = m_buffer.get();
+    m_pos = m_end = m_buffer.Data();
     m_has = false;
     m_done = m_left == 0;
 }
@@ -119,7 +116,7 @@ bool CRunCursor::Parse()
         if (split >= length)
             split = 0;
         sortkey::MakeDomain(m_key, p, std::uint32_t(length), std::uint32_t(split),
-                            m_buffer.get() + m_capacity + kSlack);
+                            m_buffer.Data() + m_capacity + kSlack);
     }
     m_pos = p + length + 1 + m_trailer;
     return true;
@@ -131,14 +128,15 @@ void CRunCursor::Refill()
     if (keep == m_capacity) {
         // A line longer than the buffer: hold it whole.
         std::size_t bigger = m_capacity * 2;
-        std::unique_ptr<char[]> grown(NewBuffer(bigger));
-        std::memcpy(grown.get(), m_pos, keep);
-        m_buffer = std::move(grown);
+        CBlockMemory grown;
+        NewBuffer(grown, bigger);
+        std::memcpy(grown.Data(), m_pos, keep);
+        m_buffer.Swap(grown);
         m_capacity = bigger;
     } else if (keep > 0) {
-        std::memmove(m_buffer.get(), m_pos, keep);
+        std::memmove(m_buffer.Data(), m_pos, keep);
     }
-    char* data = m_buffer.get();
+    char* data = m_buffer.Data();
     m_pos = data;
     m_end = data + keep;
     const auto want = std::size_t(std::min<std::uint64_t>(m_capacity - keep, m_left));

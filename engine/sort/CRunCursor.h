@@ -3,8 +3,9 @@
 #include "core/CJobOptions.h"
 #include "sort/CSortKey.h"
 
+#include "CBlockMemory.h"
+
 #include <cstdint>
-#include <memory>
 #include <string>
 
 class CFile;
@@ -44,7 +45,9 @@ private:
     ListOrder m_order;
     std::size_t m_trailer; // bytes behind each LF
     std::size_t m_capacity;
-    std::unique_ptr<char[]> m_buffer;
+    // Mapped straight from the kernel, so that it goes back whole when the merge ends (a merge
+    // holds up to 128 MiB of these; the next step must not find them kept by the heap).
+    CBlockMemory m_buffer;
     CFile* m_file = nullptr;
     const std::string* m_name = nullptr;
     const char* m_pos = nullptr;
