@@ -97,6 +97,11 @@ bool CFile::Write(const void* data, std::size_t size)
 
 bool CFile::WriteGather(const struct iovec* ranges, int count)
 {
+    return WriteGatherAt(ranges, count, -1);
+}
+
+bool CFile::WriteGatherAt(const struct iovec* ranges, int count, std::int64_t offset)
+{
     if (count <= 0)
         return true;
     if (CFaultInjector::ShouldFail(CFaultInjector::Write))
@@ -113,7 +118,8 @@ bool CFile::WriteGather(const struct iovec* ranges, int count)
             errno = ENOSPC;
             n = -1;
         } else {
-            n = ::writev(m_fd, rest.data() + first, batch);
+            n = offset < 0 ? ::writev(m_fd, rest.data() + first, batch)
+                           : ::pwritev(m_fd, rest.data() + first, batch, off_t(offset));
         }
         if (n < 0) {
             if (errno == EINTR)
@@ -123,6 +129,8 @@ bool CFile::WriteGather(const struct iovec* ranges, int count)
         if (n == 0)
             return false;
         auto left = std::size_t(n);
+        if (offset >= 0)
+            offset += n;
         while (first < rest.size() && left >= rest[first].iov_len) {
             left -= rest[first].iov_len;
             ++first;

@@ -35,6 +35,8 @@ public:
     bool Write(const void* data, std::size_t size);
     // Writes all ranges in order with as few system calls as the kernel allows.
     bool WriteGather(const struct iovec* ranges, int count);
+    // The same from `offset` on, without moving the file position (negative: at the position).
+    bool WriteGatherAt(const struct iovec* ranges, int count, std::int64_t offset);
     // Writes all bytes at `offset` without moving the file position.
     bool WriteAt(const void* data, std::size_t size, std::uint64_t offset);
     // Asks the kernel to read `size` bytes at `offset` ahead, without waiting for them.

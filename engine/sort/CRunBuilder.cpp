@@ -147,16 +147,41 @@ void WriteInTwoParts(CRunWriter& writer, CFile& file, const std::string& name, s
         throw CEngineError("failed to write data", name, CSystemError::Last());
 }
 
+// Writes a run of `total` bytes in two parts at once, one a core, straight into their places in
+// the file: `low` hands the first `lowBytes` bytes to its writer, `high` the rest to its own. The
+// file's position ends behind the run.
+template <class Low, class High>
+void WriteTwoPartsAt(CFile& file, const std::string& name, std::uint64_t lowBytes, std::uint64_t total, Low&& low,
+                     High&& high)
+{
+    const std::int64_t base = file.Size();
+    if (base < 0)
+        throw CEngineError("failed to write data", name, CSystemError::Last());
+    OnBothCores(
+        [&] {
+            CRunWriter writer(file, name, base);
+            low([&writer](const char* p, std::size_t size) { writer.Add(p, size); });
+            writer.Flush();
+        },
+        [&] {
+            CRunWriter writer(file, name, base + std::int64_t(lowBytes));
+            high([&writer](const char* p, std::size_t size) { writer.Add(p, size); });
+            writer.Flush();
+        });
+    if (!file.Seek(std::uint64_t(base) + total))
+        throw CEngineError("failed to write data", name, CSystemError::Last());
+}
+
 } // namespace
 
 CRunBuilder::CRunBuilder(ListOrder order, bool dropIdentical) : m_order(order), m_dropIdentical(dropIdentical) {}
 
-CRunBuilder::Written CRunBuilder::Shuffle(LineEntry* entries, std::size_t n, std::uint64_t seed, CFile& file,
-                                          const std::string& name)
+namespace {
+
+// Fisher-Yates over entries [0, n) from `random`. The partners are drawn a few steps ahead (in
+// the same order) so that their entries are fetched meanwhile.
+void FisherYates(LineEntry* entries, std::size_t n, CMergeRandom& random)
 {
-    // Fisher-Yates. The partners are drawn a few steps ahead (in the same order) so that their
-    // entries are fetched meanwhile.
-    CMergeRandom random(seed);
     constexpr std::size_t kDraws = 16;
     std::size_t partner[kDraws];
     for (std::size_t i = n > 0 ? n - 1 : 0; i > 0;) {
@@ -168,17 +193,89 @@ CRunBuilder::Written CRunBuilder::Shuffle(LineEntry* entries, std::size_t n, std
         for (std::size_t s = 0; s < steps; ++s, --i)
             std::swap(entries[i], entries[partner[s]]);
     }
-    // The texts are met in shuffled order: asked for ahead.
-    Written run;
-    CRunWriter writer(file, name);
-    for (std::size_t i = 0; i < n; ++i) {
-        if (i + kAhead < n)
-            __builtin_prefetch(entries[i + kAhead].text);
-        writer.Add(entries[i].text, std::size_t(entries[i].length) + 1);
-        run.bytes += std::uint64_t(entries[i].length) + 1;
+}
+
+// Hands `count` lines to `out`, each from the shuffled half a (entries a..) or b (entries b..)
+// with probability remaining_a / (remaining_a + remaining_b), drawn from `random`.
+template <class Out>
+void Interleave(const LineEntry* a, std::uint64_t remA, const LineEntry* b, std::uint64_t remB, std::uint64_t count,
+                CMergeRandom& random, Out&& out)
+{
+    for (std::uint64_t i = 0; i < count; ++i) {
+        const LineEntry* e;
+        if (random.Below(remA + remB) < remA) {
+            e = a++;
+            --remA;
+        } else {
+            e = b++;
+            --remB;
+        }
+        // The texts are met in shuffled order: asked for ahead.
+        if (remA > kAhead / 2)
+            __builtin_prefetch(a[kAhead / 2].text);
+        if (remB > kAhead / 2)
+            __builtin_prefetch(b[kAhead / 2].text);
+        out(e->text, std::size_t(e->length) + 1);
     }
-    writer.Flush();
+}
+
+} // namespace
+
+CRunBuilder::Written CRunBuilder::Shuffle(LineEntry* entries, std::size_t n, std::uint64_t seed, CFile& file,
+                                          const std::string& name)
+{
+    Written run;
     run.lines = n;
+    for (std::size_t i = 0; i < n; ++i)
+        run.bytes += std::uint64_t(entries[i].length) + 1;
+    CMergeRandom random(seed);
+    if (n < kBothCoresLines) {
+        FisherYates(entries, n, random);
+        CRunWriter writer(file, name);
+        for (std::size_t i = 0; i < n; ++i)
+            writer.Add(entries[i].text, std::size_t(entries[i].length) + 1);
+        writer.Flush();
+        return run;
+    }
+    // Each core shuffles one half; the halves are then interleaved at random, which gives a
+    // uniformly shuffled block. The interleave is cut in two as well: the draws for its first
+    // half are made ahead to know where each half of the entries stands at the cut and how many
+    // bytes the first half of the run takes, then each core writes one half of the run into its
+    // place in the file.
+    const std::size_t mid = n / 2;
+    CMergeRandom low(random.Next()), high(random.Next());
+    OnBothCores([&] { FisherYates(entries, mid, low); }, [&] { FisherYates(entries + mid, n - mid, high); });
+    const CMergeRandom start(random.Next());
+    CMergeRandom ahead = start;
+    const std::uint64_t first = n / 2;
+    std::uint64_t takenA = 0;
+    {
+        std::uint64_t remA = mid, remB = n - mid;
+        for (std::uint64_t i = 0; i < first; ++i) {
+            if (ahead.Below(remA + remB) < remA) {
+                ++takenA;
+                --remA;
+            } else {
+                --remB;
+            }
+        }
+    }
+    const std::uint64_t takenB = first - takenA;
+    std::uint64_t firstBytes = 0;
+    for (std::size_t i = 0; i < std::size_t(takenA); ++i)
+        firstBytes += std::uint64_t(entries[i].length) + 1;
+    for (std::size_t i = mid; i < mid + std::size_t(takenB); ++i)
+        firstBytes += std::uint64_t(entries[i].length) + 1;
+    WriteTwoPartsAt(file, name, firstBytes, run.bytes,
+                    [&](auto&& out) {
+                        CMergeRandom replay = start;
+                        Interleave(entries, mid, entries + mid, n - mid, first, replay, out);
+                    },
+                    [&](auto&& out) {
+                        CMergeRandom rest = ahead;
+                        Interleave(entries + takenA, mid - takenA, entries + mid + takenB, n - mid - takenB, n - first,
+                                   rest, out);
+                    });
     return run;
 }
 
@@ -233,15 +330,24 @@ CRunBuilder::Written CRunBuilder::Write(std::size_t n, CFile& file, const std::s
         const SortKey* before = cut > 0 ? &k[cut - 1] : nullptr;
         if (cutSecond > mid && (!before || sortkey::Compare(k[cutSecond - 1], *before, order) > 0))
             before = &k[cutSecond - 1];
-        std::size_t bytes = 0;
+        std::size_t lowBytes = 0, highBytes = 0;
+        for (std::size_t i = 0; i < cut; ++i)
+            lowBytes += std::size_t(k[i].length) + 1;
+        for (std::size_t i = mid; i < cutSecond; ++i)
+            lowBytes += std::size_t(k[i].length) + 1;
         for (std::size_t i = cut; i < mid; ++i)
-            bytes += std::size_t(k[i].length) + 1;
+            highBytes += std::size_t(k[i].length) + 1;
         for (std::size_t i = cutSecond; i < n; ++i)
-            bytes += std::size_t(k[i].length) + 1;
-        WriteInTwoParts(
-            writer, file, name, m_spill, bytes,
-            [&](auto&& out) { WriteMerged(k, 0, cut, mid, cutSecond, order, dedupe, nullptr, low, out); },
-            [&](auto&& out) { WriteMerged(k, cut, mid, cutSecond, n, order, dedupe, before, high, out); });
+            highBytes += std::size_t(k[i].length) + 1;
+        auto lowPart = [&](auto&& out) { WriteMerged(k, 0, cut, mid, cutSecond, order, dedupe, nullptr, low, out); };
+        auto highPart = [&](auto&& out) { WriteMerged(k, cut, mid, cutSecond, n, order, dedupe, before, high, out); };
+        if (dedupe) {
+            // Lines may drop from the first part: the second waits in memory and follows.
+            WriteInTwoParts(writer, file, name, m_spill, highBytes, lowPart, highPart);
+        } else {
+            // Nothing drops: each part goes straight to its place.
+            WriteTwoPartsAt(file, name, lowBytes, lowBytes + highBytes, lowPart, highPart);
+        }
     } else {
         WriteMerged(k, 0, mid, mid, n, order, dedupe, nullptr, low, toWriter);
     }

@@ -27,9 +27,9 @@ public:
     // order ByEmail or ByDomain; `dropIdentical` removes byte-identical neighbours.
     CRunBuilder(ListOrder order, bool dropIdentical);
 
-    // Shuffles entries [0, n) (Fisher-Yates from a generator seeded with `seed`) and writes them
-    // to `file` (`name` for errors). Two ranges may be shuffled on two threads at once.
-    static Written Shuffle(LineEntry* entries, std::size_t n, std::uint64_t seed, CFile& file, const std::string& name);
+    // Shuffles entries [0, n) uniformly (from a generator seeded with `seed`) and writes them to
+    // `file` (`name` for errors). A large block is shuffled on both cores.
+    Written Shuffle(LineEntry* entries, std::size_t n, std::uint64_t seed, CFile& file, const std::string& name);
 
     // Sorts the keys of entries [0, n); `limit`: the end of the readable memory behind their
     // texts (the block's end).

@@ -7,6 +7,9 @@
 
 #include <algorithm>
 #include <cstring>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -37,6 +40,25 @@ inline std::uint64_t KeyWord(std::uint64_t raw, std::ptrdiff_t n)
         return 0;
     std::uint64_t v = __builtin_bswap64(raw);
     return n >= 8 ? v : v & (~std::uint64_t(0) << (8 * (8 - n)));
+}
+
+// The first LF in [from, end), or null. Lines are short: sixteen bytes at a time, inline; the
+// loads may reach into the slack behind the data (loads start before `end`).
+inline const char* FindLf(const char* from, const char* end)
+{
+#ifdef __SSE2__
+    const __m128i lf = _mm_set1_epi8('\n');
+    for (const char* q = from; q < end; q += 16) {
+        auto mask = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(q)), lf)));
+        if (mask != 0) {
+            const char* at = q + __builtin_ctz(mask);
+            return at < end ? at : nullptr;
+        }
+    }
+    return nullptr;
+#else
+    return static_cast<const char*>(std::memchr(from, '\n', std::size_t(end - from)));
+#endif
 }
 
 // A buffer of `capacity` bytes and the slack behind it, zeroed (fresh mapped memory is).
@@ -84,7 +106,7 @@ bool CRunCursor::Parse()
     } else {
         if (avail <= 24)
             return false;
-        const auto* lf = static_cast<const char*>(std::memchr(p + 24, '\n', avail - 24));
+        const char* lf = FindLf(p + 24, p + avail);
         if (!lf)
             return false;
         length = std::size_t(lf - p);
@@ -119,6 +141,10 @@ bool CRunCursor::Parse()
                             m_buffer.Data() + m_capacity + kSlack);
     }
     m_pos = p + length + 1 + m_trailer;
+    // A merge comes back to this cursor only after lines of many others, long enough for the
+    // next line to be fetched meanwhile; unasked, it would miss the cache every time.
+    __builtin_prefetch(m_pos);
+    __builtin_prefetch(m_pos + 48);
     return true;
 }
 

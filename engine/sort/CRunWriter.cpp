@@ -6,8 +6,8 @@
 #include "CFile.h"
 #include "CSystemError.h"
 
-CRunWriter::CRunWriter(CFile& file, std::string name)
-    : m_file(file), m_name(std::move(name)), m_stage(new char[kStageSize])
+CRunWriter::CRunWriter(CFile& file, std::string name, std::int64_t offset)
+    : m_file(file), m_name(std::move(name)), m_offset(offset), m_stage(new char[kStageSize])
 {
     m_ranges.reserve(kMaxRanges);
 }
@@ -40,8 +40,13 @@ void CRunWriter::Close()
 void CRunWriter::WriteOut()
 {
     EndStageSegment();
-    if (!m_ranges.empty() && !m_file.WriteGather(m_ranges.data(), int(m_ranges.size())))
+    if (m_ranges.empty())
+        return;
+    if (!m_file.WriteGatherAt(m_ranges.data(), int(m_ranges.size()), m_offset))
         throw CEngineError("failed to write data", m_name, CSystemError::Last());
+    if (m_offset >= 0)
+        for (const iovec& range : m_ranges)
+            m_offset += std::int64_t(range.iov_len);
     m_ranges.clear();
     m_staged = m_segmentStart = 0;
 }

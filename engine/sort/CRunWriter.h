@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <sys/uio.h>
@@ -14,8 +15,9 @@ class CFile;
 // slower than one large one. Flush before a buffer that holds queued ranges changes.
 class CRunWriter {
 public:
-    // `name` names the file in errors.
-    CRunWriter(CFile& file, std::string name);
+    // `name` names the file in errors. With an `offset`, the writer writes from there on
+    // without moving the file's position (two writers may fill two parts of one file at once).
+    CRunWriter(CFile& file, std::string name, std::int64_t offset = -1);
     CRunWriter(const CRunWriter&) = delete;
     CRunWriter& operator=(const CRunWriter&) = delete;
 
@@ -44,6 +46,7 @@ private:
 
     CFile& m_file;
     std::string m_name;
+    std::int64_t m_offset; // where the next bytes go; negative: at the file's position
     std::vector<iovec> m_ranges;
     std::unique_ptr<char[]> m_stage;
     std::size_t m_staged = 0;       // bytes used in the staging buffer

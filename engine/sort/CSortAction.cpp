@@ -23,9 +23,6 @@
 
 namespace {
 
-// Blocks of fewer lines are shuffled by one core, as one run.
-constexpr std::size_t kBothCoresLines = 4096;
-
 // Open files kept free for everything but the runs.
 constexpr std::uint64_t kSpareFiles = 64;
 
@@ -167,45 +164,10 @@ bool CSortAction::MakeRuns()
         context.Info2(parts(m_nodes.size()));
         context.Info(CResultsText::Format("%zu strings were read, %s...", n, Word("sorting", "randomizing")));
         if (m_order == ListOrder::Random) {
-            // Each half of the block is shuffled and written as a run of its own, one half a
-            // core: the merge interleaves them at random as it does any runs, which keeps every
-            // order of the whole list equally likely.
             context.Info("Saving randomized strings into temp file...");
-            const std::size_t half = n >= kBothCoresLines ? n / 2 : n;
-            const std::uint64_t seedLow = context.Random().Next64(), seedHigh = context.Random().Next64();
-            Node low = newRun();
-            if (half == n) {
-                Record(low, CRunBuilder::Shuffle(lines.Entries(), n, seedLow, low.file->File(), directory));
-                m_nodes.push_back(std::move(low));
-                continue;
-            }
-            // The second run gets a file of its own only when it cannot go behind the first.
-            const bool shared = !(files < maxFiles);
-            Node high;
-            if (!shared) {
-                high.file = std::make_shared<CTempFile>(directory);
-                high.name = directory;
-                ++files;
-            }
-            CRunBuilder::Written a, b;
-            if (shared) {
-                a = CRunBuilder::Shuffle(lines.Entries(), half, seedLow, low.file->File(), directory);
-                b = CRunBuilder::Shuffle(lines.Entries() + half, n - half, seedHigh, low.file->File(), directory);
-                high.file = low.file;
-                high.name = directory;
-                high.begin = low.begin + a.bytes;
-            } else {
-                OnBothCores(
-                    [&] { a = CRunBuilder::Shuffle(lines.Entries(), half, seedLow, low.file->File(), directory); },
-                    [&] {
-                        b = CRunBuilder::Shuffle(lines.Entries() + half, n - half, seedHigh, high.file->File(),
-                                                 directory);
-                    });
-            }
-            Record(low, a);
-            Record(high, b);
-            m_nodes.push_back(std::move(low));
-            m_nodes.push_back(std::move(high));
+            Node run = newRun();
+            Record(run, builder.Shuffle(lines.Entries(), n, context.Random().Next64(), run.file->File(), directory));
+            m_nodes.push_back(std::move(run));
             continue;
         }
         builder.Order(lines.Entries(), n, reader.Data() + reader.BlockSize() + 2);
