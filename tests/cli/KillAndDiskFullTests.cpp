@@ -23,25 +23,6 @@ std::string MakeList(std::size_t lines, unsigned seed)
     return list;
 }
 
-// Mounts a tmpfs for the duration of a test; needs root (and the right to mount).
-class OwnTmpfs {
-public:
-    explicit OwnTmpfs(const std::string& at, const char* size) : m_at(at)
-    {
-        mkdir(at.c_str(), 0755);
-        m_mounted = mount("tavro-test", at.c_str(), "tmpfs", 0, (std::string("size=") + size).c_str()) == 0;
-    }
-    ~OwnTmpfs()
-    {
-        if (m_mounted)
-            umount2(m_at.c_str(), MNT_DETACH);
-    }
-    bool Mounted() const { return m_mounted; }
-
-private:
-    std::string m_at;
-    bool m_mounted = false;
-};
 
 TEST(KilledRun, ReplaceLeavesTheOriginalOrTheCompleteResult)
 {
@@ -52,7 +33,7 @@ TEST(KilledRun, ReplaceLeavesTheOriginalOrTheCompleteResult)
     if (geteuid() != 0)
         GTEST_SKIP() << "mounting a tmpfs for the killed runs needs root";
     test::TempDir outer;
-    OwnTmpfs own(outer.File("fs"), "2g");
+    test::OwnTmpfs own(outer.File("fs"), "2g");
     if (!own.Mounted())
         GTEST_SKIP() << "this machine does not allow mounting a tmpfs (no CAP_SYS_ADMIN)";
     struct {
@@ -97,7 +78,7 @@ TEST(DiskFull, EveryWritingActionReportsItAndLosesNothing)
     if (geteuid() != 0)
         GTEST_SKIP() << "mounting a small tmpfs needs root";
     test::TempDir dir;
-    OwnTmpfs small(dir.File("small"), "1m");
+    test::OwnTmpfs small(dir.File("small"), "1m");
     if (!small.Mounted())
         GTEST_SKIP() << "this machine does not allow mounting a tmpfs (no CAP_SYS_ADMIN)";
     const std::string list = MakeList(200000, 2); // about 5 MB: cannot fit in 1 MB

@@ -62,32 +62,13 @@ TEST(FreeSpace, RunsAndOutputOnOneFilesystemAddUp)
     EXPECT_EQ(missing.Check(most, most).first, "");
 }
 
-// Mounts a tmpfs of `size` at `at` while it lives; needs root.
-class SmallTmpfs {
-public:
-    SmallTmpfs(const std::string& at, const char* size) : m_at(at)
-    {
-        mkdir(at.c_str(), 0755);
-        m_mounted = mount("tavro-test", at.c_str(), "tmpfs", 0, (std::string("size=") + size).c_str()) == 0;
-    }
-    ~SmallTmpfs()
-    {
-        if (m_mounted)
-            umount2(m_at.c_str(), MNT_DETACH);
-    }
-    bool Mounted() const { return m_mounted; }
-
-private:
-    std::string m_at;
-    bool m_mounted = false;
-};
 
 TEST(FreeSpace, RunFilesElsewhereAreCheckedOnTheirOwnFilesystem)
 {
     if (geteuid() != 0)
         GTEST_SKIP() << "mounting a small tmpfs needs root";
     test::TempDir dir;
-    SmallTmpfs small(dir.File("runs"), "2m");
+    test::OwnTmpfs small(dir.File("runs"), "2m");
     if (!small.Mounted())
         GTEST_SKIP() << "this machine does not allow mounting a tmpfs (no CAP_SYS_ADMIN)";
     Context c(dir.Path().string(), dir.File("runs"), dir.File("out"));
@@ -108,7 +89,7 @@ TEST(FreeSpace, AListThatCannotFitStopsTheActionBeforeItStarts)
     if (geteuid() != 0)
         GTEST_SKIP() << "mounting a small tmpfs needs root";
     test::TempDir dir;
-    SmallTmpfs small(dir.File("small"), "1m");
+    test::OwnTmpfs small(dir.File("small"), "1m");
     if (!small.Mounted())
         GTEST_SKIP() << "this machine does not allow mounting a tmpfs (no CAP_SYS_ADMIN)";
     std::string list;

@@ -106,30 +106,11 @@ std::set<std::string> Entries(const std::string& dir, bool owned)
     return names;
 }
 
-// Mounts a tmpfs while it lives (root only), so that its root and TEMP belong to the test.
-class OwnTmpfs {
-public:
-    explicit OwnTmpfs(const std::string& at) : m_at(at)
-    {
-        mkdir(at.c_str(), 0755);
-        m_mounted = geteuid() == 0 && mount("tavro-test", at.c_str(), "tmpfs", 0, "size=64m") == 0;
-    }
-    ~OwnTmpfs()
-    {
-        if (m_mounted)
-            umount2(m_at.c_str(), MNT_DETACH);
-    }
-    bool Mounted() const { return m_mounted; }
-
-private:
-    std::string m_at;
-    bool m_mounted = false;
-};
 
 TEST(KilledAction, LeavesNoFileAndTheTargetOldOrComplete)
 {
     test::TempDir outer;
-    OwnTmpfs fs(outer.File("fs"));
+    test::OwnTmpfs fs(outer.File("fs"), "64m");
     if (fs.Mounted())
         mkdir(outer.File("fs/TEMP").c_str(), 0755);
     const std::string dir = outer.File("fs") + "/lists";

@@ -13,6 +13,9 @@
 #include <mutex>
 #include <sstream>
 #include <string>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace test {
@@ -52,6 +55,30 @@ struct NamedTempFiles {
     ~NamedTempFiles() { CFaultInjector::RefuseUnnamedFiles(false); }
     NamedTempFiles(const NamedTempFiles&) = delete;
     NamedTempFiles& operator=(const NamedTempFiles&) = delete;
+};
+
+// Mounts a tmpfs of `size` at `at` while it lives, so that its root and TEMP belong to the test;
+// needs root (and the right to mount): Mounted() says whether it worked.
+class OwnTmpfs {
+public:
+    OwnTmpfs(const std::string& at, const char* size) : m_at(at)
+    {
+        mkdir(at.c_str(), 0755);
+        m_mounted = geteuid() == 0 &&
+                    mount("tavro-test", at.c_str(), "tmpfs", 0, (std::string("size=") + size).c_str()) == 0;
+    }
+    ~OwnTmpfs()
+    {
+        if (m_mounted)
+            umount2(m_at.c_str(), MNT_DETACH);
+    }
+    OwnTmpfs(const OwnTmpfs&) = delete;
+    OwnTmpfs& operator=(const OwnTmpfs&) = delete;
+    bool Mounted() const { return m_mounted; }
+
+private:
+    std::string m_at;
+    bool m_mounted = false;
 };
 
 inline void WriteFile(const std::string& path, const std::string& bytes)
