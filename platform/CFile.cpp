@@ -106,21 +106,23 @@ bool CFile::WriteGatherAt(const struct iovec* ranges, int count, std::int64_t of
         return true;
     if (CFaultInjector::ShouldFail(CFaultInjector::Write))
         return false;
+    if (CFaultInjector::ShouldFail(CFaultInjector::ShortWrite)) {
+        // Injected fault: the device accepted nothing more.
+        errno = ENOSPC;
+        return false;
+    }
     // writev may stop anywhere, even inside a range; work on a copy we can advance.
     std::vector<struct iovec> rest(ranges, ranges + count);
     std::size_t first = 0;
-    bool shortOnce = CFaultInjector::ShouldFail(CFaultInjector::ShortWrite);
-    while (first < rest.size()) {
+    for (;;) {
+        // Empty ranges are skipped here, so that 0 written below means a device that takes no more.
+        while (first < rest.size() && rest[first].iov_len == 0)
+            ++first;
+        if (first == rest.size())
+            return true;
         int batch = int(std::min<std::size_t>(rest.size() - first, IOV_MAX));
-        ssize_t n;
-        if (shortOnce) {
-            // Injected fault: the device accepted nothing more.
-            errno = ENOSPC;
-            n = -1;
-        } else {
-            n = offset < 0 ? ::writev(m_fd, rest.data() + first, batch)
-                           : ::pwritev(m_fd, rest.data() + first, batch, off_t(offset));
-        }
+        ssize_t n = offset < 0 ? ::writev(m_fd, rest.data() + first, batch)
+                               : ::pwritev(m_fd, rest.data() + first, batch, off_t(offset));
         if (n < 0) {
             if (errno == EINTR)
                 continue;
@@ -140,28 +142,12 @@ bool CFile::WriteGatherAt(const struct iovec* ranges, int count, std::int64_t of
             rest[first].iov_len -= left;
         }
     }
-    return true;
 }
 
 bool CFile::WriteAt(const void* data, std::size_t size, std::uint64_t offset)
 {
-    if (CFaultInjector::ShouldFail(CFaultInjector::Write))
-        return false;
-    const auto* p = static_cast<const char*>(data);
-    std::size_t done = 0;
-    while (done < size) {
-        ssize_t n = ::pwrite(m_fd, p + done, std::min<std::size_t>(size - done, std::size_t(1) << 30),
-                             off_t(offset + done));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        if (n == 0)
-            return false;
-        done += std::size_t(n);
-    }
-    return true;
+    struct iovec range { const_cast<void*>(data), size };
+    return WriteGatherAt(&range, 1, std::int64_t(offset));
 }
 
 void CFile::Prefetch(std::uint64_t offset, std::uint64_t size)

@@ -30,7 +30,6 @@ public:
     void Clear() { m_count = 0; }
 
     std::size_t Count() const { return m_count; }
-    std::size_t Capacity() const { return m_capacity; }
     LineEntry* Entries() { return m_entries; }
     const LineEntry* Entries() const { return m_entries; }
     LineEntry& operator[](std::size_t i) { return m_entries[i]; }

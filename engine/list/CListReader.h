@@ -34,11 +34,8 @@ public:
 
     CLineArray& Lines() { return m_lines; }
     const char* Data() const { return m_buffer.Data(); }
-    char* MutableData() { return m_buffer.Data(); }
     std::size_t Filled() const { return m_filled; }
     std::size_t BlockSize() const { return m_blockSize; }
-    bool IsCrLf() const { return m_crlf; }
-    bool IsStyleKnown() const { return m_styleKnown; }
     const std::string& Name() const { return m_name; }
     // Bytes taken from the file so far, and its size when known (0 for a pipe): progress.
     std::uint64_t BytesRead() const { return m_bytesRead; }

@@ -30,12 +30,10 @@ TEST(KilledRun, ReplaceLeavesTheOriginalOrTheCompleteResult)
     // The list lives on a tmpfs of its own, whose root is the temporary directory: a killed run
     // must leave nothing there (its files have no names), unless the kill fell between linking
     // the complete result beside the list and renaming it over the list.
-    if (geteuid() != 0)
-        GTEST_SKIP() << "mounting a tmpfs for the killed runs needs root";
     test::TempDir outer;
     test::OwnTmpfs own(outer.File("fs"), "2g");
     if (!own.Mounted())
-        GTEST_SKIP() << "this machine does not allow mounting a tmpfs (no CAP_SYS_ADMIN)";
+        GTEST_SKIP() << own.WhyNot();
     struct {
         std::string root;
         std::string File(const std::string& name) const { return root + "/" + name; }
@@ -75,12 +73,10 @@ TEST(KilledRun, ReplaceLeavesTheOriginalOrTheCompleteResult)
 
 TEST(DiskFull, EveryWritingActionReportsItAndLosesNothing)
 {
-    if (geteuid() != 0)
-        GTEST_SKIP() << "mounting a small tmpfs needs root";
     test::TempDir dir;
     test::OwnTmpfs small(dir.File("small"), "1m");
     if (!small.Mounted())
-        GTEST_SKIP() << "this machine does not allow mounting a tmpfs (no CAP_SYS_ADMIN)";
+        GTEST_SKIP() << small.WhyNot();
     const std::string list = MakeList(200000, 2); // about 5 MB: cannot fit in 1 MB
     const std::string shortList = MakeList(25000, 3); // about 600 KB: fits, until lines are added
     test::WriteFile(dir.File("list"), list);

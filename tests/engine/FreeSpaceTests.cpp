@@ -13,7 +13,6 @@
 #include <gtest/gtest.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -65,12 +64,10 @@ TEST(FreeSpace, RunsAndOutputOnOneFilesystemAddUp)
 
 TEST(FreeSpace, RunFilesElsewhereAreCheckedOnTheirOwnFilesystem)
 {
-    if (geteuid() != 0)
-        GTEST_SKIP() << "mounting a small tmpfs needs root";
     test::TempDir dir;
     test::OwnTmpfs small(dir.File("runs"), "2m");
     if (!small.Mounted())
-        GTEST_SKIP() << "this machine does not allow mounting a tmpfs (no CAP_SYS_ADMIN)";
+        GTEST_SKIP() << small.WhyNot();
     Context c(dir.Path().string(), dir.File("runs"), dir.File("out"));
     constexpr std::uint64_t kMb = 1 << 20;
     // The output goes to the big filesystem; only the runs count on the small one.
@@ -86,12 +83,10 @@ TEST(FreeSpace, RunFilesElsewhereAreCheckedOnTheirOwnFilesystem)
 
 TEST(FreeSpace, AListThatCannotFitStopsTheActionBeforeItStarts)
 {
-    if (geteuid() != 0)
-        GTEST_SKIP() << "mounting a small tmpfs needs root";
     test::TempDir dir;
     test::OwnTmpfs small(dir.File("small"), "1m");
     if (!small.Mounted())
-        GTEST_SKIP() << "this machine does not allow mounting a tmpfs (no CAP_SYS_ADMIN)";
+        GTEST_SKIP() << small.WhyNot();
     std::string list;
     for (int i = 0; list.size() < (std::size_t(3) << 20); ++i)
         list += "user" + std::to_string(i) + "@example.com\n";

@@ -58,7 +58,7 @@ struct NamedTempFiles {
 };
 
 // Mounts a tmpfs of `size` at `at` while it lives, so that its root and TEMP belong to the test;
-// needs root (and the right to mount): Mounted() says whether it worked.
+// needs root (and the right to mount): Mounted() says whether it worked, WhyNot() why not.
 class OwnTmpfs {
 public:
     OwnTmpfs(const std::string& at, const char* size) : m_at(at)
@@ -75,6 +75,11 @@ public:
     OwnTmpfs(const OwnTmpfs&) = delete;
     OwnTmpfs& operator=(const OwnTmpfs&) = delete;
     bool Mounted() const { return m_mounted; }
+    const char* WhyNot() const
+    {
+        return geteuid() != 0 ? "mounting a tmpfs needs root"
+                              : "this machine does not allow mounting a tmpfs (no CAP_SYS_ADMIN)";
+    }
 
 private:
     std::string m_at;

@@ -17,6 +17,7 @@
 #include "CSingleListPage.h"
 #include "CSplitPage.h"
 #include "CWizardDriver.h"
+#include "DarkPalette.h"
 
 #include <QApplication>
 #include <QPalette>
@@ -37,25 +38,6 @@ void Save(CWizardDriver& wizard, const QString& dir, const QString& name)
                                ? QStringLiteral("@%1x").arg(qRound(window->devicePixelRatioF()))
                                : QString();
     window->grab().save(QDir(dir).filePath(name + suffix + QStringLiteral(".png")));
-}
-
-QPalette DarkPalette()
-{
-    QPalette dark;
-    dark.setColor(QPalette::Window, QColor(53, 53, 53));
-    dark.setColor(QPalette::WindowText, Qt::white);
-    dark.setColor(QPalette::Base, QColor(42, 42, 42));
-    dark.setColor(QPalette::AlternateBase, QColor(66, 66, 66));
-    dark.setColor(QPalette::Text, Qt::white);
-    dark.setColor(QPalette::Button, QColor(53, 53, 53));
-    dark.setColor(QPalette::ButtonText, Qt::white);
-    dark.setColor(QPalette::Link, QColor(42, 130, 218));
-    dark.setColor(QPalette::LinkVisited, QColor(160, 120, 230));
-    dark.setColor(QPalette::Highlight, QColor(42, 130, 218));
-    dark.setColor(QPalette::HighlightedText, Qt::black);
-    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
-        dark.setColor(QPalette::Disabled, role, QColor(127, 127, 127));
-    return dark;
 }
 
 // Runs this program once per theme and scale.
@@ -157,8 +139,13 @@ int main(int argc, char* argv[])
 
     QApplication application(argc, argv);
     QApplication::setFont(QFont(QStringLiteral("DejaVu Sans"), 10));
-    if (dark)
-        QApplication::setPalette(DarkPalette());
+    if (dark) {
+        // Disabled texts greyed as a desktop's dark theme does.
+        QPalette palette = DarkPalette();
+        for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+            palette.setColor(QPalette::Disabled, role, QColor(127, 127, 127));
+        QApplication::setPalette(palette);
+    }
     const QString dir = QDir(root).filePath(dark ? QStringLiteral("dark") : QStringLiteral("light"));
     QDir().mkpath(dir);
 
