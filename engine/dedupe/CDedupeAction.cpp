@@ -231,7 +231,6 @@ bool CDedupeAction::Merge(const std::vector<std::size_t>& inputs, COrdinalSet& d
         out->file = std::make_shared<CTempFile>(directory);
         output = std::make_unique<CMergeOutput>(out->file->File(), directory);
     }
-    std::uint64_t read = 0;
     // Makes sure a cursor holds a record: false at its end or after a cancel.
     bool cancelled = false;
     auto fetch = [&](CRunCursor& c) {
@@ -241,7 +240,6 @@ bool CDedupeAction::Merge(const std::vector<std::size_t>& inputs, COrdinalSet& d
                 return false;
             }
             c.Refill();
-            read += buffer;
             Progress(buffer);
         }
         return c.HasLine();
@@ -255,10 +253,7 @@ bool CDedupeAction::Merge(const std::vector<std::size_t>& inputs, COrdinalSet& d
             return false;
     }
     // Leaves past the runs count as ended.
-    std::size_t leaves = 1;
-    while (leaves < k)
-        leaves <<= 1;
-    live.resize(leaves, nullptr);
+    live.resize(LoserTreeLeaves(k), nullptr);
     auto less = [&live](std::size_t a, std::size_t b) {
         if (!live[a])
             return false;

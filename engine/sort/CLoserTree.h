@@ -4,6 +4,15 @@
 #include <utility>
 #include <vector>
 
+// How many leaves a tournament over `sources` has: the sources Less must be ready to compare.
+inline std::size_t LoserTreeLeaves(std::size_t sources)
+{
+    std::size_t leaves = 1;
+    while (leaves < sources)
+        leaves <<= 1;
+    return leaves;
+}
+
 // A tournament over k sources that always knows which holds the smallest current item: each
 // inner node keeps the loser of the match played there, so that after the winner's source moves
 // on only the matches on its own path are replayed (log k comparisons). `Less(a, b)` compares
@@ -12,10 +21,8 @@
 template <class Less>
 class CLoserTree {
 public:
-    CLoserTree(std::size_t sources, Less less) : m_less(std::move(less))
+    CLoserTree(std::size_t sources, Less less) : m_less(std::move(less)), m_leaves(LoserTreeLeaves(sources))
     {
-        while (m_leaves < sources)
-            m_leaves <<= 1;
         // Leaves past the sources stand for ended ones: Less must treat them so.
         m_loser.assign(m_leaves, 0);
         std::vector<std::size_t> best(2 * m_leaves);
@@ -48,7 +55,7 @@ public:
 
 private:
     Less m_less;
-    std::size_t m_leaves = 1;
+    std::size_t m_leaves;
     std::vector<std::size_t> m_loser; // inner nodes 1 .. leaves - 1
     std::size_t m_winner = 0;
 };

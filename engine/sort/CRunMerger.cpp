@@ -76,10 +76,7 @@ CRunMerger::Result CRunMerger::MergeIn(const std::vector<CMergeInput>& inputs, C
     };
 
     // Ended inputs, and leaves past the inputs, have no key: they count as after every line.
-    std::size_t leaves = 1;
-    while (leaves < k)
-        leaves <<= 1;
-    std::vector<const SortKey*> key(leaves, nullptr);
+    std::vector<const SortKey*> key(LoserTreeLeaves(k), nullptr);
     for (std::size_t i = 0; i < k; ++i) {
         if (fetch(*cursors[i]))
             key[i] = &cursors[i]->Key();
