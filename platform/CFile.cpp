@@ -186,6 +186,11 @@ std::int64_t CFile::CopyRangeTo(CFile& target, std::uint64_t offset, std::uint64
     unsupported = false;
     if (CFaultInjector::ShouldFail(CFaultInjector::Write))
         return -1;
+    return CopyInKernel(target, offset, size, unsupported);
+}
+
+std::int64_t CFile::CopyInKernel(CFile& target, std::uint64_t offset, std::uint64_t size, bool& unsupported)
+{
     std::uint64_t done = 0;
     while (done < size) {
         auto in = loff_t(offset + done);
@@ -246,7 +251,13 @@ bool CFile::SendTo(CFile& target)
     const std::int64_t size = Size();
     if (size < 0)
         return false;
-    off_t offset = 0;
+    // Between files of one filesystem the kernel may share the blocks instead of copying them;
+    // what it cannot copy that way (a pipe, another filesystem) goes through sendfile.
+    bool unsupported = false;
+    const std::int64_t copied = CopyInKernel(target, 0, std::uint64_t(size), unsupported);
+    if (copied < 0)
+        return false;
+    off_t offset = off_t(copied);
     while (offset < off_t(size)) {
         ssize_t n = ::sendfile(target.m_fd, m_fd, &offset, std::size_t(std::min<off_t>(off_t(size) - offset, 1 << 30)));
         if (n > 0)

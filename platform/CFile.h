@@ -71,6 +71,8 @@ private:
     // Reads until `size` bytes, end of file or an error; at `offset`, or from the current
     // position when it is negative.
     std::int64_t ReadFully(void* data, std::size_t size, std::int64_t offset);
+    // CopyRangeTo without its fault hook.
+    std::int64_t CopyInKernel(CFile& target, std::uint64_t offset, std::uint64_t size, bool& unsupported);
 
     int m_fd = -1;
 };

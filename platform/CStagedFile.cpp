@@ -7,7 +7,6 @@
 #include <climits>
 #include <cstdlib>
 #include <fcntl.h>
-#include <memory>
 #include <random>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -154,33 +153,6 @@ CFile CStagedFile::Detach()
     return std::move(m_file);
 }
 
-bool CStagedFile::CopyTo(CFile& out)
-{
-    const std::int64_t size = m_file.Size();
-    if (size < 0)
-        return false;
-    bool unsupported = false;
-    const std::int64_t copied = m_file.CopyRangeTo(out, 0, std::uint64_t(size), unsupported);
-    if (copied < 0)
-        return false;
-    auto offset = std::uint64_t(copied);
-    if (offset < std::uint64_t(size)) {
-        constexpr std::size_t kBlock = std::size_t(4) << 20;
-        std::unique_ptr<char[]> block(new char[kBlock]);
-        for (;;) {
-            const std::int64_t n = m_file.ReadAt(block.get(), kBlock, offset);
-            if (n < 0)
-                return false;
-            if (n == 0)
-                break;
-            if (!out.Write(block.get(), std::size_t(n)))
-                return false;
-            offset += std::uint64_t(n);
-        }
-    }
-    return true;
-}
-
 bool CStagedFile::Place(const std::string& target, Failure& failure)
 {
     failure = Failure::Place;
@@ -199,7 +171,7 @@ bool CStagedFile::Place(const std::string& target, Failure& failure)
     if (here.st_dev != there.st_dev) {
         // Links and renames stay within one filesystem: the data move to the target's first.
         CStagedFile copy;
-        if (!copy.Create(directory) || !CopyTo(copy.File()) || !copy.Place(real, failure))
+        if (!copy.Create(directory) || !m_file.SendTo(copy.File()) || !copy.Place(real, failure))
             return false;
         Discard();
         return true;

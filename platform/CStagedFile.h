@@ -55,9 +55,6 @@ public:
     CFile Detach();
 
 private:
-    // Appends the whole file to `out`.
-    bool CopyTo(CFile& out);
-
     CFile m_file;
     std::string m_name;
 };

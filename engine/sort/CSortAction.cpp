@@ -26,23 +26,6 @@ namespace {
 // Open files kept free for everything but the runs.
 constexpr std::uint64_t kSpareFiles = 64;
 
-// Appends the whole of `from` to `to` (at its position), inside the kernel where it can.
-void AppendFile(CFile& to, CFile& from, std::uint64_t size, const std::string& name)
-{
-    bool unsupported = false;
-    std::int64_t copied = from.CopyRangeTo(to, 0, size, unsupported);
-    if (copied < 0)
-        throw CEngineError("failed to write data", name, CSystemError::Last());
-    // No copy inside the kernel here: the rest through a buffer.
-    std::vector<char> buffer(1 << 20);
-    for (auto offset = std::uint64_t(copied); offset < size;) {
-        std::int64_t got = from.ReadAt(buffer.data(), buffer.size(), offset);
-        if (got <= 0 || !to.Write(buffer.data(), std::size_t(got)))
-            throw CEngineError("failed to write data", name, CSystemError::Last());
-        offset += std::uint64_t(got);
-    }
-}
-
 } // namespace
 
 CSortAction::CSortAction(CRunContext& context, ListOrder order)
@@ -260,7 +243,8 @@ bool CSortAction::MergeStep(const std::vector<std::size_t>& inputs, bool isFinal
             OnBothCores([&] { lowResult = lowMerger.Merge(low, lowOut, rule); },
                         [&] { highResult = highMerger.Merge(high, highOut, rule, &before); });
             if (!lowResult.cancelled && !highResult.cancelled)
-                AppendFile(file, rest.File(), highOut.BytesWritten(), directory);
+                if (!rest.File().SendTo(file))
+                    throw CEngineError("failed to write data", directory, CSystemError::Last());
             out.bytes = lowOut.BytesWritten() + highOut.BytesWritten();
         }
         result.lines = lowResult.lines + highResult.lines;
