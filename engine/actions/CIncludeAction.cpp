@@ -56,7 +56,7 @@ void CIncludeAction::Run(CActionResult& result)
                 output.Add(email.data(), email.size());
                 // The delimiter follows the style of the first line of the range just written.
                 const LineEntry& first = lines[b];
-                if (first.text[first.length - 1] == '\r')
+                if (first.length > 0 && first.text[first.length - 1] == '\r')
                     output.Add("\r\n", 2);
                 else
                     output.Add("\n", 1);

@@ -193,7 +193,8 @@ void CFilterAction::Run(CActionResult& result)
                 for (std::size_t i = 0; i < n; ++i) {
                     const LineEntry& e = lines[i];
                     std::size_t length = std::size_t(e.length);
-                    if (e.text[length - 1] == '\r')
+                    // An empty line's text is its LF: there is no byte before it to look at.
+                    if (length > 0 && e.text[length - 1] == '\r')
                         --length;
                     if (length > 0) {
                         if (matcher.Matches(e.text, length))
