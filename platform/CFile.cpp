@@ -199,7 +199,8 @@ std::int64_t CFile::CopyInKernel(CFile& target, std::uint64_t offset, std::uint6
         if (n < 0) {
             if (errno == EINTR)
                 continue;
-            if (errno == EXDEV || errno == EINVAL || errno == EOPNOTSUPP || errno == ENOSYS) {
+            // EBADF here (both files being open as they must) means a target opened for appending.
+            if (errno == EXDEV || errno == EINVAL || errno == EOPNOTSUPP || errno == ENOSYS || errno == EBADF) {
                 unsupported = true;
                 break;
             }

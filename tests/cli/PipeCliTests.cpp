@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <random>
 
 namespace {
@@ -67,6 +68,21 @@ TEST(CliPipes, MergeReadsStandardInputOnceAmongTheLists)
     EXPECT_EQ(test::ReadFile(dir.File("out")), "a1\na2\ns1\ns2\na1\na2\n");
     auto toOut = test::RunCli({"-q", "--merge", "-o", "-", "-", dir.File("a")}, {}, &input);
     EXPECT_EQ(toOut.out, "s1\ns2\na1\na2\n");
+}
+
+TEST(CliPipes, StandardOutputRedirectedToAFileTruncatedOrAppended)
+{
+    test::TempDir dir;
+    test::WriteFile(dir.File("list"), "b@x.com\nA@x.com\n");
+    for (const char* redirect : {">", ">>"}) {
+        test::WriteFile(dir.File("out"), "before\n");
+        const std::string command = std::string(TAVRO_CLI_PATH) + " -q --sort email -o - '" + dir.File("list") +
+                                    "' " + redirect + " '" + dir.File("out") + "'";
+        EXPECT_EQ(std::system(command.c_str()), 0) << redirect;
+        EXPECT_EQ(test::ReadFile(dir.File("out")),
+                  std::string(*redirect && redirect[1] ? "before\n" : "") + "A@x.com\nb@x.com\n")
+            << redirect;
+    }
 }
 
 TEST(CliPipes, TableOfCommandLinesStatusesAndStreams)
