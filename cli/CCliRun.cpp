@@ -3,13 +3,13 @@
 #include "CJsonReport.h"
 #include "CMessageQueue.h"
 #include "CProgressLine.h"
-#include "core/CJobPlan.h"
-#include "core/CProcessingJob.h"
-#include "core/CEngineError.h"
-#include "core/CResultsText.h"
+#include "engine/job/CJobPlan.h"
+#include "engine/job/CProcessingJob.h"
+#include "engine/core/CEngineError.h"
+#include "engine/core/CResultsText.h"
 
-#include "CFileSystem.h"
-#include "CTickCounter.h"
+#include "platform/CFileSystem.h"
+#include "platform/CTickCounter.h"
 
 #include <csignal>
 #include <cstdlib>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "CCommandLine.h"
-#include "list/CTempFile.h"
+#include "engine/list/CTempFile.h"
 
 #include <memory>
 

@@ -1,6 +1,6 @@
 #include "CCommandLine.h"
 
-#include "core/COptionRules.h"
+#include "engine/core/COptionRules.h"
 
 #include <algorithm>
 #include <getopt.h>

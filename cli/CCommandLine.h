@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/CJobOptions.h"
+#include "engine/core/CJobOptions.h"
 
 #include <string>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/CJobOptions.h"
-#include "core/CJobReport.h"
+#include "engine/core/CJobOptions.h"
+#include "engine/core/CJobReport.h"
 
 #include <string>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/IJobEvents.h"
+#include "engine/core/IJobEvents.h"
 
 #include <chrono>
 #include <condition_variable>

@@ -2,7 +2,7 @@
 
 #include "CPicture.h"
 #include "CTavroSheet.h"
-#include "CUserDialogs.h"
+#include "framework/CUserDialogs.h"
 
 CChooseItemsPage::CChooseItemsPage()
     : CInteriorPage(IDD)

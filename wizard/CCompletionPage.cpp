@@ -2,7 +2,7 @@
 
 #include "CChooseItemsPage.h"
 #include "CPanelPicture.h"
-#include "core/CResultsText.h"
+#include "engine/core/CResultsText.h"
 #include "CTavroSheet.h"
 
 CCompletionPage::CCompletionPage()

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "CPropertyPage.h"
-#include "CStatic.h"
+#include "framework/CPropertyPage.h"
+#include "framework/CStatic.h"
 
 #include <QPixmap>
 

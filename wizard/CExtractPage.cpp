@@ -1,6 +1,6 @@
 #include "CExtractPage.h"
 
-#include "CUserDialogs.h"
+#include "framework/CUserDialogs.h"
 
 CExtractPage::CExtractPage()
     : CInteriorPage(IDD)

@@ -1,6 +1,6 @@
 #include "CHyperLink.h"
 
-#include "CUserDialogs.h"
+#include "framework/CUserDialogs.h"
 
 #include <QCoreApplication>
 #include <QEvent>

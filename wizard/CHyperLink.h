@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CStatic.h"
+#include "framework/CStatic.h"
 
 #include <QColor>
 #include <QFont>

@@ -1,6 +1,6 @@
 #include "CIncludePage.h"
 
-#include "CUserDialogs.h"
+#include "framework/CUserDialogs.h"
 
 CIncludePage::CIncludePage()
     : CInteriorPage(IDD)

@@ -2,7 +2,7 @@
 
 #include "CChooseItemsPage.h"
 #include "CTavroSheet.h"
-#include "core/COptionRules.h"
+#include "engine/core/COptionRules.h"
 
 namespace {
 constexpr int kMaxPathChars = 259;

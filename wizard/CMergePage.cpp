@@ -1,6 +1,6 @@
 #include "CMergePage.h"
 
-#include "CUserDialogs.h"
+#include "framework/CUserDialogs.h"
 
 CMergePage::CMergePage()
     : CInteriorPage(IDD)

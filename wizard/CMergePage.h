@@ -1,7 +1,7 @@
 #pragma once
 
 #include "CInteriorPage.h"
-#include "CListBox.h"
+#include "framework/CListBox.h"
 
 #include <QStringList>
 

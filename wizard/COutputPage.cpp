@@ -1,6 +1,6 @@
 #include "COutputPage.h"
 
-#include "CUserDialogs.h"
+#include "framework/CUserDialogs.h"
 
 COutputPage::COutputPage()
     : CInteriorPage(IDD)

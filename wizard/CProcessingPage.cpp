@@ -10,12 +10,12 @@
 #include "CSingleListPage.h"
 #include "CSplitPage.h"
 #include "CTavroSheet.h"
-#include "CUserDialogs.h"
+#include "framework/CUserDialogs.h"
 #include "CWorkerEvent.h"
-#include "core/CJobPlan.h"
-#include "core/CResultsText.h"
+#include "engine/job/CJobPlan.h"
+#include "engine/core/CResultsText.h"
 
-#include "CTickCounter.h"
+#include "platform/CTickCounter.h"
 
 #include <QFile>
 

@@ -3,9 +3,9 @@
 #include "CArrowCheckStatic.h"
 #include "CInteriorPage.h"
 #include "CWorkerEventSink.h"
-#include "core/CJobOptions.h"
-#include "core/CProcessingJob.h"
-#include "CProgressCtrl.h"
+#include "engine/core/CJobOptions.h"
+#include "engine/job/CProcessingJob.h"
+#include "framework/CProgressCtrl.h"
 
 #include <array>
 

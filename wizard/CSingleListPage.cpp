@@ -1,6 +1,6 @@
 #include "CSingleListPage.h"
 
-#include "CUserDialogs.h"
+#include "framework/CUserDialogs.h"
 
 CSingleListPage::CSingleListPage()
     : CInteriorPage(IDD)

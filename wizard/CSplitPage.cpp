@@ -1,7 +1,7 @@
 #include "CSplitPage.h"
 
-#include "CUserDialogs.h"
-#include "core/COptionRules.h"
+#include "framework/CUserDialogs.h"
+#include "engine/core/COptionRules.h"
 
 CSplitPage::CSplitPage()
     : CInteriorPage(IDD)

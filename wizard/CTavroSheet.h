@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CPropertySheet.h"
+#include "framework/CPropertySheet.h"
 
 #include <QBrush>
 #include <QFont>

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "CHyperLink.h"
-#include "CPropertyPage.h"
-#include "CStatic.h"
+#include "framework/CPropertyPage.h"
+#include "framework/CStatic.h"
 
 #include <QPixmap>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/CJobEvent.h"
+#include "engine/core/CJobEvent.h"
 
 #include <QEvent>
 

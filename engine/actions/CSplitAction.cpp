@@ -1,9 +1,9 @@
 #include "actions/CSplitAction.h"
 
 #include "core/CEngineError.h"
-#include "CFileSystem.h"
-#include "CFile.h"
-#include "CSystemError.h"
+#include "platform/CFileSystem.h"
+#include "platform/CFile.h"
+#include "platform/CSystemError.h"
 #include "list/CListReader.h"
 #include "list/CTempFile.h"
 #include "actions/CPartNamePattern.h"

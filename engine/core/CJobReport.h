@@ -3,7 +3,7 @@
 #include "core/CActionResult.h"
 #include "core/CJobError.h"
 
-#include "CFile.h"
+#include "platform/CFile.h"
 
 #include <cstdint>
 #include <optional>

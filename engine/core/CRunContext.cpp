@@ -5,9 +5,9 @@
 #include "core/IJobEvents.h"
 #include "list/CTempFile.h"
 
-#include "CFileSystem.h"
-#include "CManualResetEvent.h"
-#include "CTickCounter.h"
+#include "platform/CFileSystem.h"
+#include "platform/CManualResetEvent.h"
+#include "platform/CTickCounter.h"
 
 #include <cinttypes>
 #include <vector>

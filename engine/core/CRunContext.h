@@ -3,7 +3,7 @@
 #include "core/CJobEvent.h"
 #include "core/CJobOptions.h"
 
-#include "CFile.h"
+#include "platform/CFile.h"
 
 #include <cstdint>
 #include <string>

@@ -15,8 +15,8 @@
 #include "sort/CRunCursor.h"
 #include "sort/CSortKey.h"
 
-#include "CFileSystem.h"
-#include "CProcessLimits.h"
+#include "platform/CFileSystem.h"
+#include "platform/CProcessLimits.h"
 
 #include <algorithm>
 #include <cinttypes>

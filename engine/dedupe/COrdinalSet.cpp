@@ -3,7 +3,7 @@
 #include "core/CEngineError.h"
 #include "list/CTempFile.h"
 
-#include "CSystemError.h"
+#include "platform/CSystemError.h"
 
 #include <algorithm>
 #include <functional>

@@ -8,8 +8,8 @@
 #include "core/CEngineError.h"
 #include "core/CRunContext.h"
 #include "core/CResultsText.h"
-#include "CFileSystem.h"
-#include "CTickCounter.h"
+#include "platform/CFileSystem.h"
+#include "platform/CTickCounter.h"
 
 #include <algorithm>
 #include <cinttypes>

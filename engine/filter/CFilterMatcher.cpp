@@ -2,7 +2,7 @@
 
 #include "core/CEngineError.h"
 
-#include "CSystemError.h"
+#include "platform/CSystemError.h"
 
 #include <algorithm>
 #include <bit>

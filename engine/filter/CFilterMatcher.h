@@ -2,7 +2,7 @@
 
 #include "filter/CFilterShape.h"
 
-#include "CBlockMemory.h"
+#include "platform/CBlockMemory.h"
 
 #include <array>
 #include <cstddef>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CBlockMemory.h"
+#include "platform/CBlockMemory.h"
 #include "list/LineEntry.h"
 
 #include <cstddef>

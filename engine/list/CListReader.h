@@ -1,7 +1,7 @@
 #pragma once
 
-#include "CBlockMemory.h"
-#include "CFile.h"
+#include "platform/CBlockMemory.h"
+#include "platform/CFile.h"
 #include "list/CLineArray.h"
 
 #include <cstdint>

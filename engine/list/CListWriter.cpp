@@ -3,8 +3,8 @@
 #include "core/CEngineError.h"
 #include "core/CRunContext.h"
 
-#include "CFileSystem.h"
-#include "CSystemError.h"
+#include "platform/CFileSystem.h"
+#include "platform/CSystemError.h"
 
 CListWriter::CListWriter(CRunContext& context) : CListWriter(context, context.TempDirectory())
 {

@@ -2,7 +2,7 @@
 
 #include "core/CEngineError.h"
 
-#include "CSystemError.h"
+#include "platform/CSystemError.h"
 
 CTempFile::CTempFile(const std::string& directory) : CTempFile(directory, "failed to get temp file name", directory)
 {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "CFile.h"
-#include "CStagedFile.h"
+#include "platform/CFile.h"
+#include "platform/CStagedFile.h"
 
 #include <string>
 

@@ -3,8 +3,8 @@
 #include "core/CEngineError.h"
 #include "sort/CSortKey.h"
 
-#include "CFile.h"
-#include "CSystemError.h"
+#include "platform/CFile.h"
+#include "platform/CSystemError.h"
 
 #include <algorithm>
 

@@ -2,8 +2,8 @@
 
 #include "core/CEngineError.h"
 
-#include "CFile.h"
-#include "CSystemError.h"
+#include "platform/CFile.h"
+#include "platform/CSystemError.h"
 
 CMergeOutput::CMergeOutput(CFile& file, std::string name, std::uint64_t offset)
     : m_file(file), m_name(std::move(name)), m_offset(offset), m_buffer(new char[kSize]), m_capacity(kSize)

@@ -6,8 +6,8 @@
 #include "sort/CRunWriter.h"
 #include "sort/CopyBytes.h"
 
-#include "CFile.h"
-#include "CSystemError.h"
+#include "platform/CFile.h"
+#include "platform/CSystemError.h"
 
 #include <algorithm>
 #include <cstring>

@@ -2,8 +2,8 @@
 
 #include "core/CEngineError.h"
 
-#include "CFile.h"
-#include "CSystemError.h"
+#include "platform/CFile.h"
+#include "platform/CSystemError.h"
 
 #include <algorithm>
 #include <cstring>

@@ -3,7 +3,7 @@
 #include "core/CJobOptions.h"
 #include "sort/CSortKey.h"
 
-#include "CBlockMemory.h"
+#include "platform/CBlockMemory.h"
 
 #include <cstdint>
 #include <string>

@@ -3,8 +3,8 @@
 #include "core/CEngineError.h"
 #include "sort/CopyBytes.h"
 
-#include "CFile.h"
-#include "CSystemError.h"
+#include "platform/CFile.h"
+#include "platform/CSystemError.h"
 
 CRunWriter::CRunWriter(CFile& file, std::string name, std::int64_t offset)
     : m_file(file), m_name(std::move(name)), m_offset(offset), m_stage(new char[kStageSize])

@@ -14,9 +14,9 @@
 #include "sort/CRunBuilder.h"
 #include "sort/CRunMerger.h"
 
-#include "CFileSystem.h"
-#include "CProcessLimits.h"
-#include "CSystemError.h"
+#include "platform/CFileSystem.h"
+#include "platform/CProcessLimits.h"
+#include "platform/CSystemError.h"
 
 #include <algorithm>
 #include <cinttypes>

@@ -1,7 +1,7 @@
 // Duplicate removal that keeps the list's order, against a plain first-occurrence reference,
 // whatever the blocks, the fan-in and the number of line numbers held in memory.
 
-#include "CFaultInjector.h"
+#include "platform/CFaultInjector.h"
 #include "dedupe/COrdinalSet.h"
 #include "ListActionTestSupport.h"
 

@@ -4,7 +4,7 @@
 // whole, no temporary or run file is left, and the next run works. Once with unnamed temporary
 // files and once with the named ones of filesystems that refuse them.
 
-#include "CFaultInjector.h"
+#include "platform/CFaultInjector.h"
 #include "TestSupport.h"
 
 #include <functional>

@@ -6,8 +6,8 @@
 #include "core/CRandomGenerator.h"
 #include "core/CRunContext.h"
 
-#include "CFileSystem.h"
-#include "CManualResetEvent.h"
+#include "platform/CFileSystem.h"
+#include "platform/CManualResetEvent.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
-#include "CFaultInjector.h"
-#include "CFileSystem.h"
+#include "platform/CFaultInjector.h"
+#include "platform/CFileSystem.h"
 #include "ListActionTestSupport.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "CFaultInjector.h"
+#include "platform/CFaultInjector.h"
 #include "core/COptionRules.h"
 #include "core/CResultsText.h"
 #include "core/CTempDirectoryRule.h"

@@ -4,7 +4,7 @@
 // moments of a small run with tiny blocks. (The instant between linking the new file beside the
 // target and renaming it over the target is not aimed at: a complete file stays beside it then.)
 
-#include "CFileSystem.h"
+#include "platform/CFileSystem.h"
 #include "TestSupport.h"
 
 #include <csignal>

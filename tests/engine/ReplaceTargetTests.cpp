@@ -3,7 +3,7 @@
 // a hard link of the old file keeps the old data. The same for a list that replaces its input, a
 // merge output and a split part.
 
-#include "CFileSystem.h"
+#include "platform/CFileSystem.h"
 #include "TestSupport.h"
 
 #include <functional>

@@ -1,7 +1,7 @@
 // Sort by entire email, sort by domain, duplicate removal and randomize: comparisons, outputs
 // against plain references whatever the block layout, uniformity, cancel and errors.
 
-#include "CFaultInjector.h"
+#include "platform/CFaultInjector.h"
 #include "sort/CSortKey.h"
 #include "ListActionTestSupport.h"
 

@@ -8,7 +8,7 @@
 #include "sort/CRunMerger.h"
 #include "TestSupport.h"
 
-#include "CFile.h"
+#include "platform/CFile.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "core/CJobPlan.h"
-#include "core/CProcessingJob.h"
+#include "job/CJobPlan.h"
+#include "job/CProcessingJob.h"
 #include "core/CResultsText.h"
 #include "core/IJobEvents.h"
 
-#include "CFaultInjector.h"
+#include "platform/CFaultInjector.h"
 
 #include <algorithm>
 #include <filesystem>

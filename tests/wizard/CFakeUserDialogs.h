@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CUserDialogs.h"
+#include "framework/CUserDialogs.h"
 
 #include <QList>
 #include <QString>

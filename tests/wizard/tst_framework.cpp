@@ -1,7 +1,7 @@
 // The wizard sheet's own rules, with plain pages on the application's templates.
-#include "CEllipsisLabel.h"
-#include "CPropertyPage.h"
-#include "CPropertySheet.h"
+#include "framework/CEllipsisLabel.h"
+#include "framework/CPropertyPage.h"
+#include "framework/CPropertySheet.h"
 
 #include <QCoreApplication>
 #include <QLineEdit>

@@ -1,7 +1,7 @@
 // The pages laid out in the desktop's font: every text of every page shows whole in its box, at
 // the fonts and sizes Linux desktops ship with.
 #include "CChooseItemsPage.h"
-#include "CEllipsisLabel.h"
+#include "framework/CEllipsisLabel.h"
 #include "CProcessingPage.h"
 #include "CWizardDriver.h"
 

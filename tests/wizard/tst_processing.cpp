@@ -7,9 +7,9 @@
 #include "COutputPage.h"
 #include "CProcessingPage.h"
 #include "CRearrangePage.h"
-#include "core/CResultsText.h"
+#include "engine/core/CResultsText.h"
 #include "CSingleListPage.h"
-#include "CTickCounter.h"
+#include "platform/CTickCounter.h"
 #include "CWizardDriver.h"
 
 #include <QFile>

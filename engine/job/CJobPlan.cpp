@@ -1,4 +1,4 @@
-#include "core/CJobPlan.h"
+#include "job/CJobPlan.h"
 
 std::vector<CJobPlan::Step> CJobPlan::Steps(const CJobOptions& options)
 {

@@ -1,11 +1,11 @@
-#include "core/CProcessingJob.h"
+#include "job/CProcessingJob.h"
 
 #include "actions/CExtractAction.h"
 #include "actions/CIncludeAction.h"
 #include "actions/CMergeAction.h"
 #include "actions/CSplitAction.h"
 #include "core/CEngineError.h"
-#include "core/CJobPlan.h"
+#include "job/CJobPlan.h"
 #include "core/CRunContext.h"
 #include "core/CTempDirectoryRule.h"
 #include "core/IJobEvents.h"
@@ -13,8 +13,8 @@
 #include "filter/CFilterAction.h"
 #include "sort/CSortAction.h"
 
-#include "CFileSystem.h"
-#include "CTickCounter.h"
+#include "platform/CFileSystem.h"
+#include "platform/CTickCounter.h"
 
 #include <chrono>
 #include <new>

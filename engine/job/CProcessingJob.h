@@ -5,8 +5,8 @@
 #include "core/CJobReport.h"
 #include "core/CRandomGenerator.h"
 
-#include "CManualResetEvent.h"
-#include "CWorkerThread.h"
+#include "platform/CManualResetEvent.h"
+#include "platform/CWorkerThread.h"
 
 #include <cstdint>
 #include <string>
