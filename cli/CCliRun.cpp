@@ -7,6 +7,7 @@
 #include "engine/job/CProcessingJob.h"
 #include "engine/core/CEngineError.h"
 #include "engine/core/CResultsText.h"
+#include "engine/job/CResultsLog.h"
 
 #include "platform/CFileSystem.h"
 #include "platform/CTickCounter.h"
@@ -173,7 +174,7 @@ int CCliRun::Execute()
         if (m_cl.json)
             std::fprintf(results, "%s\n", CJsonReport::Make(report, CJsonReport::Status::Error, seconds).c_str());
         else
-            std::fputs(CResultsText::Compose(report).c_str(), results);
+            std::fputs(CResultsLog::Compose(report, CResultsLog::Headings::CompletedOnly).c_str(), results);
         std::fflush(results);
         const std::string detail = report.error->Detail();
         std::fprintf(stderr, "tavro-cli: %s%s%s\n", report.error->text.c_str(), detail.empty() ? "" : ": ",
@@ -193,7 +194,7 @@ int CCliRun::Execute()
                      CJsonReport::Make(report, CJsonReport::Status::Done, report.elapsedMs / 1000.0).c_str());
         return 0;
     }
-    std::fputs(CResultsText::Compose(report).c_str(), results);
+    std::fputs(CResultsLog::Compose(report).c_str(), results);
     std::fprintf(results, "Processing has taken %s\n", CResultsText::DurationPhrase(report.elapsedMs).c_str());
     return 0;
 }

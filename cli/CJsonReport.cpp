@@ -1,5 +1,8 @@
 #include "CJsonReport.h"
 
+#include "engine/core/IResultFields.h"
+#include "engine/job/CActionTable.h"
+
 #include <cinttypes>
 #include <cstdio>
 
@@ -39,69 +42,32 @@ std::size_t Utf8Length(const std::string& s, std::size_t i)
     return n;
 }
 
-const char* ActionName(ActionKind action)
-{
-    switch (action) {
-    case ActionKind::Filter: return "filter";
-    case ActionKind::SortByEmail:
-    case ActionKind::SortByDomain: return "sort";
-    case ActionKind::RemoveDuplicates: return "dedupe";
-    case ActionKind::Randomize: return "randomize";
-    case ActionKind::Include: return "include";
-    case ActionKind::Extract: return "extract";
-    case ActionKind::Split: return "split";
-    case ActionKind::Merge: return "merge";
-    }
-    return "";
-}
+// Appends the values it receives as JSON members.
+class CJsonFields : public IResultFields {
+public:
+    explicit CJsonFields(std::string& json) : m_json(json) {}
+    void Number(const char* name, std::uint64_t value) override { Member(name, std::to_string(value)); }
+    void Text(const char* name, const std::string& value) override { Member(name, CJsonReport::Quote(value)); }
+    void Flag(const char* name, bool value) override { Member(name, value ? "true" : "false"); }
 
-std::string Number(std::uint64_t n)
-{
-    return std::to_string(n);
-}
+private:
+    void Member(const char* name, const std::string& value) { m_json += ",\"" + std::string(name) + "\":" + value; }
+
+    std::string& m_json;
+};
 
 std::string Action(const CActionResult& r)
 {
-    std::string json = "{\"action\":\"" + std::string(ActionName(r.action)) + "\"";
-    if (r.action == ActionKind::SortByEmail)
-        json += ",\"order\":\"email\"";
-    else if (r.action == ActionKind::SortByDomain)
-        json += ",\"order\":\"domain\"";
-    json += std::string(",\"completed\":") + (r.completed ? "true" : "false");
-    if (r.completed) {
-        switch (r.action) {
-        case ActionKind::Filter:
-            json += ",\"processed\":" + Number(r.emails) + ",\"denied\":" + Number(r.count);
-            break;
-        case ActionKind::SortByEmail:
-        case ActionKind::SortByDomain:
-            json += ",\"processed\":" + Number(r.emails);
-            if (r.duplicatesCounted)
-                json += ",\"duplicates\":" + Number(r.count);
-            break;
-        case ActionKind::RemoveDuplicates:
-            json += ",\"processed\":" + Number(r.emails) + ",\"duplicates\":" + Number(r.count);
-            break;
-        case ActionKind::Randomize:
-            json += ",\"processed\":" + Number(r.emails);
-            break;
-        case ActionKind::Include:
-            json += ",\"email\":" + CJsonReport::Quote(r.email) + ",\"processed\":" + Number(r.emails) +
-                    ",\"included\":" + Number(r.count);
-            break;
-        case ActionKind::Extract:
-            json += ",\"processed\":" + Number(r.emails) + ",\"extracted\":" + Number(r.count);
-            break;
-        case ActionKind::Split:
-            json += ",\"parts\":" + Number(r.count);
-            break;
-        case ActionKind::Merge:
-            json += ",\"files\":" + Number(r.count);
-            break;
-        }
-    }
+    const CActionDescriptor& row = CActionTable::Of(r.action);
+    std::string json = "{\"action\":\"" + std::string(row.jsonName) + "\"";
+    CJsonFields fields(json);
+    if (row.settings)
+        row.settings(r, fields);
+    fields.Flag("completed", r.completed);
+    if (r.completed)
+        row.fields(r, fields);
     if (!r.target.empty())
-        json += ",\"target\":" + CJsonReport::Quote(r.target);
+        fields.Text("target", r.target);
     return json + "}";
 }
 

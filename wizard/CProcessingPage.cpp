@@ -14,6 +14,7 @@
 #include "CWorkerEvent.h"
 #include "engine/job/CJobPlan.h"
 #include "engine/core/CResultsText.h"
+#include "engine/job/CResultsLog.h"
 
 #include "platform/CTickCounter.h"
 
@@ -219,7 +220,7 @@ void CProcessingPage::FinishRun(bool error, const std::string& errorText)
     m_job.JoinWorker();
     CTavroSheet* sheet = GetTavroSheet();
     const CJobReport& report = m_job.Report();
-    sheet->m_strResults = ToWizardText(CResultsText::Compose(report) + errorText);
+    sheet->m_strResults = ToWizardText(CResultsLog::Compose(report) + errorText);
     sheet->m_bError = error ? 1 : 0;
     if (!error)
         sheet->m_dwElapsed = report.elapsedMs;

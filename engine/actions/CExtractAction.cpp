@@ -72,7 +72,7 @@ void CExtractAction::Run(CActionResult& result)
     if (taken < wanted)
         throw CEngineError("inconsistent input data :(", context.InputFile());
     result.target = output.Commit();
-    result.emails = total;
-    result.count = taken;
+    result.processed = total;
+    result.extracted = taken;
     result.completed = true;
 }

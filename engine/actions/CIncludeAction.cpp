@@ -77,7 +77,7 @@ void CIncludeAction::Run(CActionResult& result)
         return;
     result.target = output.Commit();
     result.email = email;
-    result.emails = emails;
-    result.count = included;
+    result.processed = emails;
+    result.included = included;
     result.completed = true;
 }

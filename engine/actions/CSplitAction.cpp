@@ -39,7 +39,7 @@ void CSplitAction::Run(CActionResult& result)
     const std::uint64_t parts = split.mode == SplitMode::ByEmails ? SplitByEmails(pattern) : SplitBySize(pattern);
     if (!m_context.KeepRunning())
         return;
-    result.count = parts;
+    result.parts = parts;
     result.completed = true;
 }
 

@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <string>
 
-// What one step of a run did, as the results text and tavro-cli --json report it. A step that
-// was started but not completed (an error, a cancel) keeps `completed` false: its heading stands
-// alone in the results text.
+// What one step of a run did, as the results text and tavro-cli --json report it. Each action
+// fills the fields that concern it (the action table says which it reports). A step that was
+// started but not completed (an error, a cancel) keeps `completed` false and reports nothing.
 struct CActionResult {
     explicit CActionResult(ActionKind kind) : action(kind) {}
 
@@ -15,13 +15,15 @@ struct CActionResult {
     bool completed = false;
     // The emails the step read: filtered, sorted, randomized, checked for duplicates, in the
     // list an email was included into, in the list a sublist was drawn from.
-    std::uint64_t emails = 0;
-    // Emails denied, duplicates dropped, insertions made, emails extracted, parts written,
-    // files merged.
-    std::uint64_t count = 0;
-    // A sort run with duplicate removal: its result names the duplicates found.
-    bool duplicatesCounted = false;
-    std::string email; // the email included
+    std::uint64_t processed = 0;
+    std::uint64_t denied = 0;     // filter: emails dropped
+    std::uint64_t duplicates = 0; // sort with duplicate removal, order-keeping removal: lines dropped
+    bool duplicatesCounted = false; // a sort that removed duplicates
+    std::uint64_t included = 0;   // include: insertions made
+    std::string email;            // include: the email inserted
+    std::uint64_t extracted = 0;  // extract: emails written
+    std::uint64_t parts = 0;      // split: part files written
+    std::uint64_t merged = 0;     // merge: files merged
     // The file the step wrote in place of its target; empty when it replaced nothing.
     std::string target;
 };

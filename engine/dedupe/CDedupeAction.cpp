@@ -105,8 +105,8 @@ void CDedupeAction::Run(CActionResult& result)
     if (ordinal != m_lines)
         throw CEngineError("inconsistent input data :(", context.InputFile());
     result.target = output.Commit();
-    result.emails = m_lines;
-    result.count = dropped.Count();
+    result.processed = m_lines;
+    result.duplicates = dropped.Count();
     result.completed = true;
 }
 

@@ -230,7 +230,7 @@ void CFilterAction::Run(CActionResult& result)
             kept = output.TakeFile();
         }
     }
-    result.emails = processed;
-    result.count = denied;
+    result.processed = processed;
+    result.denied = denied;
     result.completed = true;
 }

@@ -6,7 +6,8 @@
 #include <vector>
 
 // The steps a run takes for a set of options, in their fixed order, each with the label a front
-// end shows for it. Step i of the plan is the step the worker's ActionStarted(i) names.
+// end shows for it. Step i of the plan is the step the worker's ActionStarted(i) names. An empty
+// plan means the options choose no action.
 class CJobPlan {
 public:
     struct Step {
@@ -18,5 +19,4 @@ public:
     // The first step reads its input twice (duplicate removal that keeps the order, extract):
     // a list from a pipe must be kept in a file first.
     static bool FirstStepRereads(const CJobOptions& options);
-    static const char* Label(ActionKind action);
 };

@@ -1,22 +1,16 @@
 #include "job/CProcessingJob.h"
 
-#include "actions/CExtractAction.h"
-#include "actions/CIncludeAction.h"
-#include "actions/CMergeAction.h"
-#include "actions/CSplitAction.h"
 #include "core/CEngineError.h"
-#include "job/CJobPlan.h"
 #include "core/CRunContext.h"
 #include "core/CTempDirectoryRule.h"
 #include "core/IJobEvents.h"
-#include "dedupe/CDedupeAction.h"
-#include "filter/CFilterAction.h"
-#include "sort/CSortAction.h"
+#include "job/CActionTable.h"
+#include "job/CJobPlan.h"
 
 #include "platform/CFileSystem.h"
 #include "platform/CTickCounter.h"
+#include "platform/CWallClock.h"
 
-#include <chrono>
 #include <new>
 
 CProcessingJob::CProcessingJob(IJobEvents* events) : m_events(events) {}
@@ -30,7 +24,7 @@ bool CProcessingJob::Prepare(CJobOptions options)
 {
     m_options = std::move(options);
     m_random.Seed(m_options.seed ? *m_options.seed
-                                 : std::uint64_t(std::chrono::system_clock::now().time_since_epoch().count()));
+                                 : CWallClock::Nanoseconds());
     m_report = {};
     if (!m_options.tuning.tempDirectory.empty()) {
         m_tempDirectory = m_options.tuning.tempDirectory;
@@ -106,7 +100,7 @@ void CProcessingJob::RunJob()
             started.step = int(i);
             context.Post(std::move(started));
             m_report.actions.push_back(CActionResult(steps[i].action));
-            RunAction(context, m_report.actions.back());
+            CActionTable::Of(steps[i].action).run(context, m_report.actions.back());
             CJobEvent ended(JobEventKind::ActionEnded);
             ended.step = int(i);
             context.Post(std::move(ended));
@@ -135,37 +129,4 @@ void CProcessingJob::RunJob()
         m_report.result = context.TakeResult();
     m_report.elapsedMs = CTickCounter::Now() - t0;
     Post(CJobEvent(JobEventKind::Done));
-}
-
-void CProcessingJob::RunAction(CRunContext& context, CActionResult& result)
-{
-    switch (result.action) {
-    case ActionKind::Filter:
-        CFilterAction(context).Run(result);
-        break;
-    case ActionKind::SortByEmail:
-        CSortAction(context, ListOrder::ByEmail).Run(result);
-        break;
-    case ActionKind::SortByDomain:
-        CSortAction(context, ListOrder::ByDomain).Run(result);
-        break;
-    case ActionKind::Randomize:
-        CSortAction(context, ListOrder::Random).Run(result);
-        break;
-    case ActionKind::RemoveDuplicates:
-        CDedupeAction(context).Run(result);
-        break;
-    case ActionKind::Include:
-        CIncludeAction(context).Run(result);
-        break;
-    case ActionKind::Extract:
-        CExtractAction(context).Run(result);
-        break;
-    case ActionKind::Split:
-        CSplitAction(context).Run(result);
-        break;
-    case ActionKind::Merge:
-        CMergeAction(context).Run(result);
-        break;
-    }
 }

@@ -11,8 +11,6 @@
 #include <cstdint>
 #include <string>
 
-struct CActionResult;
-class CRunContext;
 class IJobEvents;
 
 // One worker that carries out a run of chosen actions, and its outcome. A front end hands the
@@ -56,7 +54,6 @@ public:
 
 private:
     void Post(CJobEvent event);
-    static void RunAction(CRunContext& context, CActionResult& result);
 
     IJobEvents* m_events;
     CWorkerThread m_thread;

@@ -39,9 +39,7 @@ CSortAction::~CSortAction() = default;
 
 void CSortAction::Run(CActionResult& result)
 {
-    // A cancelled sort still reports, with nothing sorted; its runs go with it.
     result.duplicatesCounted = m_dedupe;
-    result.completed = true;
     // The runs take the list's size where they go, the merged list as much beside the target.
     const std::uint64_t size = CFileSystem::RegularFileSize(m_context.InputFile());
     m_context.CheckFreeSpace(size, size);
@@ -96,8 +94,9 @@ void CSortAction::Run(CActionResult& result)
         return;
     result.target = m_context.ReplaceTarget(*final.file);
     m_context.Info(Word("Sort complete!", "Randomize complete!"));
-    result.emails = m_lines;
-    result.count = m_duplicates;
+    result.processed = m_lines;
+    result.duplicates = m_duplicates;
+    result.completed = true;
 }
 
 bool CSortAction::MakeRuns()

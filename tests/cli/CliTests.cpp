@@ -80,7 +80,8 @@ TEST(Cli, EngineErrorExitsWithOneAndLeavesNoFile)
     EXPECT_EQ(r.exitCode, 1);
     // The fixed text, the file and the system's reason on one line.
     EXPECT_EQ(r.err, "tavro-cli: failed to open file: " + dir.File("missing") + ": No such file or directory\n");
-    EXPECT_EQ(r.out, "Filter list:\n");
+    // Only completed steps print results.
+    EXPECT_EQ(r.out, "");
     EXPECT_EQ(dir.Entries(), std::vector<std::string>{"list"});
 }
 

@@ -61,6 +61,8 @@ TEST(CliJson, DoneErrorAndInterruptedRunsEachPrintOneObject)
     EXPECT_EQ(stopped.exitCode, 130);
     j = json::parse(stopped.out);
     EXPECT_EQ(j["status"], "interrupted");
+    // The stopped sort reports what it was asked, and no counts.
+    EXPECT_EQ(j["actions"][0], json::parse(R"({"action":"sort","order":"email","completed":false})"));
     EXPECT_FALSE(std::filesystem::exists(dir.File("sorted")));
 }
 

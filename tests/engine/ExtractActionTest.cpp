@@ -63,7 +63,7 @@ TEST(ExtractAction, TakesExactlyMinKEDistinctLinesInFileOrder)
                 ASSERT_LT(at, all.size()) << line << " out of order or not an input line";
                 ++at;
             }
-            EXPECT_EQ(e.run.job.Report().actions.at(0).count, expected);
+            EXPECT_EQ(e.run.job.Report().actions.at(0).extracted, expected);
             EXPECT_EQ(e.run.Results(), "Extract random sublist:\n" + std::to_string(expected) +
                                                 " random email(s) extracted from the list of 50 emails\n\n");
             EXPECT_TRUE(NoTempFiles(e.dir));

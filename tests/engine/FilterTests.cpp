@@ -1,3 +1,4 @@
+#include "job/CResultsLog.h"
 #include "core/CEngineError.h"
 #include "filter/CFilterAction.h"
 #include "filter/CFilterMatcher.h"
@@ -438,7 +439,7 @@ TEST(FilterAction, CancelBetweenPartsLeavesTheTargetAndNoTemporaryFile)
     ASSERT_EQ(PartTexts(sink).size(), 3u);
     EXPECT_TRUE(job.Report().cancelled);
     EXPECT_EQ(test::ReadFile(dir.File("out")), "before\n");
-    EXPECT_EQ(CResultsText::Compose(job.Report()), "Filter list:\n");
+    EXPECT_EQ(CResultsLog::Compose(job.Report()), "Filter list:\n");
     EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"filter", "list", "out", "runs"}));
     EXPECT_TRUE(std::filesystem::is_empty(dir.File("runs")));
 }

@@ -1,6 +1,7 @@
 #include "platform/CFaultInjector.h"
 #include "core/COptionRules.h"
 #include "core/CResultsText.h"
+#include "job/CResultsLog.h"
 #include "core/CTempDirectoryRule.h"
 #include "TestSupport.h"
 
@@ -70,7 +71,7 @@ TEST(ProcessingJob, CancelLeavesTheTargetAndRemovesTheTemporaryFile)
     EXPECT_TRUE(sink.Has(JobEventKind::ActionEnded));
     EXPECT_TRUE(job.Report().cancelled);
     EXPECT_EQ(test::ReadFile(dir.File("out")), "before\n");
-    EXPECT_EQ(CResultsText::Compose(job.Report()), "Filter list:\n");
+    EXPECT_EQ(CResultsLog::Compose(job.Report()), "Filter list:\n");
     EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"filter", "list", "out"}));
 }
 
@@ -171,7 +172,7 @@ TEST(ProcessingJob, StartJobRunsTheWorkerAndReportsOnItsThread)
     }
     job.JoinWorker();
     EXPECT_TRUE(sink.Has(JobEventKind::Done));
-    EXPECT_EQ(CResultsText::Compose(job.Report()), "Filter list:\n1 email(s) denied from the list of 2 emails while filtering\n\n");
+    EXPECT_EQ(CResultsLog::Compose(job.Report()), "Filter list:\n1 email(s) denied from the list of 2 emails while filtering\n\n");
     EXPECT_EQ(test::ReadFile(dir.File("out")), "a@x\n");
     EXPECT_FALSE(job.TempDirectory().empty());
     job.StopWorker(); // nothing to stop: returns at once

@@ -2,6 +2,7 @@
 
 // Helpers shared by the tests of the include, extract, split and merge actions.
 
+#include "job/CResultsLog.h"
 #include "TestSupport.h"
 
 #include <string>
@@ -50,7 +51,7 @@ struct CancellingRunner {
         job.Prepare(options);
         job.RunJob();
     }
-    std::string Results() const { return CResultsText::Compose(job.Report()); }
+    std::string Results() const { return CResultsLog::Compose(job.Report()); }
     CancellingSink sink;
     CProcessingJob job;
     CJobOptions options;

@@ -207,7 +207,7 @@ Outcome RunSort(int kind, const std::string& input, std::size_t listBlock, std::
     r.options.seed = seed;
     EXPECT_EQ(r.Run(), "");
     EXPECT_TRUE(test::NoTempFiles(dir));
-    return {test::ReadFile(dir.File("out.txt")), r.Results(), r.job.Report().actions.at(0).count,
+    return {test::ReadFile(dir.File("out.txt")), r.Results(), r.job.Report().actions.at(0).duplicates,
             r.sink.Infos(JobEventKind::Info)};
 }
 
@@ -551,8 +551,9 @@ void CancelAt(const std::string& trigger, int n)
     EXPECT_TRUE(r.sink.Has(JobEventKind::Done));
     EXPECT_EQ(test::ReadFile(dir.File("out.txt")), "old target\n");
     EXPECT_TRUE(test::NoTempFiles(dir));
-    EXPECT_EQ(r.Results().rfind("Sort list by entire email:\n0 email(s) sorted by entire email\n", 0), 0u)
-        << r.Results();
+    // Not completed: the heading stands alone, nothing is reported as sorted.
+    EXPECT_EQ(r.Results(), "Sort list by entire email:\n");
+    EXPECT_FALSE(r.job.Report().actions.at(0).completed);
 }
 
 TEST(SortCancel, DuringRunGeneration)

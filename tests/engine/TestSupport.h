@@ -3,6 +3,7 @@
 #include "job/CJobPlan.h"
 #include "job/CProcessingJob.h"
 #include "core/CResultsText.h"
+#include "job/CResultsLog.h"
 #include "core/IJobEvents.h"
 
 #include "platform/CFaultInjector.h"
@@ -160,7 +161,7 @@ struct JobRunner {
         return sink.ErrorText();
     }
     // The results text of the last run.
-    std::string Results() const { return CResultsText::Compose(job.Report()); }
+    std::string Results() const { return CResultsLog::Compose(job.Report()); }
     RecordingSink sink;
     CProcessingJob job;
     CJobOptions options;
