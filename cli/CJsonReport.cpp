@@ -107,6 +107,8 @@ std::string CJsonReport::Make(const CJobReport& report, Status status, double se
     for (std::size_t i = 0; i < report.actions.size(); ++i)
         json += (i ? "," : "") + Action(report.actions[i]);
     json += "]";
+    if (!report.target.empty())
+        json += ",\"target\":" + Quote(report.target);
     if (report.error) {
         json += ",\"error\":{\"text\":" + Quote(report.error->text);
         if (!report.error->file.empty())

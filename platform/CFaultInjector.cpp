@@ -4,6 +4,7 @@
 
 std::atomic<long> CFaultInjector::s_countdown[CFaultInjector::KindCount];
 std::atomic<long> CFaultInjector::s_fired;
+std::atomic<long> CFaultInjector::s_flushes;
 std::atomic<bool> CFaultInjector::s_refuseUnnamed;
 
 void CFaultInjector::Arm(Kind kind, long nth)
@@ -16,6 +17,7 @@ void CFaultInjector::DisarmAll()
     for (auto& c : s_countdown)
         c.store(0);
     s_fired.store(0);
+    s_flushes.store(0);
 }
 
 long CFaultInjector::Fired()

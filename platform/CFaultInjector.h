@@ -16,6 +16,10 @@ public:
     static void DisarmAll();
     // How many injected faults have fired since the last DisarmAll.
     static long Fired();
+    // Flushes to the device (of a file or a directory) since the last DisarmAll, failed or not:
+    // tests count what a run paid for durability. Rare and slow anyway, so always counted.
+    static void NoteFlush() { s_flushes.fetch_add(1, std::memory_order_relaxed); }
+    static long Flushes() { return s_flushes.load(); }
     // Called by the platform layer before each operation of the kind.
     static bool ShouldFail(Kind kind)
     {
@@ -31,5 +35,6 @@ private:
     static bool Tick(Kind kind);
     static std::atomic<long> s_countdown[KindCount];
     static std::atomic<long> s_fired;
+    static std::atomic<long> s_flushes;
     static std::atomic<bool> s_refuseUnnamed;
 };

@@ -76,6 +76,21 @@ bool CFile::CreateWrite(const std::string& path)
     return true;
 }
 
+bool CFile::OpenWrite(const std::string& path)
+{
+    Close();
+    if (CFaultInjector::ShouldFail(CFaultInjector::Open))
+        return false;
+    int fd;
+    do {
+        fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0)
+        return false;
+    m_fd = fd;
+    return true;
+}
+
 void CFile::Adopt(int fd)
 {
     Close();

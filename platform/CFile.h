@@ -26,6 +26,8 @@ public:
     bool OpenRead(const std::string& path);
     // Creates or truncates a file for writing (mode 0666 minus the umask), sequential hint.
     bool CreateWrite(const std::string& path);
+    // Opens something that exists for writing, as it is (a device, a FIFO: waits for a reader).
+    bool OpenWrite(const std::string& path);
     // Adopts a descriptor opened elsewhere (a staged or named temporary file).
     void Adopt(int fd);
 

@@ -161,3 +161,60 @@ bool CFileSystem::FreeSpace(const std::string& path, std::uint64_t& device, std:
     freeBytes = std::uint64_t(fs.f_bavail) * std::uint64_t(fs.f_frsize);
     return true;
 }
+
+bool CFileSystem::Identify(const std::string& path, FileId& id)
+{
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0)
+        return false;
+    id.device = std::uint64_t(st.st_dev);
+    id.inode = std::uint64_t(st.st_ino);
+    return true;
+}
+
+bool CFileSystem::InspectTarget(const std::string& path, TargetKind& kind)
+{
+    if (path.empty()) {
+        errno = ENOENT;
+        return false;
+    }
+    struct stat st;
+    if (::stat(path.c_str(), &st) == 0) {
+        kind = S_ISREG(st.st_mode)    ? TargetKind::RegularFile
+               : S_ISCHR(st.st_mode)  ? TargetKind::CharacterDevice
+               : S_ISFIFO(st.st_mode) ? TargetKind::Fifo
+               : S_ISDIR(st.st_mode)  ? TargetKind::Directory
+                                      : TargetKind::Other;
+        // A device or a FIFO is only written to: its folder need not be writable.
+        if (kind != TargetKind::RegularFile)
+            return true;
+    } else if (errno != ENOENT) {
+        return false;
+    } else {
+        kind = TargetKind::Missing;
+    }
+    // The folder the new file goes to: a symbolic link's, for a name that is one.
+    std::string real;
+    if (!ResolveTarget(path, real)) {
+        // A folder that does not exist cannot be made canonical: say so rather than "too long".
+        const int error = errno;
+        std::string full;
+        struct stat dir;
+        if (!FullPath(path, full))
+            errno = error;
+        else if (::stat(DirectoryOf(full).c_str(), &dir) != 0)
+            ; // errno says why
+        else
+            errno = S_ISDIR(dir.st_mode) ? error : ENOTDIR;
+        return false;
+    }
+    const std::string directory = DirectoryOf(real);
+    struct stat dir;
+    if (::stat(directory.c_str(), &dir) != 0)
+        return false;
+    if (!S_ISDIR(dir.st_mode)) {
+        errno = ENOTDIR;
+        return false;
+    }
+    return ::access(directory.c_str(), W_OK | X_OK) == 0;
+}

@@ -9,6 +9,22 @@
 // leads to, free space.
 class CFileSystem {
 public:
+    // Which file a name leads to: equal ids are the same file, whatever the names.
+    struct FileId {
+        std::uint64_t device = 0;
+        std::uint64_t inode = 0;
+        bool operator==(const FileId& other) const { return device == other.device && inode == other.inode; }
+    };
+    // What a run's target name leads to now.
+    enum class TargetKind {
+        Missing,         // a new file will be made
+        RegularFile,     // replaced by a new file
+        CharacterDevice, // written to (/dev/null, a terminal)
+        Fifo,            // written to
+        Directory,       // refused
+        Other,           // a block device or a socket: refused
+    };
+
     // Absolute, lexically normalised form of `path` (no symlinks resolved). False when the path
     // is empty, the working directory is unknown, or the result exceeds the platform limit.
     static bool FullPath(const std::string& path, std::string& full);
@@ -24,6 +40,12 @@ public:
     static std::uint64_t RegularFileSize(const std::string& path);
     // Both names exist and lead to the same file (hard links and symlinks included).
     static bool SameFile(const std::string& a, const std::string& b);
+    // The file `path` leads to (symbolic links followed). False with errno when there is none.
+    static bool Identify(const std::string& path, FileId& id);
+    // Checks the name a run will write, without opening anything: its folder must exist and be
+    // writable (false with errno: ENOENT, ENOTDIR, EACCES, ENAMETOOLONG, ELOOP...); `kind` says
+    // what the name leads to now.
+    static bool InspectTarget(const std::string& path, TargetKind& kind);
 
     // The file that writing to `path` replaces: symbolic links of the last component followed
     // (a relative one from the link's own directory), the directory made canonical. `path`

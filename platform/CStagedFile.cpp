@@ -28,6 +28,7 @@ bool Sync(int fd)
 
 bool FlushFile(int fd)
 {
+    CFaultInjector::NoteFlush();
     if (CFaultInjector::ShouldFail(CFaultInjector::Flush))
         return false;
     return Sync(fd);
@@ -36,6 +37,7 @@ bool FlushFile(int fd)
 // Makes a rename in `directory` survive a power cut.
 bool FlushDirectory(const std::string& directory)
 {
+    CFaultInjector::NoteFlush();
     if (CFaultInjector::ShouldFail(CFaultInjector::Flush))
         return false;
     int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -89,6 +91,24 @@ std::string UniqueName(const std::string& directory)
 CStagedFile::~CStagedFile()
 {
     Discard();
+}
+
+CStagedFile::CStagedFile(CStagedFile&& other) noexcept
+    : m_file(std::move(other.m_file))
+    , m_name(std::move(other.m_name))
+{
+    other.m_name.clear();
+}
+
+CStagedFile& CStagedFile::operator=(CStagedFile&& other) noexcept
+{
+    if (this != &other) {
+        Discard();
+        m_file = std::move(other.m_file);
+        m_name = std::move(other.m_name);
+        other.m_name.clear();
+    }
+    return *this;
 }
 
 bool CStagedFile::Create(const std::string& directory)
@@ -153,7 +173,7 @@ CFile CStagedFile::Detach()
     return std::move(m_file);
 }
 
-bool CStagedFile::Place(const std::string& target, Failure& failure)
+bool CStagedFile::Place(const std::string& target, Durability durability, Failure& failure)
 {
     failure = Failure::Place;
     const int fd = m_file.Descriptor();
@@ -171,7 +191,7 @@ bool CStagedFile::Place(const std::string& target, Failure& failure)
     if (here.st_dev != there.st_dev) {
         // Links and renames stay within one filesystem: the data move to the target's first.
         CStagedFile copy;
-        if (!copy.Create(directory) || !m_file.SendTo(copy.File()) || !copy.Place(real, failure))
+        if (!copy.Create(directory) || !m_file.SendTo(copy.File()) || !copy.Place(real, durability, failure))
             return false;
         Discard();
         return true;
@@ -207,7 +227,8 @@ bool CStagedFile::Place(const std::string& target, Failure& failure)
     if (::fchown(fd, old.st_uid, old.st_gid) != 0)
         ::fchown(fd, uid_t(-1), old.st_gid);
     ::fchmod(fd, old.st_mode & 0777);
-    if (!FlushFile(fd)) {
+    const bool flush = durability == Durability::Flush;
+    if (flush && !FlushFile(fd)) {
         failure = Failure::Flush;
         return false;
     }
@@ -230,7 +251,7 @@ bool CStagedFile::Place(const std::string& target, Failure& failure)
     }
     m_name.clear();
     m_file.Close();
-    if (!FlushDirectory(directory)) {
+    if (flush && !FlushDirectory(directory)) {
         failure = Failure::Flush;
         return false;
     }

@@ -20,10 +20,21 @@ public:
         Place, // resolving the target, copying, linking or renaming
     };
 
+    // Whether Place makes the file durable before it takes the target's place.
+    enum class Durability {
+        // The target is the only copy of data the user cannot get again (a list that replaces
+        // its own input): the data are flushed before the rename, the directory after it.
+        Flush,
+        // The data still exist elsewhere: placed as sort -o and cp place theirs.
+        NoFlush,
+    };
+
     CStagedFile() = default;
     ~CStagedFile();
     CStagedFile(const CStagedFile&) = delete;
     CStagedFile& operator=(const CStagedFile&) = delete;
+    CStagedFile(CStagedFile&& other) noexcept;
+    CStagedFile& operator=(CStagedFile&& other) noexcept;
 
     // Creates the empty file in `directory`, open for reading and writing. False with errno.
     bool Create(const std::string& directory);
@@ -40,14 +51,15 @@ public:
     // - The file takes an existing target's permission bits (and its owner and group where the
     //   process may give them), a new target gets 0666 minus the umask; both before it has a name.
     // - A new target: the file is linked to the target's name (a named file is renamed there).
-    // - An existing target: the file is flushed to the device, linked beside the target under a
-    //   unique "tvr" name and renamed over it, then the directory is flushed.
+    // - An existing target: the file is linked beside the target under a unique "tvr" name and
+    //   renamed over it. With Durability::Flush the file is flushed to the device first and the
+    //   directory after the rename.
     // - An existing target that is not a regular file (a directory, a device, a pipe) is not
     //   replaced: EISDIR or EINVAL.
     // The target is the old file or the complete new one at every moment. False with errno and
     // `failure`: a failed data flush and every Place failure leave the target untouched and no new
     // name behind; a failed directory flush comes after the rename.
-    bool Place(const std::string& target, Failure& failure);
+    bool Place(const std::string& target, Durability durability, Failure& failure);
     // Closes the file and removes its name, if it has one.
     void Discard();
     // Hands the open file over without a name: a named one loses it now (the descriptor keeps

@@ -71,7 +71,7 @@ void CExtractAction::Run(CActionResult& result)
     // Fewer entries than counted: the file shrank between the passes.
     if (taken < wanted)
         throw CEngineError("inconsistent input data :(", context.InputFile());
-    result.target = output.Commit();
+    output.Commit();
     result.processed = total;
     result.extracted = taken;
     result.completed = true;

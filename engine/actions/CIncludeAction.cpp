@@ -75,7 +75,7 @@ void CIncludeAction::Run(CActionResult& result)
     }
     if (!context.KeepRunning())
         return;
-    result.target = output.Commit();
+    output.Commit();
     result.email = email;
     result.processed = emails;
     result.included = included;

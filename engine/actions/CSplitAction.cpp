@@ -66,7 +66,8 @@ void CSplitAction::WritePart(const char* data, std::size_t size)
 
 void CSplitAction::ClosePart()
 {
-    m_part->ReplaceTarget(m_partName);
+    // A part is made from the list, which stays: no flush.
+    m_part->Place(m_partName, CStagedFile::Durability::NoFlush);
     m_part.reset();
 }
 

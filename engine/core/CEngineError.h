@@ -4,6 +4,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 // The one kind of error the engine raises: a fixed text that ends the run, with the file and the
 // system's reason beside it where there is one. Only the worker catches it (CProcessingJob).
@@ -12,6 +13,8 @@ public:
     explicit CEngineError(const char* text) : std::runtime_error(text), m_error{text, {}, {}} {}
     // `systemError` is the errno value the failed call left (0: none).
     CEngineError(const std::string& text, std::string file, int systemError = 0);
+    // A reason of the engine's own instead of the system's.
+    explicit CEngineError(CJobError error) : std::runtime_error(error.text), m_error(std::move(error)) {}
 
     const CJobError& Error() const { return m_error; }
 

@@ -16,6 +16,9 @@ struct CJobReport {
     bool cancelled = false;
     std::uint32_t elapsedMs = 0;        // set when the run ends without an error
     std::optional<CJobError> error;
+    // The file the run's result was placed in; empty when the run changed none (an error, a
+    // cancel, a split alone, a list kept open).
+    std::string target;
     // With CJobOptions::keepResultOpen: the final list, open (read it from its start). The
     // front end owns it; it vanishes when closed.
     CFile result;

@@ -6,9 +6,11 @@
 #include "list/CTempFile.h"
 
 #include "platform/CFileSystem.h"
+#include "platform/CSystemError.h"
 #include "platform/CManualResetEvent.h"
 #include "platform/CTickCounter.h"
 
+#include <cerrno>
 #include <cinttypes>
 #include <vector>
 
@@ -21,7 +23,18 @@ CRunContext::CRunContext(const CJobOptions& options, std::string tempDirectory, 
     , m_keepRunning(keepRunning)
     , m_random(random)
 {
+    std::vector<std::string> inputs = options.mergeFiles;
+    inputs.push_back(options.inputFile);
+    if (options.filterFile)
+        inputs.push_back(*options.filterFile);
+    for (const std::string& name : inputs) {
+        CFileSystem::FileId id;
+        if (!name.empty() && CFileSystem::Identify(name, id))
+            m_inputIds.push_back(id);
+    }
 }
+
+CRunContext::~CRunContext() = default;
 
 bool CRunContext::KeepRunning() const
 {
@@ -63,18 +76,63 @@ void CRunContext::Progress(std::uint64_t done, std::uint64_t total)
     Post(std::move(event));
 }
 
-std::string CRunContext::ReplaceTarget(CTempFile& file)
+void CRunContext::CheckTarget() const
 {
+    if (m_options.keepResultOpen)
+        return;
+    const std::string& target = TargetFile();
+    CFileSystem::TargetKind kind;
+    if (!CFileSystem::InspectTarget(target, kind))
+        throw CEngineError("failed to open file", target, CSystemError::Last());
+    if (kind == CFileSystem::TargetKind::Directory)
+        throw CEngineError("failed to open file", target, EISDIR);
+    if (kind == CFileSystem::TargetKind::Other)
+        throw CEngineError(CJobError{"failed to open file", target, "not a file, a character device or a FIFO"});
+}
+
+void CRunContext::KeepResult(CTempFile file)
+{
+    m_result = std::make_unique<CTempFile>(std::move(file));
+    m_resultStep = m_step;
+    m_inputFile = m_result->File().ReopenPath();
+}
+
+bool CRunContext::IsRunInput(const std::string& target) const
+{
+    CFileSystem::FileId id;
+    if (!CFileSystem::Identify(target, id))
+        return false;
+    for (const CFileSystem::FileId& input : m_inputIds)
+        if (input == id)
+            return true;
+    return false;
+}
+
+std::string CRunContext::PlaceResult()
+{
+    if (!m_result)
+        return {};
     if (m_options.keepResultOpen) {
-        // No target: the list stays unnamed, the next step reads it again through its
-        // descriptor, and the last one's goes to the front end.
-        m_result = file.Detach();
-        m_inputFile = m_result.ReopenPath();
+        m_handedOver = m_result->Detach();
+        m_result.reset();
         return {};
     }
-    std::string target = TargetFile();
+    const std::string& target = TargetFile();
     Info("Renaming temporary file into output file...");
-    file.ReplaceTarget(target);
+    CFileSystem::TargetKind kind;
+    if (!CFileSystem::InspectTarget(target, kind))
+        throw CEngineError("failed to open file", target, CSystemError::Last());
+    if (kind == CFileSystem::TargetKind::CharacterDevice || kind == CFileSystem::TargetKind::Fifo) {
+        // Nothing to replace: the list is written to it, as to standard output.
+        CFile out;
+        if (!out.OpenWrite(target))
+            throw CEngineError("failed to open file", target, CSystemError::Last());
+        if (!m_result->File().SendTo(out))
+            throw CEngineError("failed to write data", target, CSystemError::Last());
+    } else {
+        m_result->Place(target, IsRunInput(target) ? CStagedFile::Durability::Flush : CStagedFile::Durability::NoFlush);
+    }
+    m_result.reset();
     m_inputFile = target;
     return target;
 }

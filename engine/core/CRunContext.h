@@ -4,9 +4,12 @@
 #include "core/CJobOptions.h"
 
 #include "platform/CFile.h"
+#include "platform/CFileSystem.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <vector>
 
 class CManualResetEvent;
 class CRandomGenerator;
@@ -14,20 +17,31 @@ class CTempFile;
 class IJobEvents;
 
 // The running state of one run and the services its actions use: the current input, where
-// temporary files go, the stop flag, the random source, status events and the replace step.
+// temporary files go, the stop flag, the random source, status events and the run's result.
+// A step hands the list it wrote to the run (KeepResult); it stays unnamed and becomes the next
+// step's input, and only when the last step has finished does the run put it in place of its
+// target (PlaceResult), so that a cancel, an error or a kill at any step leaves the target as it
+// was.
 // Created by the worker for a run and used on the worker thread only (the actions' helper
 // threads read KeepRunning and the options, nothing else).
 class CRunContext {
 public:
     CRunContext(const CJobOptions& options, std::string tempDirectory, IJobEvents* events,
                 const CManualResetEvent& keepRunning, CRandomGenerator& random);
+    ~CRunContext();
+    CRunContext(const CRunContext&) = delete;
+    CRunContext& operator=(const CRunContext&) = delete;
 
     const CJobOptions& Options() const { return m_options; }
     const CJobTuning& Tuning() const { return m_options.tuning; }
-    // The list the next action reads: the input, then each replaced target in turn.
+    // The list the next action reads: the input, then each step's result in turn.
     const std::string& InputFile() const { return m_inputFile; }
-    // The file a list-writing action replaces: the input when replacing it, else the output.
-    const std::string& TargetFile() const { return m_options.replaceInput ? m_inputFile : m_options.outputFile; }
+    // The file the run writes at its end: the input when replacing it, else the output. A split
+    // names its parts after it.
+    const std::string& TargetFile() const
+    {
+        return m_options.replaceInput ? m_options.inputFile : m_options.outputFile;
+    }
     // Where a temporary file that will replace the target is created: on the target's
     // filesystem, so that the replace is one rename.
     const std::string& TempDirectory() const { return m_tempDirectory; }
@@ -53,19 +67,42 @@ public:
     // filesystem cannot be asked is left to the step that writes there.
     void CheckFreeSpace(std::uint64_t runBytes, std::uint64_t outputBytes) const;
 
-    // The replace step: the complete temporary file (still open) takes the target's place in
-    // one step and the target becomes the next action's input. Raises "Failed to rename file",
-    // or "failed to write data" when it cannot be flushed. Returns the target's name.
-    std::string ReplaceTarget(CTempFile& file);
+    // Before any work: raises "failed to open file" with the target's name and the reason when
+    // the run could not write its target (a folder that does not exist or may not be written,
+    // a directory, a block device or a socket). Nothing to check for a list kept open.
+    void CheckTarget() const;
+    // The step numbered `step` of the plan starts.
+    void BeginStep(std::size_t step) { m_step = step; }
+    // A step's complete list (still open) becomes the run's result and the next step's input;
+    // the result it replaces goes.
+    void KeepResult(CTempFile file);
+    // The step whose list is the result; meaningful when HasResult().
+    std::size_t ResultStep() const { return m_resultStep; }
+    bool HasResult() const { return m_result != nullptr; }
+    // The end of a run whose steps all finished: the result takes the target's place in one
+    // step (flushed first when the target is one of the run's own inputs, the only copy of its
+    // data); a character device or a FIFO is written to instead. Raises "Failed to rename file",
+    // "failed to write data" or "failed to open file". Returns the target's name; empty when
+    // there was no result or it is kept open for the front end.
+    std::string PlaceResult();
     // With keepResultOpen: the list the last step wrote, taken over by the report.
-    CFile TakeResult() { return std::move(m_result); }
+    CFile TakeResult() { return std::move(m_handedOver); }
 
 private:
+    // `target` is one of the files the run reads.
+    bool IsRunInput(const std::string& target) const;
+
     const CJobOptions& m_options;
     std::string m_tempDirectory;
     std::string m_inputFile;
-    // With keepResultOpen: the list the last step wrote, unnamed; m_inputFile reopens it.
-    CFile m_result;
+    // The files the run reads, as they were when it started.
+    std::vector<CFileSystem::FileId> m_inputIds;
+    // The list the last list-writing step made, unnamed; m_inputFile reopens it.
+    std::unique_ptr<CTempFile> m_result;
+    std::size_t m_step = 0;
+    std::size_t m_resultStep = 0;
+    // With keepResultOpen, once the run is over.
+    CFile m_handedOver;
     IJobEvents* m_events;
     const CManualResetEvent& m_keepRunning;
     CRandomGenerator& m_random;

@@ -104,7 +104,7 @@ void CDedupeAction::Run(CActionResult& result)
     // The list holds other lines than it did: it changed between the passes.
     if (ordinal != m_lines)
         throw CEngineError("inconsistent input data :(", context.InputFile());
-    result.target = output.Commit();
+    output.Commit();
     result.processed = m_lines;
     result.duplicates = dropped.Count();
     result.completed = true;

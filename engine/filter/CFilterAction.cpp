@@ -225,7 +225,7 @@ void CFilterAction::Run(CActionResult& result)
             // The shrunken passes, and filter lines after the last one that counts, were not read.
             if (done < total)
                 context.Progress(total, total);
-            result.target = output.Commit();
+            output.Commit();
         } else {
             kept = output.TakeFile();
         }

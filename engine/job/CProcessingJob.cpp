@@ -94,18 +94,29 @@ void CProcessingJob::RunJob()
     CRunContext context(m_options, m_tempDirectory, m_events, m_keepRunning, m_random);
     const std::vector<CJobPlan::Step> steps = CJobPlan::Steps(m_options);
     std::optional<CJobError> error;
+    bool cancelled = false;
     try {
+        context.CheckTarget();
         for (std::size_t i = 0; i < steps.size(); ++i) {
             CJobEvent started(JobEventKind::ActionStarted);
             started.step = int(i);
             context.Post(std::move(started));
             m_report.actions.push_back(CActionResult(steps[i].action));
+            context.BeginStep(i);
             CActionTable::Of(steps[i].action).run(context, m_report.actions.back());
             CJobEvent ended(JobEventKind::ActionEnded);
             ended.step = int(i);
             context.Post(std::move(ended));
             context.Info({});
             context.Info2({});
+        }
+        // A cancel that comes later finds the run complete: the target takes its result.
+        cancelled = !m_keepRunning.IsSet();
+        if (!cancelled && context.HasResult()) {
+            const std::size_t step = context.ResultStep();
+            m_report.target = context.PlaceResult();
+            m_report.actions[step].target = m_report.target;
+            context.Info({});
         }
     } catch (const CEngineError& e) {
         error = e.Error();
@@ -124,8 +135,8 @@ void CProcessingJob::RunJob()
         Post(std::move(event));
         return;
     }
-    m_report.cancelled = !m_keepRunning.IsSet();
-    if (m_options.keepResultOpen && !m_report.cancelled)
+    m_report.cancelled = cancelled;
+    if (m_options.keepResultOpen && !cancelled)
         m_report.result = context.TakeResult();
     m_report.elapsedMs = CTickCounter::Now() - t0;
     Post(CJobEvent(JobEventKind::Done));

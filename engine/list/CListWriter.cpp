@@ -28,10 +28,10 @@ void CListWriter::Flush()
     m_ranges.clear();
 }
 
-std::string CListWriter::Commit()
+void CListWriter::Commit()
 {
     Flush();
-    return m_context.ReplaceTarget(m_temp);
+    m_context.KeepResult(std::move(m_temp));
 }
 
 CFile CListWriter::TakeFile()

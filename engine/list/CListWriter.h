@@ -43,9 +43,9 @@ public:
     }
     // Writes the queued ranges; raises "failed to write data".
     void Flush();
-    // Writes what is queued and puts the file in place of the run's target (the replace step).
-    // Returns the target's name.
-    std::string Commit();
+    // Writes what is queued and hands the complete list to the run as its result (the next
+    // step's input, placed on the target when the run ends).
+    void Commit();
     // Flushes and hands over the open file, to be read back from its start. It is removed all
     // the same when the writer goes; the descriptor keeps its data readable until closed.
     CFile TakeFile();

@@ -14,10 +14,10 @@ CTempFile::CTempFile(const std::string& directory, const char* failureText, cons
         throw CEngineError(failureText, failureFile, CSystemError::Last());
 }
 
-void CTempFile::ReplaceTarget(const std::string& target)
+void CTempFile::Place(const std::string& target, CStagedFile::Durability durability)
 {
     CStagedFile::Failure failure;
-    if (!m_file.Place(target, failure)) {
+    if (!m_file.Place(target, durability, failure)) {
         const int error = CSystemError::Last();
         throw CEngineError(failure == CStagedFile::Failure::Flush ? "failed to write data" : "Failed to rename file",
                            target, error);

@@ -92,7 +92,7 @@ void CSortAction::Run(CActionResult& result)
     }
     if (!m_context.KeepRunning())
         return;
-    result.target = m_context.ReplaceTarget(*final.file);
+    m_context.KeepResult(std::move(*final.file));
     m_context.Info(Word("Sort complete!", "Randomize complete!"));
     result.processed = m_lines;
     result.duplicates = m_duplicates;

@@ -26,8 +26,10 @@ TEST(CliJson, DoneErrorAndInterruptedRunsEachPrintOneObject)
     EXPECT_EQ(j["status"], "done");
     EXPECT_TRUE(j["seconds"].is_number());
     ASSERT_EQ(j["actions"].size(), 2u);
-    EXPECT_EQ(j["actions"][0], json::parse(R"({"action":"filter","completed":true,"processed":3,"denied":1,"target":")" +
-                                            dir.File("out") + "\"}"));
+    // The run's result goes to its target once, from its last list-writing step.
+    EXPECT_EQ(j["actions"][0], json::parse(R"({"action":"filter","completed":true,"processed":3,"denied":1})"));
+    EXPECT_EQ(j["actions"][1]["target"], dir.File("out"));
+    EXPECT_EQ(j["target"], dir.File("out"));
     EXPECT_EQ(j["actions"][1]["action"], "sort");
     EXPECT_EQ(j["actions"][1]["order"], "email");
     EXPECT_EQ(j["actions"][1]["processed"], 2);

@@ -36,7 +36,9 @@ TEST(ProcessingJob, PostsEventsInOrderAndEndsActionsWithEmptyInfos)
     EXPECT_EQ(trace, (std::vector<std::string>{
                          "start:0", "info:Check filter file...", "progress:2/10", "info:Reading emails...", "progress:10/10",
                          "info:2 email(s) read, filtering...", "info2:0 email(s) processed...", "info:Reading emails...",
-                         "info:Renaming temporary file into output file...", "end:0", "info:", "info2:", "done"}));
+                         "end:0", "info:", "info2:",
+                         // The run's result takes the target's place once every step has ended.
+                         "info:Renaming temporary file into output file...", "info:", "done"}));
     EXPECT_EQ(runner.Results(), "Filter list:\n1 email(s) denied from the list of 2 emails while filtering\n\n");
     ASSERT_EQ(runner.job.Report().actions.size(), 1u);
     EXPECT_EQ(runner.job.Report().actions[0].target, dir.File("out"));

@@ -9,6 +9,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -174,13 +175,22 @@ TEST(ReplaceTarget, OnlyARegularFileIsReplaced)
     WriteFile(dir.File("list"), "a@x\n");
     ASSERT_EQ(mkfifo(dir.File("pipe").c_str(), 0600), 0);
     mkdir(dir.File("folder").c_str(), 0700);
-    for (const char* name : {"pipe", "folder"}) {
+    auto include = [&](const std::string& target) {
         test::JobRunner run(dir);
         run.options.inputFile = dir.File("list");
-        run.options.outputFile = dir.File(name);
+        run.options.outputFile = target;
         run.options.include = CJobOptions::Include{"me@here", 1};
-        EXPECT_EQ(run.Run(), "Failed to rename file") << name;
-    }
+        return run.Run();
+    };
+    // A folder is refused before any work; a FIFO and a device are written to once the run is
+    // complete, and stay what they were.
+    EXPECT_EQ(include(dir.File("folder")), "failed to open file");
+    std::string fromPipe;
+    std::thread reader([&] { fromPipe = ReadFile(dir.File("pipe")); });
+    EXPECT_EQ(include(dir.File("pipe")), "");
+    reader.join();
+    EXPECT_EQ(fromPipe, "a@x\nme@here\n");
+    EXPECT_EQ(include("/dev/null"), "");
     struct stat st {};
     EXPECT_TRUE(stat(dir.File("pipe").c_str(), &st) == 0 && S_ISFIFO(st.st_mode));
     EXPECT_TRUE(std::filesystem::is_directory(dir.File("folder")));

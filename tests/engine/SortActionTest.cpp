@@ -375,7 +375,7 @@ TEST(SortStatus, MergeTextsForThreeRuns)
         EXPECT_EQ(infos[1], "1 strings were read, sorting...");
         EXPECT_EQ(infos[2], "Saving sorted strings into temp file...");
         EXPECT_EQ(infos.back(), "");
-        EXPECT_EQ(infos[infos.size() - 2], "Sort complete!");
+        EXPECT_EQ(infos[infos.size() - 4], "Sort complete!");
         auto infos2 = r.sink.Infos(JobEventKind::Info2);
         EXPECT_EQ(infos2.front(), "Sorting emails list by parts of 2 bytes, 0 part(s) done");
         EXPECT_NE(std::find(infos2.begin(), infos2.end(), "Merge previously sorted parts"), infos2.end());

@@ -323,8 +323,8 @@ TEST(SplitAction, Errors)
         };
         EXPECT_EQ(runWith([&](CJobOptions& o) { o.inputFile = dir.File("missing"); }),
                   byEmails ? "failed to open file" : "failed to open file for reading");
-        EXPECT_EQ(runWith([&](CJobOptions& o) { o.outputFile = dir.File("no-dir/out"); }),
-                  "failed to open output file for writing");
+        // Found before any work.
+        EXPECT_EQ(runWith([&](CJobOptions& o) { o.outputFile = dir.File("no-dir/out"); }), "failed to open file");
         EXPECT_EQ(runWith([](CJobOptions&) { CFaultInjector::Arm(CFaultInjector::Read, 1); }),
                   byEmails ? "failed to read file" : "failed to read data");
         EXPECT_EQ(runWith([](CJobOptions&) { CFaultInjector::Arm(CFaultInjector::Write, 2); }),
