@@ -25,9 +25,17 @@ namespace {
 
 using Reading = CCommandLine::Reading;
 
-bool Refuse(std::string& error, std::string text)
+// A fixed text is assigned from where it lies, so that the binary holds it whole (lintian reads
+// the strings of a binary for spelling slips; a text built in pieces shows it as words cut short).
+bool Refuse(std::string& error, const char* text)
 {
-    error = std::move(text);
+    error = text;
+    return false;
+}
+
+bool Refuse(std::string& error, const std::string& text)
+{
+    error = text;
     return false;
 }
 
