@@ -271,18 +271,19 @@ const char* TakenWord(char** argv)
 
 // getopt_long's refusal ('?' or ':') in words. optopt tells the cases apart: 0 for an unknown
 // (or ambiguous) long option, the letter of a short option, the value of a known long option
-// that lacks its argument or was given one it does not take. Whatever the case, a long
-// option's word is the last one getopt_long took.
+// that lacks its argument or was given one it does not take (an abbreviation of it is unknown
+// all the same). Whatever the case, a long option's word is the last one getopt_long took.
 std::string RefusalText(int c, char** argv)
 {
     const bool isLong = optopt == 0 || optopt >= kLongBase;
     const std::string typed = isLong ? "--" + TypedLongName(argv[optind - 1]) : std::string("-") + char(optopt);
+    const CCommandLine::Option* row = optopt == 0 ? nullptr : RowOf(optopt);
+    if (isLong && (!row || typed != std::string("--") + row->name))
+        return "unrecognized option '" + typed + "'";
     if (c == ':')
         return "option '" + typed + "' requires an argument";
-    if (optopt >= kLongBase)
-        return "option '" + typed + "' takes no argument";
     if (isLong)
-        return "unrecognized option '" + typed + "'";
+        return "option '" + typed + "' takes no argument";
     return "invalid option '" + typed + "'";
 }
 

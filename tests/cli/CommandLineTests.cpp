@@ -47,6 +47,8 @@ TEST(CliCommandLine, UsageErrorsExitWithTwoAndTheirMessage)
         {{"--json=yes", "--sort", "email", "-o", "out", "list"}, "option '--json' takes no argument"},
         {{"--sort", "email", "list", "-o"}, "option '-o' requires an argument"},
         {{"-o", "out", "list", "--sort"}, "option '--sort' requires an argument"},
+        {{"-o", "out", "list", "--so"}, "unrecognized option '--so'"},
+        {{"--js=yes", "--sort", "email", "-o", "out", "list"}, "unrecognized option '--js'"},
         {{"-x", "list"}, "invalid option '-x'"},
         {{"-qx", "list"}, "invalid option '-x'"},
         // Values.
