@@ -33,6 +33,16 @@ package_and_lint() {
   rm -rf "$dir/package"
   cpack --config "$dir/CPackConfig.cmake" -B "$dir/package" -G DEB >/dev/null
   lintian --fail-on error,warning --display-info "$dir"/package/*.deb
+  # The wizard's platform plugins are loaded at run time: the package must depend on theirs.
+  local depends plugin owner
+  depends=$(dpkg-deb --field "$dir"/package/*.deb Depends)
+  for plugin in libqxcb.so libqoffscreen.so; do
+    owner=$(dpkg-query --search "*/qt6/plugins/platforms/$plugin" | head -n1 | sed 's/[:,].*//')
+    if ! tr ',' '\n' <<<"$depends" | awk '{ print $1 }' | grep -qxF "$owner"; then
+      echo "the package does not depend on $owner, which holds the platform plugin $plugin" >&2
+      exit 1
+    fi
+  done
 }
 
 configure_and_test build-test -- -DCMAKE_BUILD_TYPE=RelWithDebInfo

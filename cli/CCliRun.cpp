@@ -173,7 +173,7 @@ int CCliRun::Execute()
     if (report.error) {
         if (m_cl.json)
             std::fprintf(results, "%s\n", CJsonReport::Make(report, CJsonReport::Status::Error, seconds).c_str());
-        else
+        else if (!m_cl.quiet)
             std::fputs(CResultsLog::Compose(report, CResultsLog::Headings::CompletedOnly).c_str(), results);
         std::fflush(results);
         const std::string detail = report.error->Detail();
@@ -194,6 +194,8 @@ int CCliRun::Execute()
                      CJsonReport::Make(report, CJsonReport::Status::Done, report.elapsedMs / 1000.0).c_str());
         return 0;
     }
+    if (m_cl.quiet)
+        return 0;
     std::fputs(CResultsLog::Compose(report).c_str(), results);
     std::fprintf(results, "Processing has taken %s\n", CResultsText::DurationPhrase(report.elapsedMs).c_str());
     return 0;

@@ -14,7 +14,7 @@ int main(int argc, char** argv)
         return 2;
     }
     if (cl.mode == CCommandLine::Mode::Help) {
-        std::fputs(CCommandLine::Help(), stdout);
+        std::fputs(CCommandLine::Help().c_str(), stdout);
         return 0;
     }
     if (cl.mode == CCommandLine::Mode::Version) {

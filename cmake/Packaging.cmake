@@ -36,6 +36,38 @@ set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://www.veltra.example/")
 # The Qt and C++ library dependencies are read from the binaries.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The platform plugins (xcb on a desktop, offscreen without a display) are loaded at run time,
+# so the binaries do not name them: the package depends on the Debian package that holds the
+# plugins of the Qt it is built with, found by asking dpkg who owns them. On Debian 12 that is
+# libqt6gui6, which the binaries name already (qt6-qpa-plugins, which it only recommends, holds
+# the vnc plugin alone); where the plugins are a package of their own, that package is added.
+# test.sh checks the result in the built package.
+function(tavro_debian_owner file out)
+  execute_process(COMMAND dpkg-query --search ${file} OUTPUT_VARIABLE owner RESULT_VARIABLE status
+                  ERROR_QUIET OUTPUT_STRIP_TRAILING_WHITESPACE)
+  set(${out} "" PARENT_SCOPE)
+  if(status EQUAL 0 AND owner MATCHES "^([a-z0-9][a-z0-9.+-]*)(:[a-z0-9]+)?: ")
+    set(${out} ${CMAKE_MATCH_1} PARENT_SCOPE)
+  endif()
+endfunction()
+get_target_property(gui_library Qt6::Gui LOCATION)
+tavro_debian_owner(${gui_library} gui_package)
+set(platform_plugin_packages "")
+foreach(plugin QXcbIntegrationPlugin QOffscreenIntegrationPlugin)
+  find_package(Qt6${plugin} CONFIG QUIET HINTS ${Qt6Gui_DIR})
+  if(NOT TARGET Qt6::${plugin})
+    message(FATAL_ERROR "Qt's platform plugin ${plugin} is not installed")
+  endif()
+  get_target_property(plugin_file Qt6::${plugin} LOCATION)
+  tavro_debian_owner(${plugin_file} plugin_package)
+  if(NOT plugin_package)
+    message(STATUS "Packaging: no Debian package owns ${plugin_file}; the .deb does not name it")
+  elseif(NOT plugin_package STREQUAL gui_package)
+    list(APPEND platform_plugin_packages ${plugin_package})
+  endif()
+endforeach()
+list(REMOVE_DUPLICATES platform_plugin_packages)
+list(JOIN platform_plugin_packages ", " CPACK_DEBIAN_PACKAGE_DEPENDS)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 
 # /usr/share/doc/tavro: the copyright file in Debian's machine-readable format, made from LICENSE,

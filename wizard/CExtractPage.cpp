@@ -1,6 +1,7 @@
 #include "CExtractPage.h"
 
 #include "framework/CUserDialogs.h"
+#include "engine/core/COptionRules.h"
 
 CExtractPage::CExtractPage()
     : CInteriorPage(IDD)
@@ -17,7 +18,7 @@ int CExtractPage::OnWizardNext()
 {
     int count = 0;
     if (!ReadNumber(IDC_COUNT, count)) {
-        MessageBox(QStringLiteral("Please enter valid number of emails to extract)"),
+        MessageBox(QString::fromUtf8(COptionRules::kBadExtractCount),
                    QStringLiteral("Invalid number of emails"),
                    CUserDialogs::MB_OK | CUserDialogs::MB_ICONEXCLAMATION);
         GotoDlgCtrl(IDC_COUNT);

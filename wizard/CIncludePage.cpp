@@ -1,6 +1,7 @@
 #include "CIncludePage.h"
 
 #include "framework/CUserDialogs.h"
+#include "engine/core/COptionRules.h"
 
 CIncludePage::CIncludePage()
     : CInteriorPage(IDD)
@@ -21,15 +22,16 @@ int CIncludePage::GetPeriod() const
 int CIncludePage::OnWizardNext()
 {
     const unsigned type = CUserDialogs::MB_OK | CUserDialogs::MB_ICONEXCLAMATION;
-    if (GetEmail().isEmpty()) {
-        MessageBox(QStringLiteral("Please enter email"), QStringLiteral("Invalid email"), type);
+    const QString email = GetEmail();
+    if (email.isEmpty() || !COptionRules::IsIncludeAddress(email.toStdString())) {
+        MessageBox(QString::fromUtf8(email.isEmpty() ? COptionRules::kEnterEmail : COptionRules::kBadIncludeAddress),
+                   QStringLiteral("Invalid email"), type);
         GotoDlgCtrl(IDC_EMAIL);
         return -1;
     }
     int period = 0;
     if (!ReadNumber(IDC_PERIOD, period)) {
-        MessageBox(QStringLiteral("Please enter correct period (number of messages)"),
-                   QStringLiteral("Invalid period"), type);
+        MessageBox(QString::fromUtf8(COptionRules::kBadPeriod), QStringLiteral("Invalid period"), type);
         GotoDlgCtrl(IDC_PERIOD);
         return -1;
     }

@@ -46,12 +46,10 @@ int CSplitPage::OnWizardNext()
         return 0;
     const unsigned type = CUserDialogs::MB_OK | CUserDialogs::MB_ICONEXCLAMATION;
     if (IsSplitByCount()) {
-        MessageBox(QStringLiteral("Please enter valid number of emails per part"),
-                   QStringLiteral("Invalid number of emails"), type);
+        MessageBox(QString::fromUtf8(COptionRules::kBadPartEmails), QStringLiteral("Invalid number of emails"), type);
         GotoDlgCtrl(IDC_COUNT);
     } else {
-        MessageBox(QStringLiteral("Please enter valid number of bytes per part"),
-                   QStringLiteral("Invalid number of bytes"), type);
+        MessageBox(QString::fromUtf8(COptionRules::kBadPartBytes), QStringLiteral("Invalid number of bytes"), type);
         GotoDlgCtrl(IDC_KILOBYTES);
     }
     return -1;

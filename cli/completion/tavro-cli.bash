@@ -1,5 +1,6 @@
 # bash completion for tavro-cli, installed as share/bash-completion/completions/tavro-cli.
-# Every option that tavro-cli --help lists must be offered here; a test in tests/cli/ checks it.
+# Every option of tavro-cli's option table (cli/CCommandLine.cpp) must be offered here, and the
+# options that take an argument must be known as such; a test in tests/cli/ checks both.
 # Plain bash only (no helpers of the bash-completion package), so it also works when sourced alone.
 
 _tavro_cli()
@@ -12,6 +13,16 @@ _tavro_cli()
     elif [[ $prev == = ]] && ((COMP_CWORD > 1)); then
         prev=${COMP_WORDS[COMP_CWORD - 2]}
     fi
+
+    # After "--" every word is an input list.
+    local i
+    for ((i = 1; i < COMP_CWORD; i++)); do
+        if [[ ${COMP_WORDS[i]} == -- ]]; then
+            compopt -o filenames
+            mapfile -t COMPREPLY < <(compgen -f -- "$cur")
+            return
+        fi
+    done
 
     case $prev in
         -o | --output | --filter)

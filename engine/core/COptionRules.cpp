@@ -1,5 +1,8 @@
 #include "core/COptionRules.h"
 
+#include <algorithm>
+#include <limits>
+
 namespace {
 
 bool IsBlank(char c)
@@ -12,7 +15,7 @@ bool IsSpace(char c)
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
-// Decimal digits, no sign, no overflow past `limit`.
+// Decimal digits, no sign, no overflow past `limit` (which may be the largest 64-bit value).
 std::optional<std::uint64_t> ReadDigits(std::string_view digits, std::uint64_t limit)
 {
     if (digits.empty())
@@ -21,23 +24,29 @@ std::optional<std::uint64_t> ReadDigits(std::string_view digits, std::uint64_t l
     for (char c : digits) {
         if (c < '0' || c > '9')
             return std::nullopt;
-        value = value * 10 + std::uint64_t(c - '0');
-        if (value > limit)
+        const auto digit = std::uint64_t(c - '0');
+        if (digit > limit || value > (limit - digit) / 10)
             return std::nullopt;
+        value = value * 10 + digit;
     }
     return value;
 }
 
-} // namespace
-
-std::optional<std::uint64_t> COptionRules::ReadCount(std::string_view text)
+std::string_view TrimBlanks(std::string_view text)
 {
     std::size_t b = 0, e = text.size();
     while (b < e && IsBlank(text[b]))
         ++b;
     while (e > b && IsBlank(text[e - 1]))
         --e;
-    auto value = ReadDigits(text.substr(b, e - b), kMaxCount);
+    return text.substr(b, e - b);
+}
+
+} // namespace
+
+std::optional<std::uint64_t> COptionRules::ReadCount(std::string_view text)
+{
+    auto value = ReadDigits(TrimBlanks(text), kMaxCount);
     if (!value || *value == 0)
         return std::nullopt;
     return value;
@@ -73,6 +82,11 @@ std::optional<std::uint64_t> COptionRules::ReadMemorySize(std::string_view text)
     return bytes;
 }
 
+std::optional<std::uint64_t> COptionRules::ReadSeed(std::string_view text)
+{
+    return ReadDigits(TrimBlanks(text), std::numeric_limits<std::uint64_t>::max());
+}
+
 std::string COptionRules::Trim(std::string_view text)
 {
     std::size_t b = 0, e = text.size();
@@ -81,4 +95,12 @@ std::string COptionRules::Trim(std::string_view text)
     while (e > b && IsSpace(text[e - 1]))
         --e;
     return std::string(text.substr(b, e - b));
+}
+
+bool COptionRules::IsIncludeAddress(std::string_view email)
+{
+    const std::size_t at = email.find('@');
+    return email.size() <= kMaxIncludeAddressBytes && at != std::string_view::npos && at > 0 &&
+           at + 1 < email.size() && email.find('@', at + 1) == std::string_view::npos &&
+           std::none_of(email.begin(), email.end(), IsSpace);
 }

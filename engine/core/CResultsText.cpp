@@ -40,5 +40,5 @@ std::string CResultsText::DurationPhrase(std::uint32_t ms)
         join(m, "minute");
     if (h != 0)
         join(h, "hour");
-    return p;
+    return p.empty() ? "0 ms" : p;
 }

@@ -8,6 +8,6 @@
 class CResultsText {
 public:
     static std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
-    // "1 hour 2 minutes 5.5 seconds" for 3725500 ms; empty for 0.
+    // "1 hour 2 minutes 5.5 seconds" for 3725500 ms; "0 ms" for a run under a millisecond.
     static std::string DurationPhrase(std::uint32_t ms);
 };

@@ -31,37 +31,6 @@ TEST(Cli, ReplaceRewritesTheInput)
     EXPECT_EQ(test::ReadFile(dir.File("list")), "b@y.com\r\n");
 }
 
-TEST(Cli, UsageErrorsExitWithTwo)
-{
-    const std::vector<std::vector<std::string>> cases = {
-        {},
-        {"list"},
-        {"--filter", "f", "list"},
-        {"--filter", "f", "-o", "out", "--replace", "list"},
-        {"--sort", "size", "-o", "out", "list"},
-        {"--randomize", "--sort", "email", "-o", "out", "list"},
-        {"--sort", "email", "--randomize", "-o", "out", "list"},
-        {"--extract", "0", "-o", "out", "list"},
-        {"--extract", "2147483648", "-o", "out", "list"},
-        {"--include", "x@y.z", "-o", "out", "list"},
-        {"--include", "  ", "--every", "5", "-o", "out", "list"},
-        {"--split-size", "2097152", "-o", "out", "list"},
-        {"--split-count", "5", "--split-size", "5", "-o", "out", "list"},
-        {"--merge", "-o", "out", "one"},
-        {"--bogus", "list"},
-        {"--filter", "f", "-o", "out", "a", "b"},
-    };
-    for (const auto& args : cases) {
-        auto r = test::RunCli(args);
-        std::string joined;
-        for (const auto& a : args)
-            joined += a + " ";
-        EXPECT_EQ(r.exitCode, 2) << joined;
-        EXPECT_EQ(r.err.rfind("tavro-cli: ", 0), 0u) << joined << r.err;
-        EXPECT_EQ(r.out, "") << joined;
-    }
-}
-
 TEST(Cli, HelpAndVersion)
 {
     auto help = test::RunCli({"--help"});

@@ -1,10 +1,13 @@
-// The man page and the bash completion name every option that --help lists. They may name more
-// (options on their way into the program), never less.
+// The help, the man page and the bash completion name every option of tavro-cli's option
+// table. The man page and the completion may name more (options on their way into the
+// program), never less; the completion knows which options take an argument.
 
+#include "CCommandLine.h"
 #include "CliSupport.h"
 #include "../engine/TestSupport.h"
 
 #include <gtest/gtest.h>
+#include <cstring>
 #include <regex>
 #include <set>
 
@@ -22,11 +25,16 @@ std::set<std::string> OptionsIn(const std::string& text)
     return options;
 }
 
-std::set<std::string> OptionsInHelp()
+// Every spelling the table accepts: --name, and -x where there is a short name.
+std::set<std::string> OptionsInTable()
 {
-    auto help = test::RunCli({"--help"});
-    EXPECT_EQ(help.exitCode, 0) << help.err;
-    return OptionsIn(help.out);
+    std::set<std::string> options;
+    for (const CCommandLine::Option& o : CCommandLine::Options()) {
+        options.insert(std::string("--") + o.name);
+        if (o.shortName != '\0')
+            options.insert(std::string("-") + o.shortName);
+    }
+    return options;
 }
 
 // The man page as its reader sees it: comments and font changes dropped, "\-" written as "-".
@@ -38,13 +46,17 @@ std::string ManPageText(const std::string& roff)
     return std::regex_replace(text, std::regex(R"(\\-)"), "-");
 }
 
-// What the installed completion offers for the word "-", one word a line, read from a bash that
-// sourced the script alone and called the function it registered for tavro-cli.
-std::string CompletionsForDash(const std::string& script, int& status)
+// What the installed completion offers for the last of `words` (after "tavro-cli"), one word a
+// line, read from a bash that sourced the script alone and called the function it registered.
+std::string Completions(const std::string& script, const std::vector<std::string>& words, int& status)
 {
+    std::string array = "tavro-cli";
+    for (const auto& word : words)
+        array += " " + word;
     const std::string command =
         "bash --norc --noprofile -c '. \"$0\" && line=$(complete -p tavro-cli) && fn=${line#*-F } && "
-        "COMP_WORDS=(tavro-cli -) COMP_CWORD=1 && ${fn%% *} tavro-cli - tavro-cli && "
+        "COMP_WORDS=(" + array + ") COMP_CWORD=" + std::to_string(words.size()) +
+        " && ${fn%% *} tavro-cli \"${COMP_WORDS[-1]}\" \"${COMP_WORDS[-2]}\" && "
         "printf \"%s\\n\" \"${COMPREPLY[@]}\"' '" + script + "'";
     std::string out;
     FILE* pipe = popen(command.c_str(), "r");
@@ -59,35 +71,73 @@ std::string CompletionsForDash(const std::string& script, int& status)
     return out;
 }
 
-TEST(CliDocs, HelpOptionsAreFound)
+std::set<std::string> Lines(const std::string& text)
 {
-    auto options = OptionsInHelp();
-    for (const char* option : {"-o", "--output", "-q", "--quiet", "--split-count", "--help", "--version"})
-        EXPECT_TRUE(options.count(option)) << option;
+    std::set<std::string> lines;
+    for (std::size_t begin = 0, end; (end = text.find('\n', begin)) != std::string::npos; begin = end + 1)
+        lines.insert(text.substr(begin, end - begin));
+    lines.erase("");
+    return lines;
+}
+
+const std::string kCompletion = kSourceDir + "/cli/completion/tavro-cli.bash";
+
+TEST(CliDocs, HelpListsEveryOptionOfTheTable)
+{
+    auto help = test::RunCli({"--help"});
+    ASSERT_EQ(help.exitCode, 0) << help.err;
+    EXPECT_EQ(OptionsIn(help.out), OptionsInTable());
+    for (const CCommandLine::Option& o : CCommandLine::Options()) {
+        // The option with its argument's name, then the first line of its text.
+        std::string entry = std::string("--") + o.name + (o.argument ? std::string(" ") + o.argument : "");
+        std::string first(o.help, std::strcspn(o.help, "\n"));
+        EXPECT_NE(help.out.find(entry), std::string::npos) << entry;
+        EXPECT_NE(help.out.find(first + "\n"), std::string::npos) << first;
+    }
     // Words with inner hyphens and a lone "-" are not options.
     EXPECT_EQ(OptionsIn("tavro-cli e-mail - '-' -o - -x, --y-z"),
               (std::set<std::string>{"-o", "-x", "--y-z"}));
 }
 
-TEST(CliDocs, ManPageNamesEveryOptionOfTheHelp)
+TEST(CliDocs, ManPageNamesEveryOptionOfTheTable)
 {
     std::string roff = test::ReadFile(kSourceDir + "/docs/man/tavro-cli.1.in");
     ASSERT_FALSE(roff.empty());
     auto named = OptionsIn(ManPageText(roff));
-    for (const auto& option : OptionsInHelp())
+    for (const auto& option : OptionsInTable())
         EXPECT_TRUE(named.count(option)) << option << " is missing from docs/man/tavro-cli.1.in";
 }
 
-TEST(CliDocs, CompletionOffersEveryOptionOfTheHelp)
+TEST(CliDocs, CompletionOffersEveryOptionOfTheTable)
 {
     int status = 0;
-    std::string offered = CompletionsForDash(kSourceDir + "/cli/completion/tavro-cli.bash", status);
+    std::string offered = Completions(kCompletion, {"-"}, status);
     ASSERT_EQ(status, 0) << offered;
-    std::set<std::string> words;
-    for (std::size_t begin = 0, end; (end = offered.find('\n', begin)) != std::string::npos; begin = end + 1)
-        words.insert(offered.substr(begin, end - begin));
-    for (const auto& option : OptionsInHelp())
+    const std::set<std::string> words = Lines(offered);
+    for (const auto& option : OptionsInTable())
         EXPECT_TRUE(words.count(option)) << option << " is not offered by cli/completion/tavro-cli.bash";
+}
+
+TEST(CliDocs, CompletionOffersNoOptionWhereAnArgumentIsDueOrAfterDoubleDash)
+{
+    const std::set<std::string> all = OptionsInTable();
+    for (const CCommandLine::Option& o : CCommandLine::Options()) {
+        int status = 0;
+        const std::string word = std::string("--") + o.name;
+        const std::set<std::string> words = Lines(Completions(kCompletion, {word, "-"}, status));
+        ASSERT_EQ(status, 0) << word;
+        // After a switch the options are offered again; after an option that takes an argument,
+        // none of them (its values, file names or nothing).
+        const bool offersOptions = words.count("--output") > 0;
+        EXPECT_EQ(offersOptions, o.argument == nullptr) << word;
+        for (const auto& w : words)
+            EXPECT_TRUE(o.argument == nullptr || !all.count(w)) << word << " then " << w;
+    }
+    // After "--" only input lists follow.
+    int status = 0;
+    const std::set<std::string> words = Lines(Completions(kCompletion, {"--json", "--", "-"}, status));
+    ASSERT_EQ(status, 0);
+    EXPECT_FALSE(words.count("--output"));
 }
 
 } // namespace

@@ -111,9 +111,7 @@ TEST(CliPipes, TableOfCommandLinesStatusesAndStreams)
         std::string joined;
         for (const auto& a : c.args)
             joined += a + " ";
-        auto args = c.args;
-        args.insert(args.begin(), "-q");
-        auto r = test::RunCli(args, {}, &input);
+        auto r = test::RunCli(c.args, {}, &input);
         EXPECT_EQ(r.exitCode, c.status) << joined << r.err;
         EXPECT_EQ(!r.out.empty(), c.out) << joined;
         EXPECT_EQ(!r.err.empty(), c.err) << joined;

@@ -44,7 +44,7 @@ TEST(CliSort, RandomizeWithASeedRepeats)
     for (int i = 0; i < 100; ++i)
         list += "user" + std::to_string(i) + "@example.com\n";
     test::WriteFile(dir.File("list"), list);
-    auto a = test::RunCli({"-q", "--randomize", "--seed", "7", "-o", dir.File("a"), dir.File("list")});
+    auto a = test::RunCli({"--randomize", "--seed", "7", "-o", dir.File("a"), dir.File("list")});
     auto b = test::RunCli({"-q", "--randomize", "--seed", "7", "-o", dir.File("b"), dir.File("list")});
     EXPECT_EQ(a.exitCode, 0) << a.err;
     EXPECT_EQ(b.exitCode, 0) << b.err;

@@ -285,7 +285,8 @@ TEST(TempDirectoryRule, PrefersTempAtTheMountRootThenTheRootThenTheTargetsDirect
 TEST(ResultsText, DurationPhrase)
 {
     const std::vector<std::pair<std::uint32_t, std::string>> cases = {
-        {0, ""},
+        {0, "0 ms"},
+        {1, "0.001 seconds"},
         {500, "0.5 seconds"},
         {1000, "1 second(s)"},
         {1500, "1.5 seconds"},

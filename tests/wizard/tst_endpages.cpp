@@ -154,8 +154,8 @@ void TestEndPages::completionText_data()
         << filtered + QStringLiteral("Processing has taken 1 hour 2 minutes 5.5 seconds\r\n");
     QTest::newRow("leading zeros of the fraction") << filtered << 1005u << false
         << filtered + QStringLiteral("Processing has taken 1.005 seconds\r\n");
-    QTest::newRow("no time at all") << filtered << 0u << false
-        << filtered + QStringLiteral("Processing has taken \r\n");
+    QTest::newRow("under a millisecond") << filtered << 0u << false
+        << filtered + QStringLiteral("Processing has taken 0 ms\r\n");
     const QString failed = QStringLiteral("Filter list:\r\nError occured while processing lists:\r\nfailed to open file");
     QTest::newRow("error: no time sentence") << failed << 61000u << true << failed;
 }

@@ -108,9 +108,32 @@ void TestPageChecks::nextCheck_data()
     QTest::newRow("include: period 2147483648") << int(CIncludePage::IDD)
         << Entries{{CIncludePage::IDC_EMAIL, QStringLiteral("a@b.c")}, {CIncludePage::IDC_PERIOD, QStringLiteral("2147483648")}}
         << badPeriod << QStringLiteral("Invalid period") << int(CIncludePage::IDC_PERIOD);
-    QTest::newRow("include: any non-empty email") << int(CIncludePage::IDD)
-        << Entries{{CIncludePage::IDC_EMAIL, QStringLiteral("not an address")}, {CIncludePage::IDC_PERIOD, QStringLiteral("2000")}}
-        << QString() << QString() << 0;
+    // The address rule of tavro-cli --include, with the same text.
+    const QString badEmail = QStringLiteral("Please enter one email address: a single @ with text on both sides, "
+                                            "no spaces or line breaks, at most 254 bytes");
+    const QString at254 = QString(64, QLatin1Char('u')) + QLatin1Char('@') + QString(189, QLatin1Char('d'));
+    const QList<QPair<QString, bool>> emails = {
+        {QStringLiteral("not an address"), false},
+        {QStringLiteral("a@b@c"), false},
+        {QStringLiteral("@b.c"), false},
+        {QStringLiteral("a@"), false},
+        {QStringLiteral("a b@c"), false},
+        {at254 + QLatin1Char('d'), false},
+        // 127 two-byte letters: 254 characters, but 382 bytes.
+        {QString(127, QChar(0xE9)) + QStringLiteral("@x"), false},
+        {QStringLiteral("  a@b.c\t"), true},
+        {at254, true},
+    };
+    for (const auto& [email, valid] : emails) {
+        QTest::addRow("include: email '%s' (%d bytes)", qPrintable(email.left(12)), int(email.toUtf8().size()))
+            << int(CIncludePage::IDD)
+            << Entries{{CIncludePage::IDC_EMAIL, email}, {CIncludePage::IDC_PERIOD, QStringLiteral("2000")}}
+            << (valid ? QString() : badEmail) << (valid ? QString() : QStringLiteral("Invalid email"))
+            << (valid ? 0 : int(CIncludePage::IDC_EMAIL));
+    }
+    QTest::newRow("include: a bad email beats a bad period") << int(CIncludePage::IDD)
+        << Entries{{CIncludePage::IDC_EMAIL, QStringLiteral("a@")}, {CIncludePage::IDC_PERIOD, QStringLiteral("0")}}
+        << badEmail << QStringLiteral("Invalid email") << int(CIncludePage::IDC_EMAIL);
 
     const QString badCount = QStringLiteral("Please enter valid number of emails to extract)");
     for (const char* text : {"0", "-5", "abc", "", "2147483648", "4294967295", "4294967296", "12abc", "1 2"}) {

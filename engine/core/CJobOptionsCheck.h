@@ -1,0 +1,30 @@
+#pragma once
+
+#include "core/CJobOptions.h"
+
+// The rules a whole set of options keeps before a run may start, whichever front end filled it:
+// what a merge excludes, where the result goes, and the values the fields may hold (the rules
+// of COptionRules). Stated once here; each front end words the problems for its own user.
+// Whether any action is chosen at all is the plan's answer: a run without one has an empty
+// CJobPlan::Steps.
+class CJobOptionsCheck {
+public:
+    enum class Problem {
+        None,
+        MergeExcludesOthers, // a merge with a single-list action or with replaceInput
+        MergeWithoutOutput,
+        MergeTooFewLists,    // fewer than two lists to merge
+        NoInput,             // a single-list run without an input name
+        ReplaceWithOutput,   // replaceInput and an output name both given
+        NoTarget,            // neither an output, nor replaceInput, nor the result kept open
+        SplitOfKeptResult,   // a split names its part files after the target: not with keepResultOpen
+        IncludeAddress,      // the email to include fails COptionRules::IsIncludeAddress
+        Period,              // the include period out of 1..COptionRules::kMaxCount
+        ExtractCount,
+        PartEmails,          // split by count out of 1..kMaxCount
+        PartBytes,           // split by size out of 1 byte..kMaxPartKilobytes KiB
+    };
+
+    // The first problem, in the order of this list; None when the options may run.
+    static Problem Check(const CJobOptions& options);
+};
