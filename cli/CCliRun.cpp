@@ -35,24 +35,18 @@ void InstallSignals()
     sigaction(SIGTERM, &sa, nullptr);
 }
 
-// What an interrupt left: the steps that finished and replaced their targets, and the file
-// that the stopped step left as it was.
-std::string InterruptText(const CJobOptions& options, const CJobReport& report)
+// What a run that did not complete left: nothing, or the split parts it wrote, or (a flush that
+// failed after the rename) its target.
+std::string ChangedFiles(const CJobReport& report)
 {
-    const std::vector<CJobPlan::Step> steps = CJobPlan::Steps(options);
-    std::string finished;
-    std::string lastTarget;
-    for (std::size_t i = 0; i < report.actions.size() && i < steps.size(); ++i) {
-        const CActionResult& r = report.actions[i];
-        if (r.target.empty())
-            continue;
-        finished += std::string(finished.empty() ? "" : ", ") + steps[i].label + " (" + r.target + " replaced)";
-        lastTarget = r.target;
+    if (!report.target.empty())
+        return "the list was written to " + report.target;
+    for (const CActionResult& r : report.actions) {
+        if (r.action == ActionKind::Split && r.parts > 0)
+            return "no file was changed except the " + std::to_string(r.parts) + " split part(s) written: " +
+                   (r.parts == 1 ? r.firstPart : r.firstPart + " to " + r.lastPart);
     }
-    if (finished.empty())
-        return "tavro-cli: interrupted; every target is left as it was\n";
-    return "tavro-cli: interrupted; finished before it: " + finished + "; " + lastTarget +
-           " is left as the last of them wrote it\n";
+    return "no file was changed";
 }
 
 // Where temporary files go without a target to be beside: -T, else $TMPDIR, else /tmp.
@@ -111,18 +105,21 @@ int CCliRun::Execute()
     }
     if (!PrepareStreams())
         return 1;
-    // The list goes to standard output: the results go to standard error.
-    std::FILE* results = m_toStandardOutput ? stderr : stdout;
     InstallSignals();
     CMessageQueue queue;
     CProcessingJob job(&queue);
-    const std::vector<CJobPlan::Step> steps = CJobPlan::Steps(options);
     const std::uint32_t started = CTickCounter::Now();
     if (!job.StartJob(options)) {
         std::fprintf(stderr, "tavro-cli: Failed to prepare temporary path.\nCannot continue.\n");
         return 1;
     }
+    Watch(job, queue);
+    return Report(job, double(CTickCounter::Now() - started) / 1000.0);
+}
 
+void CCliRun::Watch(CProcessingJob& job, CMessageQueue& queue)
+{
+    const std::vector<CJobPlan::Step> steps = CJobPlan::Steps(m_cl.options);
     const bool showProgress = !m_cl.quiet && isatty(STDERR_FILENO);
     CProgressLine progress(stderr);
     bool stopped = false;
@@ -161,15 +158,13 @@ int CCliRun::Execute()
     job.JoinWorker();
     if (showProgress)
         progress.Clear();
+}
 
+int CCliRun::Report(CProcessingJob& job, double seconds)
+{
+    // The list goes to standard output: the results go to standard error.
+    std::FILE* results = m_toStandardOutput ? stderr : stdout;
     const CJobReport& report = job.Report();
-    const double seconds = double(CTickCounter::Now() - started) / 1000.0;
-    if (g_interrupted) {
-        if (m_cl.json)
-            std::fprintf(results, "%s\n", CJsonReport::Make(report, CJsonReport::Status::Interrupted, seconds).c_str());
-        std::fputs(InterruptText(options, report).c_str(), stderr);
-        return 130;
-    }
     if (report.error) {
         if (m_cl.json)
             std::fprintf(results, "%s\n", CJsonReport::Make(report, CJsonReport::Status::Error, seconds).c_str());
@@ -177,9 +172,15 @@ int CCliRun::Execute()
             std::fputs(CResultsLog::Compose(report, CResultsLog::Headings::CompletedOnly).c_str(), results);
         std::fflush(results);
         const std::string detail = report.error->Detail();
-        std::fprintf(stderr, "tavro-cli: %s%s%s\n", report.error->text.c_str(), detail.empty() ? "" : ": ",
-                     detail.c_str());
+        std::fprintf(stderr, "tavro-cli: %s%s%s\ntavro-cli: %s\n", report.error->text.c_str(),
+                     detail.empty() ? "" : ": ", detail.c_str(), ChangedFiles(report).c_str());
         return 1;
+    }
+    if (report.cancelled) {
+        if (m_cl.json)
+            std::fprintf(results, "%s\n", CJsonReport::Make(report, CJsonReport::Status::Interrupted, seconds).c_str());
+        std::fprintf(stderr, "tavro-cli: interrupted; %s\n", ChangedFiles(report).c_str());
+        return 130;
     }
     if (m_toStandardOutput) {
         // The list first; a failure here (a closed pipe) leaves part of it written.

@@ -5,6 +5,9 @@
 
 #include <memory>
 
+class CMessageQueue;
+class CProcessingJob;
+
 // One tavro-cli run of a parsed command line: starts the job, shows its progress on a
 // terminal, stops it on SIGINT or SIGTERM, and reports the results (text or JSON) and errors.
 // Returns the exit status. Lives on the main thread; the job's worker only posts events to it.
@@ -18,6 +21,10 @@ private:
     // file first when the first step reads it twice), the result handed over open and written
     // to standard output at the end. False, with the message printed, when that fails.
     bool PrepareStreams();
+    // Shows the job's progress and stops it on a signal, until its last event; joins it.
+    void Watch(CProcessingJob& job, CMessageQueue& queue);
+    // Writes the results, the list to standard output and the messages; the exit status.
+    int Report(CProcessingJob& job, double seconds);
 
     CCommandLine m_cl;
     bool m_toStandardOutput = false;

@@ -61,8 +61,8 @@ std::string Action(const CActionResult& r)
     const CActionDescriptor& row = CActionTable::Of(r.action);
     std::string json = "{\"action\":\"" + std::string(row.jsonName) + "\"";
     CJsonFields fields(json);
-    if (row.settings)
-        row.settings(r, fields);
+    if (row.always)
+        row.always(r, fields);
     fields.Flag("completed", r.completed);
     if (r.completed)
         row.fields(r, fields);

@@ -252,7 +252,7 @@ bool CStagedFile::Place(const std::string& target, Durability durability, Failur
     m_name.clear();
     m_file.Close();
     if (flush && !FlushDirectory(directory)) {
-        failure = Failure::Flush;
+        failure = Failure::DirectoryFlush;
         return false;
     }
     failure = Failure::None;

@@ -16,7 +16,8 @@ public:
     // What a failed Place did not get done.
     enum class Failure {
         None,
-        Flush, // the data or the directory could not be flushed to the device
+        Flush,          // the data could not be flushed to the device (nothing placed)
+        DirectoryFlush, // placed, but the directory could not be flushed after the rename
         Place, // resolving the target, copying, linking or renaming
     };
 

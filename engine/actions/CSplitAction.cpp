@@ -36,10 +36,10 @@ void CSplitAction::Run(CActionResult& result)
     m_context.CheckFreeSpace(0, CFileSystem::RegularFileSize(m_context.InputFile()));
     const CPartNamePattern pattern(m_context.TargetFile());
     const CJobOptions::Split& split = *m_context.Options().split;
-    const std::uint64_t parts = split.mode == SplitMode::ByEmails ? SplitByEmails(pattern) : SplitBySize(pattern);
+    m_result = &result;
+    split.mode == SplitMode::ByEmails ? SplitByEmails(pattern) : SplitBySize(pattern);
     if (!m_context.KeepRunning())
         return;
-    result.parts = parts;
     result.completed = true;
 }
 
@@ -69,6 +69,10 @@ void CSplitAction::ClosePart()
     // A part is made from the list, which stays: no flush.
     m_part->Place(m_partName, CStagedFile::Durability::NoFlush);
     m_part.reset();
+    // Told even when the split does not complete: these files were changed.
+    if (m_result->parts++ == 0)
+        m_result->firstPart = m_partName;
+    m_result->lastPart = m_partName;
 }
 
 std::uint64_t CSplitAction::SplitByEmails(const CPartNamePattern& pattern)
@@ -111,7 +115,8 @@ std::uint64_t CSplitAction::SplitByEmails(const CPartNamePattern& pattern)
         }
         context.Info("Reading emails...");
     }
-    if (m_part)
+    // A cancel leaves the part being written unnamed: only complete parts are named.
+    if (m_part && m_context.KeepRunning())
         ClosePart();
     return m_parts;
 }
@@ -310,7 +315,8 @@ std::uint64_t CSplitAction::SplitBySize(const CPartNamePattern& pattern)
         if (last)
             break;
     }
-    if (m_part)
+    // A cancel leaves the part being written unnamed: only complete parts are named.
+    if (m_part && m_context.KeepRunning())
         ClosePart();
     return m_parts;
 }

@@ -13,8 +13,7 @@ class CRunContext;
 // Cuts the current list into numbered part files named after the run's target, by a number of
 // emails per part or by a largest part size in bytes. The list itself is only read. Each part is
 // written unnamed and takes its name once complete (replacing a file of that name as the other
-// actions replace their targets), so a failure or a kill leaves only whole parts; a cancel keeps
-// the parts written so far, the last one with the lines it had got.
+// actions replace their targets), so a failure, a cancel or a kill leaves only whole parts.
 class CSplitAction {
 public:
     explicit CSplitAction(CRunContext& context);
@@ -40,6 +39,7 @@ private:
     void CopyToPart(CFile& input, std::uint64_t offset, std::uint64_t size);
 
     CRunContext& m_context;
+    CActionResult* m_result = nullptr; // counts the parts named
     std::uint64_t m_parts = 0;
     std::unique_ptr<CTempFile> m_part; // the part being written
     std::string m_partName;            // and its name

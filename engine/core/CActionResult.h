@@ -22,7 +22,9 @@ struct CActionResult {
     std::uint64_t included = 0;   // include: insertions made
     std::string email;            // include: the email inserted
     std::uint64_t extracted = 0;  // extract: emails written
-    std::uint64_t parts = 0;      // split: part files written
+    std::uint64_t parts = 0;      // split: part files written (also when it did not complete)
+    std::string firstPart;        // split: the first and the last of them
+    std::string lastPart;
     std::uint64_t merged = 0;     // merge: files merged
     // The file the step wrote in place of its target; empty when it replaced nothing.
     std::string target;

@@ -130,7 +130,14 @@ std::string CRunContext::PlaceResult()
         if (!m_result->File().SendTo(out))
             throw CEngineError("failed to write data", target, CSystemError::Last());
     } else {
-        m_result->Place(target, IsRunInput(target) ? CStagedFile::Durability::Flush : CStagedFile::Durability::NoFlush);
+        const bool input = IsRunInput(target);
+        try {
+            m_result->Place(target, input ? CStagedFile::Durability::Flush : CStagedFile::Durability::NoFlush);
+        } catch (const CEngineError&) {
+            if (m_result->IsPlaced())
+                m_placedTarget = target;
+            throw;
+        }
     }
     m_result.reset();
     m_inputFile = target;

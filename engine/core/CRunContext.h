@@ -87,6 +87,8 @@ public:
     std::string PlaceResult();
     // With keepResultOpen: the list the last step wrote, taken over by the report.
     CFile TakeResult() { return std::move(m_handedOver); }
+    // The target, when PlaceResult raised after the result had taken its place.
+    const std::string& PlacedTarget() const { return m_placedTarget; }
 
 private:
     // `target` is one of the files the run reads.
@@ -103,6 +105,7 @@ private:
     std::size_t m_resultStep = 0;
     // With keepResultOpen, once the run is over.
     CFile m_handedOver;
+    std::string m_placedTarget;
     IJobEvents* m_events;
     const CManualResetEvent& m_keepRunning;
     CRandomGenerator& m_random;

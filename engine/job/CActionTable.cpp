@@ -138,7 +138,15 @@ std::vector<CActionDescriptor> MakeTable()
          [](const CJobOptions& o) { return !o.merge && o.split.has_value(); }, false,
          [](CRunContext& c, CActionResult& r) { CSplitAction(c).Run(r); },
          [](const CActionResult& r) { return Text::Format("Email list was splitted into %" PRIu64 " parts\n", r.parts); },
-         nullptr, [](const CActionResult& r, IResultFields& out) { out.Number("parts", r.parts); },
+         [](const CActionResult& r, IResultFields& out) {
+             // A split that stopped leaves the parts it completed.
+             if (!r.completed && r.parts > 0) {
+                 out.Number("parts", r.parts);
+                 out.Text("first_part", r.firstPart);
+                 out.Text("last_part", r.lastPart);
+             }
+         },
+         [](const CActionResult& r, IResultFields& out) { out.Number("parts", r.parts); },
          [](const CJobOptions& o) {
              return o.split->mode == SplitMode::ByEmails
                         ? Text::Format("Email list will be splitted , %" PRIu64 " email(s) in a part", o.split->size)

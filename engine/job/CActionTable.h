@@ -29,8 +29,9 @@ struct CActionDescriptor {
     void (*run)(CRunContext& context, CActionResult& result);
     // The result lines of a completed step, each with its LF.
     std::string (*describe)(const CActionResult& result);
-    // What the step was asked to do, reported whether or not it completed (may be null).
-    void (*settings)(const CActionResult& result, IResultFields& out);
+    // Values reported whether or not the step completed: what it was asked to do, and what a
+    // step that did not complete still changed (may be null).
+    void (*always)(const CActionResult& result, IResultFields& out);
     // The named values of a completed step.
     void (*fields)(const CActionResult& result, IResultFields& out);
     // The wizard's summary line(s) for the chosen action, LF line ends, without the blank

@@ -130,6 +130,7 @@ void CProcessingJob::RunJob()
     }
     if (error) {
         m_report.error = error;
+        m_report.target = context.PlacedTarget();
         CJobEvent event(JobEventKind::Error);
         event.error = std::move(*error);
         Post(std::move(event));

@@ -17,9 +17,11 @@ CTempFile::CTempFile(const std::string& directory, const char* failureText, cons
 void CTempFile::Place(const std::string& target, CStagedFile::Durability durability)
 {
     CStagedFile::Failure failure;
-    if (!m_file.Place(target, durability, failure)) {
+    const bool placed = m_file.Place(target, durability, failure);
+    m_placed = placed || failure == CStagedFile::Failure::DirectoryFlush;
+    if (!placed) {
         const int error = CSystemError::Last();
-        throw CEngineError(failure == CStagedFile::Failure::Flush ? "failed to write data" : "Failed to rename file",
+        throw CEngineError(failure == CStagedFile::Failure::Place ? "Failed to rename file" : "failed to write data",
                            target, error);
     }
 }

@@ -27,9 +27,12 @@ public:
     // when the data cannot be flushed to the device (the target is untouched) or the directory
     // after the rename, else "Failed to rename file".
     void Place(const std::string& target, CStagedFile::Durability durability);
+    // The file took the target's place, even if Place raised afterwards (the directory flush).
+    bool IsPlaced() const { return m_placed; }
     // Hands the open, complete file over instead, without a name; this object is empty after.
     CFile Detach() { return m_file.Detach(); }
 
 private:
     CStagedFile m_file;
+    bool m_placed = false;
 };

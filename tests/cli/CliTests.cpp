@@ -47,8 +47,9 @@ TEST(Cli, EngineErrorExitsWithOneAndLeavesNoFile)
     test::WriteFile(dir.File("list"), "a@b.c\n");
     auto r = test::RunCli({"--filter", dir.File("missing"), "-o", dir.File("out"), dir.File("list")});
     EXPECT_EQ(r.exitCode, 1);
-    // The fixed text, the file and the system's reason on one line.
-    EXPECT_EQ(r.err, "tavro-cli: failed to open file: " + dir.File("missing") + ": No such file or directory\n");
+    // The fixed text, the file and the system's reason on one line, then what the run left.
+    EXPECT_EQ(r.err, "tavro-cli: failed to open file: " + dir.File("missing") + ": No such file or directory\n"
+                     "tavro-cli: no file was changed\n");
     // Only completed steps print results.
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(dir.Entries(), std::vector<std::string>{"list"});

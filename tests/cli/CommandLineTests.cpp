@@ -181,7 +181,8 @@ TEST(CliCommandLine, QuietWritesOnlyErrorsAndTheJsonObject)
     auto failed = test::RunCli({"-q", "--filter", dir.File("missing"), "-o", dir.File("out2"), dir.File("list")});
     EXPECT_EQ(failed.exitCode, 1);
     EXPECT_EQ(failed.out, "");
-    EXPECT_EQ(failed.err, "tavro-cli: failed to open file: " + dir.File("missing") + ": No such file or directory\n");
+    EXPECT_EQ(failed.err, "tavro-cli: failed to open file: " + dir.File("missing") + ": No such file or directory\n"
+                          "tavro-cli: no file was changed\n");
 }
 
 TEST(CliCommandLine, IncludeAddressIsTrimmedAndMayTakeItsFullLength)

@@ -36,7 +36,8 @@ TEST(FilterCli, FilterMemoryChoosesTheBudget)
 
     auto tight = run({"--filter-memory", "1M"}, "tight");
     EXPECT_EQ(tight.exitCode, 1);
-    EXPECT_EQ(tight.err, "tavro-cli: filter line too long for the memory budget: " + dir.File("filter") + "\n");
+    EXPECT_EQ(tight.err, "tavro-cli: filter line too long for the memory budget: " + dir.File("filter") +
+                             "\ntavro-cli: no file was changed\n");
     for (const char* bad : {"512", "12Q", "0G", "M", "-1M"}) {
         auto r = run({"--filter-memory", bad}, "bad");
         EXPECT_EQ(r.exitCode, 2) << bad;

@@ -110,7 +110,8 @@ TEST(HostileInput, ListsThatAreNoRegularFiles)
     mkdir(dir.File("adir").c_str(), 0700);
     auto r = test::RunCli({"-q", "--sort", "email", "-o", dir.File("out"), dir.File("adir")});
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_EQ(r.err, "tavro-cli: failed to open file: " + dir.File("adir") + ": Is a directory\n");
+    EXPECT_EQ(r.err, "tavro-cli: failed to open file: " + dir.File("adir") + ": Is a directory\n"
+                     "tavro-cli: no file was changed\n");
 
     // A FIFO nobody writes to is an empty list, not a hang.
     ASSERT_EQ(mkfifo(dir.File("fifo").c_str(), 0600), 0);

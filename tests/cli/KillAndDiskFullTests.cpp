@@ -114,7 +114,7 @@ TEST(DiskFull, EveryWritingActionReportsItAndLosesNothing)
         auto r = test::RunCli(args);
         EXPECT_EQ(r.exitCode, 1) << c.args[0];
         if (!c.checked.empty())
-            EXPECT_EQ(r.err, "tavro-cli: " + c.checked) << c.args[0];
+            EXPECT_EQ(r.err, "tavro-cli: " + c.checked + "tavro-cli: no file was changed\n") << c.args[0];
         else
             EXPECT_TRUE(r.err.find("fail") != std::string::npos || r.err.find("not enough free disk space") != std::string::npos)
                 << c.args[0] << ": " << r.err;
@@ -128,7 +128,7 @@ TEST(DiskFull, EveryWritingActionReportsItAndLosesNothing)
 
     auto merged = test::RunCli({"-q", "--merge", "-o", dir.File("small/out"), dir.File("short"), dir.File("list")});
     EXPECT_EQ(merged.exitCode, 1);
-    EXPECT_EQ(merged.err, "tavro-cli: " + noSpace(shortList.size() + list.size()));
+    EXPECT_EQ(merged.err, "tavro-cli: " + noSpace(shortList.size() + list.size()) + "tavro-cli: no file was changed\n");
     EXPECT_EQ(test::ReadFile(dir.File("small/out")), "previous result\n");
 }
 

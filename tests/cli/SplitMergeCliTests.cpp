@@ -40,7 +40,7 @@ TEST(CliActions, MergeErrorLeavesTheOutputAsItWas)
     auto r = test::RunCli({"--merge", "-o", dir.File("out"), dir.File("a"), dir.File("missing")});
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_EQ(r.err, "tavro-cli: failed to open input file for reading: " + dir.File("missing") +
-                         ": No such file or directory\n");
+                         ": No such file or directory\ntavro-cli: no file was changed\n");
     EXPECT_EQ(test::ReadFile(dir.File("out")), "old\n");
     EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"a", "out"}));
 }
