@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <gtest/gtest.h>
+#include <thread>
 #include <sys/stat.h>
 
 namespace {
@@ -158,6 +159,46 @@ TEST(HostileInput, TargetInADirectoryWithoutWriteAccess)
     chmod(dir.File("locked").c_str(), 0700);
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_EQ(test::ReadFile(dir.File("locked/out")), "old\n");
+}
+
+} // namespace
+
+namespace {
+
+// The target is checked before any work: the input here is a FIFO nobody writes to, which a run
+// that started working would wait for. A device or a FIFO as the target is written to once the
+// run is complete.
+TEST(TargetCheck, RefusedBeforeAnyWorkOrWrittenToWhenNoFile)
+{
+    test::TempDir dir;
+    ASSERT_EQ(mkfifo(dir.File("silent").c_str(), 0600), 0);
+    mkdir(dir.File("adir").c_str(), 0700);
+    test::WriteFile(dir.File("file"), "x\n");
+    const struct {
+        std::string target;
+        std::string reason;
+    } refused[] = {
+        {"nodir/out.txt", "No such file or directory"},
+        {dir.File("nodir/out.txt"), "No such file or directory"},
+        {dir.File("file/out.txt"), "Not a directory"},
+        {dir.File("adir"), "Is a directory"},
+    };
+    for (const auto& c : refused) {
+        auto r = test::RunCli({"-q", "--filter", dir.File("file"), "--sort", "email", "-o", c.target, dir.File("silent")});
+        EXPECT_EQ(r.exitCode, 1) << c.target;
+        EXPECT_EQ(r.err, "tavro-cli: failed to open file: " + c.target + ": " + c.reason +
+                             "\ntavro-cli: no file was changed\n");
+    }
+    test::WriteFile(dir.File("list"), "b@y\na@x\n");
+    auto null = test::RunCli({"-q", "--sort", "email", "-o", "/dev/null", dir.File("list")});
+    EXPECT_EQ(null.exitCode, 0) << null.err;
+    ASSERT_EQ(mkfifo(dir.File("pipe").c_str(), 0600), 0);
+    std::string read;
+    std::thread reader([&] { read = test::ReadFile(dir.File("pipe")); });
+    auto fifo = test::RunCli({"-q", "--sort", "email", "-o", dir.File("pipe"), dir.File("list")});
+    reader.join();
+    EXPECT_EQ(fifo.exitCode, 0) << fifo.err;
+    EXPECT_EQ(read, "a@x\nb@y\n");
 }
 
 } // namespace

@@ -43,6 +43,20 @@ const std::vector<Action> kActions = {
     {"extract", [](CJobOptions& o, const test::TempDir& d) { SingleList(o, d); o.extractCount = 7; }},
     {"split by count", [](CJobOptions& o, const test::TempDir& d) { SingleList(o, d); o.split = CJobOptions::Split{SplitMode::ByEmails, 6}; }},
     {"split by size", [](CJobOptions& o, const test::TempDir& d) { SingleList(o, d); o.split = CJobOptions::Split{SplitMode::BySize, 64}; }},
+    // Chains: the target takes the last list once, whichever step fails.
+    {"filter, sort by domain, include", [](CJobOptions& o, const test::TempDir& d) {
+         SingleList(o, d);
+         o.filterFile = d.File("filter");
+         o.order = ListOrder::ByDomain;
+         o.include = CJobOptions::Include{"me@here", 5};
+     }},
+    {"filter, randomize, split", [](CJobOptions& o, const test::TempDir& d) {
+         SingleList(o, d);
+         o.filterFile = d.File("filter");
+         o.order = ListOrder::Random;
+         o.seed = 3;
+         o.split = CJobOptions::Split{SplitMode::ByEmails, 6};
+     }},
     {"merge", [](CJobOptions& o, const test::TempDir& d) {
          o.merge = true;
          o.outputFile = d.File("out.txt");

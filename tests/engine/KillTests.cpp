@@ -46,6 +46,21 @@ const std::vector<KillCase> kCases = {
     {"include", [](CJobOptions& o, const std::string& d) { SingleList(o, d); o.include = CJobOptions::Include{"me@here", 3}; }},
     {"extract", [](CJobOptions& o, const std::string& d) { SingleList(o, d); o.extractCount = 25; }},
     {"split", [](CJobOptions& o, const std::string& d) { SingleList(o, d); o.split = CJobOptions::Split{SplitMode::ByEmails, 7}; }},
+    {"filter, sort and include --replace",
+     [](CJobOptions& o, const std::string& d) {
+         SingleList(o, d);
+         o.replaceInput = true;
+         o.filterFile = d + "/filter";
+         o.order = ListOrder::ByDomain;
+         o.include = CJobOptions::Include{"me@here", 4};
+     }},
+    {"filter, randomize and split",
+     [](CJobOptions& o, const std::string& d) {
+         SingleList(o, d);
+         o.filterFile = d + "/filter";
+         o.order = ListOrder::Random;
+         o.split = CJobOptions::Split{SplitMode::ByEmails, 7};
+     }},
     {"merge",
      [](CJobOptions& o, const std::string& d) {
          o.merge = true;
@@ -121,6 +136,7 @@ TEST(KilledAction, LeavesNoFileAndTheTargetOldOrComplete)
         std::string expected;
         std::map<std::string, std::string> parts;
         long events = 0, renaming = 0, secondPart = 0, lastPart = 0;
+        std::vector<long> laterSteps; // a few events into each step after the first
         {
             Populate(dir);
             test::RecordingSink sink;
@@ -135,6 +151,8 @@ TEST(KilledAction, LeavesNoFileAndTheTargetOldOrComplete)
             expected = ReadFile(options.replaceInput ? options.inputFile : options.outputFile);
             for (const auto& e : sink.events) {
                 ++events;
+                if (e.kind == JobEventKind::ActionStarted && e.step > 0)
+                    laterSteps.push_back(events + 2);
                 if (e.text == "Renaming temporary file into output file...")
                     renaming = events;
                 if (e.text.rfind("Creating part ", 0) == 0) {
@@ -153,8 +171,10 @@ TEST(KilledAction, LeavesNoFileAndTheTargetOldOrComplete)
         ASSERT_TRUE(split ? secondPart > 0 && lastPart > secondPart : renaming > 0) << c.name;
         // A split is killed with its second and its last part just begun and half-way; the others
         // while writing, half-way, before the replace and right after it.
-        const std::vector<long> moments = split ? std::vector<long>{secondPart, events / 2, lastPart}
-                                                : std::vector<long>{events / 4, events / 2, renaming, renaming + 1};
+        std::vector<long> moments = split ? std::vector<long>{secondPart, events / 2, lastPart}
+                                          : std::vector<long>{events / 4, events / 2, renaming, renaming + 1};
+        // A chain is killed in each of its steps too: an earlier step's list never shows.
+        moments.insert(moments.end(), laterSteps.begin(), laterSteps.end());
 
         for (long moment : moments) {
             const std::string where = std::string(c.name) + ", killed at event " + std::to_string(moment) + " of " +

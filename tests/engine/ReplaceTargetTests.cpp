@@ -262,3 +262,88 @@ TEST(ReplaceTarget, LinkIntoAnotherFilesystem)
 }
 
 } // namespace
+
+namespace {
+
+// What placing a run's result costs in flushes to the device: the file and its directory when
+// the result replaces one of the run's own inputs (the only copy of the user's data), nothing
+// otherwise. A chain places its result once, whatever its length.
+TEST(PlaceResult, FlushesOnlyOverTheRunsOwnInput)
+{
+    struct Case {
+        const char* name;
+        std::function<void(CJobOptions&, const test::TempDir&)> choose;
+        long flushes;
+    };
+    auto chain = [](CJobOptions& o) {
+        o.filterFile = "";
+        o.order = ListOrder::ByEmail;
+        o.include = CJobOptions::Include{"me@here", 2};
+    };
+    const std::vector<Case> cases = {
+        {"--replace", [&](CJobOptions& o, const test::TempDir& d) {
+             o.inputFile = d.File("list");
+             o.replaceInput = true;
+             chain(o);
+             o.filterFile = d.File("filter");
+         }, 2},
+        {"-o naming the input", [&](CJobOptions& o, const test::TempDir& d) {
+             o.inputFile = d.File("list");
+             o.outputFile = d.File("list");
+             chain(o);
+             o.filterFile = d.File("filter");
+         }, 2},
+        {"-o naming the filter file", [&](CJobOptions& o, const test::TempDir& d) {
+             o.inputFile = d.File("list");
+             o.outputFile = d.File("filter");
+             chain(o);
+             o.filterFile = d.File("filter");
+         }, 2},
+        {"-o naming another file", [&](CJobOptions& o, const test::TempDir& d) {
+             o.inputFile = d.File("list");
+             o.outputFile = d.File("old");
+             chain(o);
+             o.filterFile = d.File("filter");
+         }, 0},
+        {"-o naming a new file", [&](CJobOptions& o, const test::TempDir& d) {
+             o.inputFile = d.File("list");
+             o.outputFile = d.File("new");
+             chain(o);
+             o.filterFile = d.File("filter");
+         }, 0},
+        {"merge onto one of its lists", [](CJobOptions& o, const test::TempDir& d) {
+             o.merge = true;
+             o.mergeFiles = {d.File("list"), d.File("old")};
+             o.outputFile = d.File("old");
+         }, 2},
+        {"merge onto another file", [](CJobOptions& o, const test::TempDir& d) {
+             o.merge = true;
+             o.mergeFiles = {d.File("list"), d.File("filter")};
+             o.outputFile = d.File("old");
+         }, 0},
+        {"split over existing parts", [](CJobOptions& o, const test::TempDir& d) {
+             o.inputFile = d.File("list");
+             o.outputFile = d.File("part");
+             o.split = CJobOptions::Split{SplitMode::ByEmails, 1};
+         }, 0},
+    };
+    for (const Case& c : cases) {
+        test::TempDir dir;
+        WriteFile(dir.File("list"), "b@y\nzz@q\na@x\n");
+        WriteFile(dir.File("filter"), "zz\n");
+        WriteFile(dir.File("old"), "old\n");
+        for (const char* part : {"part.1", "part.2", "part.3"})
+            WriteFile(dir.File(part), "old part\n");
+        test::JobRunner run(dir);
+        c.choose(run.options, dir);
+        CFaultInjector::DisarmAll();
+        ASSERT_EQ(run.Run(), "") << c.name;
+        EXPECT_EQ(CFaultInjector::Flushes(), c.flushes) << c.name;
+        long renames = 0;
+        for (const std::string& info : run.sink.Infos(JobEventKind::Info))
+            renames += info == "Renaming temporary file into output file...";
+        EXPECT_EQ(renames, run.options.split ? 0 : 1) << c.name;
+    }
+}
+
+} // namespace
