@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/sendfile.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -305,6 +306,27 @@ bool CFile::IsRegularFile() const
 {
     struct stat st;
     return fstat(m_fd, &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool CFile::OpenToLock(const std::string& path)
+{
+    Close();
+    int fd;
+    do {
+        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    } while (fd < 0 && errno == EINTR);
+    m_fd = fd;
+    return fd >= 0;
+}
+
+bool CFile::TryLock(bool exclusive)
+{
+    for (;;) {
+        if (::flock(m_fd, (exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) == 0)
+            return true;
+        if (errno != EINTR)
+            return false;
+    }
 }
 
 std::int64_t CFile::Size() const

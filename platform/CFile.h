@@ -63,6 +63,14 @@ public:
     bool IsRegularFile() const;
     // Size of the open file, -1 on error.
     std::int64_t Size() const;
+    // Opens a regular file only to hold a lock on it (TryLock): no reading, no waiting. Not a
+    // place for injected faults: a failure here is passed over, and the open that reads the
+    // file reports it.
+    bool OpenToLock(const std::string& path);
+    // Takes an advisory lock on the whole file (shared or exclusive) without waiting; false with
+    // errno (EWOULDBLOCK: another process holds a lock that excludes this one). It lasts until
+    // the file is closed.
+    bool TryLock(bool exclusive);
     // The permissions a newly created file gets: 0666 minus the umask.
     static unsigned NormalMode();
     bool Close();

@@ -218,3 +218,36 @@ bool CFileSystem::InspectTarget(const std::string& path, TargetKind& kind)
     }
     return ::access(directory.c_str(), W_OK | X_OK) == 0;
 }
+
+namespace {
+
+void FillState(const struct stat& st, CFileSystem::FileState& state)
+{
+    state.id.device = std::uint64_t(st.st_dev);
+    state.id.inode = std::uint64_t(st.st_ino);
+    state.size = std::uint64_t(st.st_size);
+    state.modifiedNs = std::int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    state.mode = unsigned(st.st_mode & 07777);
+    state.regular = S_ISREG(st.st_mode);
+}
+
+} // namespace
+
+bool CFileSystem::State(const std::string& path, FileState& state)
+{
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0)
+        return false;
+    FillState(st, state);
+    return true;
+}
+
+bool CFileSystem::IsTrustedDirectory(const std::string& path)
+{
+    struct stat st;
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+        return false;
+    if (st.st_uid != ::geteuid() && st.st_uid != 0)
+        return false;
+    return (st.st_mode & (S_IWGRP | S_IWOTH)) == 0 || (st.st_mode & S_ISVTX) != 0;
+}

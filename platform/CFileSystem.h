@@ -15,6 +15,18 @@ public:
         std::uint64_t inode = 0;
         bool operator==(const FileId& other) const { return device == other.device && inode == other.inode; }
     };
+    // What tells that a file changed: its identity, size and last modification.
+    struct FileState {
+        FileId id;
+        std::uint64_t size = 0;
+        std::int64_t modifiedNs = 0;
+        unsigned mode = 0; // permission bits
+        bool regular = false;
+        bool operator==(const FileState& other) const
+        {
+            return id == other.id && size == other.size && modifiedNs == other.modifiedNs;
+        }
+    };
     // What a run's target name leads to now.
     enum class TargetKind {
         Missing,         // a new file will be made
@@ -42,6 +54,12 @@ public:
     static bool SameFile(const std::string& a, const std::string& b);
     // The file `path` leads to (symbolic links followed). False with errno when there is none.
     static bool Identify(const std::string& path, FileId& id);
+    // The state of the file `path` leads to (symbolic links followed); false with errno.
+    static bool State(const std::string& path, FileState& state);
+    // A directory (not a symbolic link) that no other user can steer: owned by this user or by
+    // root, and writable by no one else unless its sticky bit keeps their hands off others'
+    // files. For a shared folder such as TEMP at a filesystem's root.
+    static bool IsTrustedDirectory(const std::string& path);
     // Checks the name a run will write, without opening anything: its folder must exist and be
     // writable (false with errno: ENOENT, ENOTDIR, EACCES, ENAMETOOLONG, ELOOP...); `kind` says
     // what the name leads to now.

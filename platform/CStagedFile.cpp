@@ -173,7 +173,7 @@ CFile CStagedFile::Detach()
     return std::move(m_file);
 }
 
-bool CStagedFile::Place(const std::string& target, Durability durability, Failure& failure)
+bool CStagedFile::Place(const std::string& target, Durability durability, unsigned newMode, Failure& failure)
 {
     failure = Failure::Place;
     const int fd = m_file.Descriptor();
@@ -191,7 +191,7 @@ bool CStagedFile::Place(const std::string& target, Durability durability, Failur
     if (here.st_dev != there.st_dev) {
         // Links and renames stay within one filesystem: the data move to the target's first.
         CStagedFile copy;
-        if (!copy.Create(directory) || !m_file.SendTo(copy.File()) || !copy.Place(real, durability, failure))
+        if (!copy.Create(directory) || !m_file.SendTo(copy.File()) || !copy.Place(real, durability, newMode, failure))
             return false;
         Discard();
         return true;
@@ -203,7 +203,7 @@ bool CStagedFile::Place(const std::string& target, Durability durability, Failur
         // What a file created in that directory gets: the group of a set-group-ID directory.
         if (there.st_mode & S_ISGID)
             ::fchown(fd, uid_t(-1), there.st_gid);
-        ::fchmod(fd, CFile::NormalMode());
+        ::fchmod(fd, newMode & 07777);
         if (m_name.empty() ? Link(fd, real) : Rename(m_name, real)) {
             m_name.clear();
             m_file.Close();

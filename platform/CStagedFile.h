@@ -50,7 +50,7 @@ public:
     //   the link stays. The file's data move to that directory's filesystem first if they are on
     //   another one (a copy in a new staged file there).
     // - The file takes an existing target's permission bits (and its owner and group where the
-    //   process may give them), a new target gets 0666 minus the umask; both before it has a name.
+    //   process may give them), a new target gets `newMode`; both before it has a name.
     // - A new target: the file is linked to the target's name (a named file is renamed there).
     // - An existing target: the file is linked beside the target under a unique "tvr" name and
     //   renamed over it. With Durability::Flush the file is flushed to the device first and the
@@ -60,7 +60,7 @@ public:
     // The target is the old file or the complete new one at every moment. False with errno and
     // `failure`: a failed data flush and every Place failure leave the target untouched and no new
     // name behind; a failed directory flush comes after the rename.
-    bool Place(const std::string& target, Durability durability, Failure& failure);
+    bool Place(const std::string& target, Durability durability, unsigned newMode, Failure& failure);
     // Closes the file and removes its name, if it has one.
     void Discard();
     // Hands the open file over without a name: a named one loses it now (the descriptor keeps

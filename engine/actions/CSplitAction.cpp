@@ -67,7 +67,7 @@ void CSplitAction::WritePart(const char* data, std::size_t size)
 void CSplitAction::ClosePart()
 {
     // A part is made from the list, which stays: no flush.
-    m_part->Place(m_partName, CStagedFile::Durability::NoFlush);
+    m_part->Place(m_partName, CStagedFile::Durability::NoFlush, m_context.NewFileMode());
     m_part.reset();
     // Told even when the split does not complete: these files were changed.
     if (m_result->parts++ == 0)

@@ -23,15 +23,6 @@ CRunContext::CRunContext(const CJobOptions& options, std::string tempDirectory, 
     , m_keepRunning(keepRunning)
     , m_random(random)
 {
-    std::vector<std::string> inputs = options.mergeFiles;
-    inputs.push_back(options.inputFile);
-    if (options.filterFile)
-        inputs.push_back(*options.filterFile);
-    for (const std::string& name : inputs) {
-        CFileSystem::FileId id;
-        if (!name.empty() && CFileSystem::Identify(name, id))
-            m_inputIds.push_back(id);
-    }
 }
 
 CRunContext::~CRunContext() = default;
@@ -76,10 +67,13 @@ void CRunContext::Progress(std::uint64_t done, std::uint64_t total)
     Post(std::move(event));
 }
 
-void CRunContext::CheckTarget() const
+void CRunContext::Begin(bool writesTarget)
 {
-    if (m_options.keepResultOpen)
+    if (m_options.keepResultOpen) {
+        m_guard.Take(m_options, {});
+        m_newFileMode = m_guard.SourceMode() & CFile::NormalMode();
         return;
+    }
     const std::string& target = TargetFile();
     CFileSystem::TargetKind kind;
     if (!CFileSystem::InspectTarget(target, kind))
@@ -88,6 +82,13 @@ void CRunContext::CheckTarget() const
         throw CEngineError("failed to open file", target, EISDIR);
     if (kind == CFileSystem::TargetKind::Other)
         throw CEngineError(CJobError{"failed to open file", target, "not a file, a character device or a FIFO"});
+    m_guard.Take(m_options, writesTarget ? target : std::string());
+    m_newFileMode = m_guard.SourceMode() & CFile::NormalMode();
+}
+
+unsigned CRunContext::NewFileMode() const
+{
+    return m_newFileMode;
 }
 
 void CRunContext::KeepResult(CTempFile file)
@@ -95,17 +96,6 @@ void CRunContext::KeepResult(CTempFile file)
     m_result = std::make_unique<CTempFile>(std::move(file));
     m_resultStep = m_step;
     m_inputFile = m_result->File().ReopenPath();
-}
-
-bool CRunContext::IsRunInput(const std::string& target) const
-{
-    CFileSystem::FileId id;
-    if (!CFileSystem::Identify(target, id))
-        return false;
-    for (const CFileSystem::FileId& input : m_inputIds)
-        if (input == id)
-            return true;
-    return false;
 }
 
 std::string CRunContext::PlaceResult()
@@ -130,9 +120,12 @@ std::string CRunContext::PlaceResult()
         if (!m_result->File().SendTo(out))
             throw CEngineError("failed to write data", target, CSystemError::Last());
     } else {
-        const bool input = IsRunInput(target);
+        const bool input = m_guard.IsRead(target);
+        // A new target is locked while it gets its name, like the one it would replace.
+        m_result->File().TryLock(true);
         try {
-            m_result->Place(target, input ? CStagedFile::Durability::Flush : CStagedFile::Durability::NoFlush);
+            m_result->Place(target, input ? CStagedFile::Durability::Flush : CStagedFile::Durability::NoFlush,
+                            NewFileMode());
         } catch (const CEngineError&) {
             if (m_result->IsPlaced())
                 m_placedTarget = target;

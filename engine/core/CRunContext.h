@@ -2,6 +2,7 @@
 
 #include "core/CJobEvent.h"
 #include "core/CJobOptions.h"
+#include "core/CListGuard.h"
 
 #include "platform/CFile.h"
 #include "platform/CFileSystem.h"
@@ -69,8 +70,16 @@ public:
 
     // Before any work: raises "failed to open file" with the target's name and the reason when
     // the run could not write its target (a folder that does not exist or may not be written,
-    // a directory, a block device or a socket). Nothing to check for a list kept open.
-    void CheckTarget() const;
+    // a directory, a block device or a socket; nothing to check for a list kept open); then
+    // locks the run's lists (CListGuard: "the list is in use by another run"). `writesTarget`:
+    // the plan ends with a list for the target (not a split alone).
+    void Begin(bool writesTarget);
+    // Raises "the list changed while it was being processed" when a list the run read or will
+    // replace is no longer as it was when the run began.
+    void CheckListsUnchanged() const { m_guard.CheckUnchanged(); }
+    // The permission bits of a new file the run makes (an output, a part): those of the list it
+    // comes from, limited by the umask, as cp gives them.
+    unsigned NewFileMode() const;
     // The step numbered `step` of the plan starts.
     void BeginStep(std::size_t step) { m_step = step; }
     // A step's complete list (still open) becomes the run's result and the next step's input;
@@ -91,14 +100,12 @@ public:
     const std::string& PlacedTarget() const { return m_placedTarget; }
 
 private:
-    // `target` is one of the files the run reads.
-    bool IsRunInput(const std::string& target) const;
-
     const CJobOptions& m_options;
     std::string m_tempDirectory;
     std::string m_inputFile;
-    // The files the run reads, as they were when it started.
-    std::vector<CFileSystem::FileId> m_inputIds;
+    // The files the run reads and replaces, locked and noted when it began.
+    CListGuard m_guard;
+    unsigned m_newFileMode = 0644;
     // The list the last list-writing step made, unnamed; m_inputFile reopens it.
     std::unique_ptr<CTempFile> m_result;
     std::size_t m_step = 0;

@@ -1,10 +1,10 @@
 #include "core/CTempDirectoryRule.h"
 
 std::string CTempDirectoryRule::Choose(const std::string& mountRoot, const std::string& targetDirectory,
-                                       const std::function<bool(const std::string&)>& isWritableDirectory)
+                                       const Test& isWritableDirectory, const Test& isTrustedDirectory)
 {
     std::string temp = mountRoot == "/" ? std::string("/TEMP") : mountRoot + "/TEMP";
-    if (isWritableDirectory(temp))
+    if (isTrustedDirectory(temp) && isWritableDirectory(temp))
         return temp;
     if (isWritableDirectory(mountRoot))
         return mountRoot;

@@ -46,7 +46,7 @@ bool CProcessingJob::Prepare(CJobOptions options)
     if (CFileSystem::ResolveTarget(reference, resolved))
         full = resolved;
     m_tempDirectory = CTempDirectoryRule::Choose(CFileSystem::MountRoot(full), CFileSystem::DirectoryOf(full),
-                                                 &CFileSystem::IsWritableDirectory);
+                                                 &CFileSystem::IsWritableDirectory, &CFileSystem::IsTrustedDirectory);
     return true;
 }
 
@@ -96,7 +96,7 @@ void CProcessingJob::RunJob()
     std::optional<CJobError> error;
     bool cancelled = false;
     try {
-        context.CheckTarget();
+        context.Begin(!(steps.size() == 1 && steps[0].action == ActionKind::Split));
         for (std::size_t i = 0; i < steps.size(); ++i) {
             CJobEvent started(JobEventKind::ActionStarted);
             started.step = int(i);
@@ -112,6 +112,8 @@ void CProcessingJob::RunJob()
         }
         // A cancel that comes later finds the run complete: the target takes its result.
         cancelled = !m_keepRunning.IsSet();
+        if (!cancelled)
+            context.CheckListsUnchanged();
         if (!cancelled && context.HasResult()) {
             const std::size_t step = context.ResultStep();
             m_report.target = context.PlaceResult();

@@ -14,10 +14,10 @@ CTempFile::CTempFile(const std::string& directory, const char* failureText, cons
         throw CEngineError(failureText, failureFile, CSystemError::Last());
 }
 
-void CTempFile::Place(const std::string& target, CStagedFile::Durability durability)
+void CTempFile::Place(const std::string& target, CStagedFile::Durability durability, unsigned newMode)
 {
     CStagedFile::Failure failure;
-    const bool placed = m_file.Place(target, durability, failure);
+    const bool placed = m_file.Place(target, durability, newMode, failure);
     m_placed = placed || failure == CStagedFile::Failure::DirectoryFlush;
     if (!placed) {
         const int error = CSystemError::Last();

@@ -26,7 +26,8 @@ public:
     // leads to), with the target's permissions, and closes it. Raises "failed to write data"
     // when the data cannot be flushed to the device (the target is untouched) or the directory
     // after the rename, else "Failed to rename file".
-    void Place(const std::string& target, CStagedFile::Durability durability);
+    // A new target gets `newMode` (permission bits).
+    void Place(const std::string& target, CStagedFile::Durability durability, unsigned newMode);
     // The file took the target's place, even if Place raised afterwards (the directory flush).
     bool IsPlaced() const { return m_placed; }
     // Hands the open, complete file over instead, without a name; this object is empty after.

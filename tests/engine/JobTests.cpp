@@ -262,23 +262,27 @@ TEST(OptionRules, NumbersAndNamesAsBothFrontEndsReadThem)
     EXPECT_EQ(COptionRules::Trim(" \t\r\n\v\f a b \f\v\n\r\t "), "a b");
 }
 
-TEST(TempDirectoryRule, PrefersTempAtTheMountRootThenTheRootThenTheTargetsDirectory)
+TEST(TempDirectoryRule, PrefersATrustedTempAtTheMountRootThenTheRootThenTheTargetsDirectory)
 {
     struct Case {
         std::string root;
         std::set<std::string> writable;
+        std::set<std::string> trusted;
         std::string expected;
     };
     const std::vector<Case> cases = {
-        {"/mnt/data", {"/mnt/data/TEMP", "/mnt/data"}, "/mnt/data/TEMP"},
-        {"/mnt/data", {"/mnt/data"}, "/mnt/data"},
-        {"/mnt/data", {}, "/mnt/data/lists"},
-        {"/", {"/TEMP"}, "/TEMP"},
-        {"/", {"/"}, "/"},
+        {"/mnt/data", {"/mnt/data/TEMP", "/mnt/data"}, {"/mnt/data/TEMP"}, "/mnt/data/TEMP"},
+        // Another user's TEMP, or a link named TEMP, is passed over.
+        {"/mnt/data", {"/mnt/data/TEMP", "/mnt/data"}, {}, "/mnt/data"},
+        {"/mnt/data", {"/mnt/data"}, {"/mnt/data/TEMP"}, "/mnt/data"},
+        {"/mnt/data", {}, {}, "/mnt/data/lists"},
+        {"/", {"/TEMP"}, {"/TEMP"}, "/TEMP"},
+        {"/", {"/"}, {}, "/"},
     };
     for (const auto& c : cases) {
         auto writable = [&](const std::string& p) { return c.writable.count(p) > 0; };
-        EXPECT_EQ(CTempDirectoryRule::Choose(c.root, "/mnt/data/lists", writable), c.expected);
+        auto trusted = [&](const std::string& p) { return c.trusted.count(p) > 0; };
+        EXPECT_EQ(CTempDirectoryRule::Choose(c.root, "/mnt/data/lists", writable, trusted), c.expected);
     }
 }
 
