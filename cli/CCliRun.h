@@ -1,9 +1,6 @@
 #pragma once
 
 #include "CCommandLine.h"
-#include "engine/list/CTempFile.h"
-
-#include <memory>
 
 // One tavro-cli run of a parsed command line: starts the job, shows its progress on a
 // terminal, stops it on SIGINT or SIGTERM, and reports the results (text or JSON) and errors.
@@ -14,12 +11,10 @@ public:
     int Execute();
 
 private:
-    // Maps '-' to standard input and output: the list read from a pipe (kept in an unnamed
-    // file first when the first step reads it twice), the result handed over open and written
-    // to standard output at the end. False, with the message printed, when that fails.
-    bool PrepareStreams();
+    // Maps '-' to standard input and output: the list read through descriptor 0, the result
+    // handed over open and written to standard output at the end.
+    void PrepareStreams();
 
     CCommandLine m_cl;
     bool m_toStandardOutput = false;
-    std::unique_ptr<CTempFile> m_spool; // standard input kept for a second pass
 };

@@ -1,22 +1,37 @@
 #include "actions/CIncludeAction.h"
 
 #include "list/CListReader.h"
+#include "list/CListSource.h"
 #include "list/CListWriter.h"
 #include "core/CActionResult.h"
 #include "core/CRunContext.h"
 #include "core/CResultsText.h"
 
 #include <cinttypes>
+#include <cstring>
 
 namespace {
 
-// Whole lines from entry `first` to entry `last`, each followed by its LF; the empty lines
-// between them come along, being part of the same stretch of the block.
-void AddRange(CListWriter& output, const CLineArray& lines, std::size_t first, std::size_t last)
+// Entries `first` to `last`, each followed by its LF. Empty lines between them are left out,
+// wherever the blocks fall; the writer joins entries that lie side by side into one range.
+void AddEntries(CListWriter& output, const CLineArray& lines, std::size_t first, std::size_t last)
 {
-    const char* begin = lines[first].text;
-    const char* end = lines[last].text + lines[last].length + 1;
-    output.Add(begin, std::size_t(end - begin));
+    for (std::size_t i = first; i <= last; ++i)
+        output.Add(lines[i].text, std::size_t(lines[i].length) + 1);
+}
+
+// The line end after an inserted email: that of entry `first`, the first line of the range just
+// written; the list's own when that entry is a last line the reader completed (a CR it ends
+// with is not followed by a LF of its own).
+const char* LineEndAfter(const CListReader& list, std::size_t first)
+{
+    const CLineArray& lines = list.Lines();
+    bool crlf;
+    if (list.EndMark() > 0 && first + 1 == lines.Count())
+        crlf = list.CrLf();
+    else
+        crlf = lines[first].length > 0 && lines[first].text[lines[first].length - 1] == '\r';
+    return crlf ? "\r\n" : "\n";
 }
 
 } // namespace
@@ -26,7 +41,8 @@ void CIncludeAction::Run(CActionResult& result)
     CRunContext& context = m_context;
     CListWriter output(context);
     CListReader list;
-    list.Open(context.InputFile(), context.Tuning().listBlockSize);
+    if (!CListSource(context, context.InputFile()).Open(list, context.Tuning().listBlockSize))
+        return;
 
     // The front ends accept only positive periods; options filled otherwise count as period 1.
     const CJobOptions::Include& include = *context.Options().include;
@@ -52,20 +68,16 @@ void CIncludeAction::Run(CActionResult& result)
             std::size_t b = 0;
             while (n - b >= period - pending) {
                 const std::size_t k = std::size_t(period - pending);
-                AddRange(output, lines, b, b + k - 1);
+                AddEntries(output, lines, b, b + k - 1);
                 output.Add(email.data(), email.size());
-                // The delimiter follows the style of the first line of the range just written.
-                const LineEntry& first = lines[b];
-                if (first.length > 0 && first.text[first.length - 1] == '\r')
-                    output.Add("\r\n", 2);
-                else
-                    output.Add("\n", 1);
+                const char* lineEnd = LineEndAfter(list, b);
+                output.Add(lineEnd, std::strlen(lineEnd));
                 pending = 0;
                 ++included;
                 b += k;
             }
             if (n > b) {
-                AddRange(output, lines, b, n - 1);
+                AddEntries(output, lines, b, n - 1);
                 pending += n - b;
             }
             // The ranges point into the block, which the next read overwrites.

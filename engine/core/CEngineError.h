@@ -12,6 +12,8 @@ public:
     explicit CEngineError(const char* text) : std::runtime_error(text), m_error{text, {}, {}} {}
     // `systemError` is the errno value the failed call left (0: none).
     CEngineError(const std::string& text, std::string file, int systemError = 0);
+    // With a reason of the engine's own (where in the file, say).
+    CEngineError(const std::string& text, std::string file, std::string reason);
 
     const CJobError& Error() const { return m_error; }
 

@@ -38,12 +38,6 @@ std::vector<CJobPlan::Step> CJobPlan::Steps(const CJobOptions& options)
     return steps;
 }
 
-bool CJobPlan::FirstStepRereads(const CJobOptions& options)
-{
-    const std::vector<Step> steps = Steps(options);
-    return !steps.empty() && (steps[0].action == ActionKind::RemoveDuplicates || steps[0].action == ActionKind::Extract);
-}
-
 const char* CJobPlan::Label(ActionKind action)
 {
     switch (action) {
