@@ -8,7 +8,6 @@
 #include "core/CResultsText.h"
 
 #include <cinttypes>
-#include <cstring>
 
 namespace {
 
@@ -18,20 +17,6 @@ void AddEntries(CListWriter& output, const CLineArray& lines, std::size_t first,
 {
     for (std::size_t i = first; i <= last; ++i)
         output.Add(lines[i].text, std::size_t(lines[i].length) + 1);
-}
-
-// The line end after an inserted email: that of entry `first`, the first line of the range just
-// written; the list's own when that entry is a last line the reader completed (a CR it ends
-// with is not followed by a LF of its own).
-const char* LineEndAfter(const CListReader& list, std::size_t first)
-{
-    const CLineArray& lines = list.Lines();
-    bool crlf;
-    if (list.EndMark() > 0 && first + 1 == lines.Count())
-        crlf = list.CrLf();
-    else
-        crlf = lines[first].length > 0 && lines[first].text[lines[first].length - 1] == '\r';
-    return crlf ? "\r\n" : "\n";
 }
 
 } // namespace
@@ -70,8 +55,9 @@ void CIncludeAction::Run(CActionResult& result)
                 const std::size_t k = std::size_t(period - pending);
                 AddEntries(output, lines, b, b + k - 1);
                 output.Add(email.data(), email.size());
-                const char* lineEnd = LineEndAfter(list, b);
-                output.Add(lineEnd, std::strlen(lineEnd));
+                // The list's line end, wherever the blocks fall, and whatever line end a last
+                // line without LF has (a CR there is the line's own).
+                output.Add(list.CrLf() ? "\r\n" : "\n", list.CrLf() ? 2 : 1);
                 pending = 0;
                 ++included;
                 b += k;
