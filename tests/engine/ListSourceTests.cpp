@@ -9,11 +9,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <fcntl.h>
 #include <functional>
 #include <sys/stat.h>
 #include <thread>
-#include <unistd.h>
 
 namespace {
 
@@ -97,37 +95,6 @@ TEST(BadLines, StopEveryActionAndLeaveTheTargetAsItWas)
     }
 }
 
-// Writes `bytes` into the FIFO `name` from a thread of its own, starting `delay` later, once a
-// reader has opened it (giving up after five seconds without one). Joined when it goes.
-class LateWriter {
-public:
-    LateWriter(std::string name, std::string bytes, std::chrono::milliseconds delay)
-        : m_thread([name = std::move(name), bytes = std::move(bytes), delay] {
-              std::this_thread::sleep_for(delay);
-              int fd = -1;
-              for (int tries = 0; fd < 0 && tries < 500; ++tries) {
-                  fd = open(name.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-                  if (fd < 0)
-                      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-              }
-              if (fd < 0 || fcntl(fd, F_SETFL, 0) != 0)
-                  return;
-              for (std::size_t done = 0; done < bytes.size();) {
-                  const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-                  if (n <= 0)
-                      break;
-                  done += std::size_t(n);
-              }
-              close(fd);
-          })
-    {
-    }
-    ~LateWriter() { m_thread.join(); }
-
-private:
-    std::thread m_thread;
-};
-
 TEST(ListSource, AFifoWaitsForItsWriterAndIsKeptWhenReadTwice)
 {
     struct Case {
@@ -165,7 +132,7 @@ TEST(ListSource, AFifoWaitsForItsWriterAndIsKeptWhenReadTwice)
             run.options.filterFile = dir.File("fifo");
         std::string error;
         {
-            LateWriter writer(dir.File("fifo"), c.filterIsFifo ? "b@\n" : list, std::chrono::milliseconds(300));
+            test::LateWriter writer(dir.File("fifo"), c.filterIsFifo ? "b@\n" : list, std::chrono::milliseconds(300));
             error = run.Run();
         }
         EXPECT_EQ(error, "") << c.name;
