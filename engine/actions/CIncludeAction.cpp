@@ -13,8 +13,14 @@ namespace {
 
 // Entries `first` to `last`, each followed by its LF. Empty lines between them are left out,
 // wherever the blocks fall; the writer joins entries that lie side by side into one range.
-void AddEntries(CListWriter& output, const CLineArray& lines, std::size_t first, std::size_t last)
+void AddEntries(CListWriter& output, const CListReader& list, std::size_t first, std::size_t last)
 {
+    const CLineArray& lines = list.Lines();
+    if (list.EmptyLines() == 0) {
+        const char* end = lines[last].text + lines[last].length + 1;
+        output.Add(lines[first].text, std::size_t(end - lines[first].text));
+        return;
+    }
     for (std::size_t i = first; i <= last; ++i)
         output.Add(lines[i].text, std::size_t(lines[i].length) + 1);
 }
@@ -53,7 +59,7 @@ void CIncludeAction::Run(CActionResult& result)
             std::size_t b = 0;
             while (n - b >= period - pending) {
                 const std::size_t k = std::size_t(period - pending);
-                AddEntries(output, lines, b, b + k - 1);
+                AddEntries(output, list, b, b + k - 1);
                 output.Add(email.data(), email.size());
                 // The list's line end, wherever the blocks fall, and whatever line end a last
                 // line without LF has (a CR there is the line's own).
@@ -63,7 +69,7 @@ void CIncludeAction::Run(CActionResult& result)
                 b += k;
             }
             if (n > b) {
-                AddEntries(output, lines, b, n - 1);
+                AddEntries(output, list, b, n - 1);
                 pending += n - b;
             }
             // The ranges point into the block, which the next read overwrites.

@@ -53,8 +53,14 @@ void CSplitAction::WritePart(const char* data, std::size_t size)
         throw CEngineError("failed to write data", m_partName, CSystemError::Last());
 }
 
-void CSplitAction::WriteEntries(const CLineArray& lines, std::size_t first, std::size_t end)
+void CSplitAction::WriteEntries(const CListReader& list, std::size_t first, std::size_t end)
 {
+    const CLineArray& lines = list.Lines();
+    if (list.EmptyLines() == 0) {
+        const char* stop = lines[end - 1].text + lines[end - 1].length + 1;
+        WritePart(lines[first].text, std::size_t(stop - lines[first].text));
+        return;
+    }
     m_ranges.clear();
     for (std::size_t i = first; i < end; ++i) {
         char* text = const_cast<char*>(lines[i].text);
@@ -96,7 +102,7 @@ std::uint64_t CSplitAction::SplitByEmails(const CPartNamePattern& pattern)
                 const std::size_t k = std::size_t(perPart - inPart);
                 if (!m_part)
                     OpenNextPart(pattern);
-                WriteEntries(lines, a, a + k);
+                WriteEntries(list, a, a + k);
                 ClosePart();
                 inPart = 0;
                 a += k;
@@ -104,7 +110,7 @@ std::uint64_t CSplitAction::SplitByEmails(const CPartNamePattern& pattern)
             if (n > a) {
                 if (!m_part)
                     OpenNextPart(pattern);
-                WriteEntries(lines, a, n);
+                WriteEntries(list, a, n);
                 inPart += n - a;
             }
         }

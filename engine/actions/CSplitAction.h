@@ -7,7 +7,7 @@
 #include <sys/uio.h>
 #include <vector>
 
-class CLineArray;
+class CListReader;
 class CPartNamePattern;
 class CTempFile;
 struct CActionResult;
@@ -39,8 +39,8 @@ private:
     void OpenNextPart(const CPartNamePattern& pattern);
     // Raises "failed to write data".
     void WritePart(const char* data, std::size_t size);
-    // Entries [first, end) of the block, each with its LF, in one gathered write.
-    void WriteEntries(const CLineArray& lines, std::size_t first, std::size_t end);
+    // Entries [first, end) of the reader's block, each with its LF, in one gathered write.
+    void WriteEntries(const CListReader& list, std::size_t first, std::size_t end);
     // Gives the open part its name; the next part has the whole part size again.
     void ClosePart();
     // SplitBySize for the `size` bytes of complete lines at `data` (one block's).

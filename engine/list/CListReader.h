@@ -46,6 +46,8 @@ public:
     std::size_t LinesEnd() const { return m_linesEnd; }
     // The bytes at the end of LinesEnd() that are the reader's end mark, not the file's (0 to 2).
     std::size_t EndMark() const { return m_endMark; }
+    // Empty lines in the current block: without any, its entries lie side by side.
+    std::size_t EmptyLines() const { return m_emptyLines; }
     // The list's line end, from the first CR or LF of its first block: CR LF or LF.
     bool CrLf() const { return m_crlf; }
     std::size_t BlockSize() const { return m_blockSize; }
