@@ -8,7 +8,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -79,6 +82,31 @@ TEST(CliStreams, StandardInputGoesOnAfterTheHeaderAShellHasRead)
         EXPECT_EQ(std::system(command.c_str()), 0) << c.options;
         EXPECT_EQ(test::ReadFile(dir.File("out")), c.expected) << c.options;
     }
+}
+
+TEST(CliStreams, ASocketAsStandardInput)
+{
+    // A socket cannot be opened by name: it is read through the descriptor, here by an action
+    // that reads its list twice (kept in a file first).
+    test::TempDir dir;
+    int ends[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends), 0);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        dup2(ends[1], 0);
+        dup2(open("/dev/null", O_WRONLY), 1);
+        execl(TAVRO_CLI_PATH, TAVRO_CLI_PATH, "-q", "--dedupe", "-o", dir.File("out").c_str(), "-", nullptr);
+        _exit(127);
+    }
+    close(ends[1]);
+    const std::string list = "b@x\na@x\nB@x\n";
+    ASSERT_EQ(write(ends[0], list.data(), list.size()), ssize_t(list.size()));
+    shutdown(ends[0], SHUT_WR);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    close(ends[0]);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(test::ReadFile(dir.File("out")), "b@x\na@x\n");
 }
 
 TEST(CliStreams, AFifoWhoseWriterStartsASecondLater)
