@@ -8,6 +8,7 @@
 #include "engine/core/CEngineError.h"
 #include "engine/core/CResultsText.h"
 #include "engine/job/CResultsLog.h"
+#include "engine/list/CListSource.h"
 
 #include "platform/CFileSystem.h"
 #include "platform/CTickCounter.h"
@@ -60,40 +61,22 @@ std::string SpoolDirectory(const std::string& chosen)
 
 } // namespace
 
-bool CCliRun::PrepareStreams()
+void CCliRun::PrepareStreams()
 {
     CJobOptions& options = m_cl.options;
-    const char* kStandardInput = "/dev/stdin";
+    // The engine reads standard input through its descriptor (and keeps it in a file first
+    // when an action reads it twice).
     for (std::string& name : options.mergeFiles)
         if (name == "-")
-            name = kStandardInput;
+            name = CListSource::kStandardInput;
+    if (!options.merge && options.inputFile == "-")
+        options.inputFile = CListSource::kStandardInput;
     if (options.outputFile == "-") {
         m_toStandardOutput = true;
         options.keepResultOpen = true;
         options.outputFile.clear();
         options.runDirectory = SpoolDirectory(options.runDirectory);
     }
-    if (options.merge || options.inputFile != "-")
-        return true;
-    if (!CJobPlan::FirstStepRereads(options)) {
-        options.inputFile = kStandardInput;
-        return true;
-    }
-    // The first step reads the list twice: a pipe is read once into an unnamed file.
-    const std::string directory = SpoolDirectory(options.runDirectory);
-    try {
-        m_spool = std::make_unique<CTempFile>(directory);
-    } catch (const CEngineError& e) {
-        std::fprintf(stderr, "tavro-cli: %s: %s\n", e.what(), e.Error().Detail().c_str());
-        return false;
-    }
-    CFile input = CFile::StandardInput();
-    if (!input.IsOpen() || !input.SendTo(m_spool->File())) {
-        std::fprintf(stderr, "tavro-cli: failed to read file: standard input\n");
-        return false;
-    }
-    options.inputFile = m_spool->File().ReopenPath();
-    return true;
 }
 
 int CCliRun::Execute()
@@ -103,8 +86,7 @@ int CCliRun::Execute()
         std::fprintf(stderr, "tavro-cli: -T %s: not a writable directory\n", options.runDirectory.c_str());
         return 2;
     }
-    if (!PrepareStreams())
-        return 1;
+    PrepareStreams();
     InstallSignals();
     CMessageQueue queue;
     CProcessingJob job(&queue);

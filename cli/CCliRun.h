@@ -1,9 +1,6 @@
 #pragma once
 
 #include "CCommandLine.h"
-#include "engine/list/CTempFile.h"
-
-#include <memory>
 
 class CMessageQueue;
 class CProcessingJob;
@@ -17,10 +14,9 @@ public:
     int Execute();
 
 private:
-    // Maps '-' to standard input and output: the list read from a pipe (kept in an unnamed
-    // file first when the first step reads it twice), the result handed over open and written
-    // to standard output at the end. False, with the message printed, when that fails.
-    bool PrepareStreams();
+    // Maps '-' to standard input and output: the list read through descriptor 0, the result
+    // handed over open and written to standard output at the end.
+    void PrepareStreams();
     // Shows the job's progress and stops it on a signal, until its last event; joins it.
     void Watch(CProcessingJob& job, CMessageQueue& queue);
     // Writes the results, the list to standard output and the messages; the exit status.
@@ -28,5 +24,4 @@ private:
 
     CCommandLine m_cl;
     bool m_toStandardOutput = false;
-    std::unique_ptr<CTempFile> m_spool; // standard input kept for a second pass
 };

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <poll.h>
 #include <sys/sendfile.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -32,33 +33,55 @@ CFile& CFile::operator=(CFile&& other) noexcept
     return *this;
 }
 
-bool CFile::OpenRead(const std::string& path)
+bool CFile::OpenRead(const std::string& path, const std::function<bool()>& keepWaiting)
 {
     Close();
     if (CFaultInjector::ShouldFail(CFaultInjector::Open))
         return false;
     int fd;
     do {
-        // Non-blocking, so that a FIFO nobody writes to reads as empty instead of hanging here.
+        // Non-blocking, so that waiting for a FIFO's writer happens below, where it can stop.
         fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0)
         return false;
     struct stat st;
-    if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-        int error = S_ISDIR(st.st_mode) ? EISDIR : errno;
+    int error = 0;
+    if (fstat(fd, &st) != 0)
+        error = errno;
+    else if (S_ISDIR(st.st_mode))
+        error = EISDIR;
+    else if (S_ISFIFO(st.st_mode) && !WaitForWriter(fd, keepWaiting))
+        error = errno;
+    int flags = error ? 0 : fcntl(fd, F_GETFL);
+    if (!error && (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0))
+        error = errno;
+    if (error) {
         ::close(fd);
         errno = error;
-        return false;
-    }
-    int flags = fcntl(fd, F_GETFL);
-    if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
-        ::close(fd);
         return false;
     }
     posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
     m_fd = fd;
     return true;
+}
+
+bool CFile::WaitForWriter(int fd, const std::function<bool()>& keepWaiting)
+{
+    // Until a writer has opened the FIFO, poll reports nothing for a reader that opened it
+    // without blocking; then data (POLLIN) or the writer's leaving (POLLHUP) ends the wait.
+    for (;;) {
+        pollfd p{fd, POLLIN, 0};
+        const int n = ::poll(&p, 1, keepWaiting ? 100 : -1);
+        if (n > 0)
+            return true;
+        if (n < 0 && errno != EINTR)
+            return false;
+        if (keepWaiting && !keepWaiting()) {
+            errno = ECANCELED;
+            return false;
+        }
+    }
 }
 
 bool CFile::CreateWrite(const std::string& path)
@@ -327,6 +350,17 @@ bool CFile::TryLock(bool exclusive)
         if (errno != EINTR)
             return false;
     }
+}
+
+bool CFile::IsStream() const
+{
+    struct stat st;
+    return fstat(m_fd, &st) == 0 && (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode));
+}
+
+std::int64_t CFile::Position() const
+{
+    return std::int64_t(::lseek(m_fd, 0, SEEK_CUR));
 }
 
 std::int64_t CFile::Size() const

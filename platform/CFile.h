@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <sys/uio.h>
 
@@ -22,8 +23,11 @@ public:
     static CFile StandardInput();
     static CFile StandardOutput();
 
-    // Opens an existing file for reading with the sequential-access hint.
-    bool OpenRead(const std::string& path);
+    // Opens an existing file for reading with the sequential-access hint. A FIFO is opened as
+    // cat opens it: the call waits until a writer has opened it (or has come and gone), asking
+    // `keepWaiting`, when given, ten times a second whether to go on; a stop fails the open with
+    // ECANCELED.
+    bool OpenRead(const std::string& path, const std::function<bool()>& keepWaiting = {});
     // Creates or truncates a file for writing (mode 0666 minus the umask), sequential hint.
     bool CreateWrite(const std::string& path);
     // Opens something that exists for writing, as it is (a device, a FIFO: waits for a reader).
@@ -61,6 +65,10 @@ public:
     bool Seek(std::uint64_t offset);
     // A regular file: positional reads and in-kernel copies apply (not to pipes or devices).
     bool IsRegularFile() const;
+    // A FIFO, a pipe or a socket: its bytes can be read once only.
+    bool IsStream() const;
+    // The file position (where the next Read starts), -1 on error.
+    std::int64_t Position() const;
     // Size of the open file, -1 on error.
     std::int64_t Size() const;
     // Opens a regular file only to hold a lock on it (TryLock): no reading, no waiting. Not a
@@ -78,6 +86,8 @@ public:
     int Descriptor() const { return m_fd; }
 
 private:
+    // OpenRead's wait for the first writer of a FIFO opened without blocking; false with errno.
+    static bool WaitForWriter(int fd, const std::function<bool()>& keepWaiting);
     // Reads until `size` bytes, end of file or an error; at `offset`, or from the current
     // position when it is negative.
     std::int64_t ReadFully(void* data, std::size_t size, std::int64_t offset);

@@ -2,6 +2,7 @@
 
 #include "core/CEngineError.h"
 #include "list/CListReader.h"
+#include "list/CListSource.h"
 #include "list/CListWriter.h"
 #include "core/CActionResult.h"
 #include "core/CRandomGenerator.h"
@@ -21,7 +22,9 @@ void CExtractAction::Run(CActionResult& result)
     context.Info("Reading emails...");
 
     CListReader list;
-    list.Open(context.InputFile(), blockSize);
+    CListSource source(context, context.InputFile(), CListSource::Passes::Two);
+    if (!source.Open(list, blockSize))
+        return;
     std::uint64_t total = 0;
     while (list.NextBlock()) {
         if (!context.KeepRunning())
@@ -38,7 +41,8 @@ void CExtractAction::Run(CActionResult& result)
 
     std::uint64_t seen = 0;
     std::uint64_t taken = 0;
-    list.Open(context.InputFile(), blockSize);
+    if (!source.Open(list, blockSize))
+        return;
     while (taken < wanted) {
         if (!list.NextBlock())
             break;

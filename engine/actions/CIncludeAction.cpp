@@ -1,6 +1,7 @@
 #include "actions/CIncludeAction.h"
 
 #include "list/CListReader.h"
+#include "list/CListSource.h"
 #include "list/CListWriter.h"
 #include "core/CActionResult.h"
 #include "core/CRunContext.h"
@@ -10,13 +11,18 @@
 
 namespace {
 
-// Whole lines from entry `first` to entry `last`, each followed by its LF; the empty lines
-// between them come along, being part of the same stretch of the block.
-void AddRange(CListWriter& output, const CLineArray& lines, std::size_t first, std::size_t last)
+// Entries `first` to `last`, each followed by its LF. Empty lines between them are left out,
+// wherever the blocks fall; the writer joins entries that lie side by side into one range.
+void AddEntries(CListWriter& output, const CListReader& list, std::size_t first, std::size_t last)
 {
-    const char* begin = lines[first].text;
-    const char* end = lines[last].text + lines[last].length + 1;
-    output.Add(begin, std::size_t(end - begin));
+    const CLineArray& lines = list.Lines();
+    if (list.EmptyLines() == 0) {
+        const char* end = lines[last].text + lines[last].length + 1;
+        output.Add(lines[first].text, std::size_t(end - lines[first].text));
+        return;
+    }
+    for (std::size_t i = first; i <= last; ++i)
+        output.Add(lines[i].text, std::size_t(lines[i].length) + 1);
 }
 
 } // namespace
@@ -26,7 +32,8 @@ void CIncludeAction::Run(CActionResult& result)
     CRunContext& context = m_context;
     CListWriter output(context);
     CListReader list;
-    list.Open(context.InputFile(), context.Tuning().listBlockSize);
+    if (!CListSource(context, context.InputFile()).Open(list, context.Tuning().listBlockSize))
+        return;
 
     // The front ends accept only positive periods; options filled otherwise count as period 1.
     const CJobOptions::Include& include = *context.Options().include;
@@ -52,20 +59,17 @@ void CIncludeAction::Run(CActionResult& result)
             std::size_t b = 0;
             while (n - b >= period - pending) {
                 const std::size_t k = std::size_t(period - pending);
-                AddRange(output, lines, b, b + k - 1);
+                AddEntries(output, list, b, b + k - 1);
                 output.Add(email.data(), email.size());
-                // The delimiter follows the style of the first line of the range just written.
-                const LineEntry& first = lines[b];
-                if (first.length > 0 && first.text[first.length - 1] == '\r')
-                    output.Add("\r\n", 2);
-                else
-                    output.Add("\n", 1);
+                // The list's line end, wherever the blocks fall, and whatever line end a last
+                // line without LF has (a CR there is the line's own).
+                output.Add(list.CrLf() ? "\r\n" : "\n", list.CrLf() ? 2 : 1);
                 pending = 0;
                 ++included;
                 b += k;
             }
             if (n > b) {
-                AddRange(output, lines, b, n - 1);
+                AddEntries(output, list, b, n - 1);
                 pending += n - b;
             }
             // The ranges point into the block, which the next read overwrites.

@@ -3,8 +3,9 @@
 struct CActionResult;
 class CRunContext;
 
-// Inserts the chosen email after every N-th email of the list, N counted across
-// blocks. The list is copied as ranges of consecutive lines straight from the reader's block.
+// Inserts the chosen email, followed by the list's line end, after every N-th email of the list,
+// N counted across blocks. The list's entries are copied straight from the reader's block (empty
+// lines left out); entries side by side go as one range.
 class CIncludeAction {
 public:
     explicit CIncludeAction(CRunContext& context) : m_context(context) {}

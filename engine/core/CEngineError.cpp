@@ -6,3 +6,8 @@ CEngineError::CEngineError(const std::string& text, std::string file, int system
     : std::runtime_error(text), m_error{text, std::move(file), systemError ? CSystemError::Describe(systemError) : std::string()}
 {
 }
+
+CEngineError::CEngineError(const std::string& text, std::string file, std::string reason)
+    : std::runtime_error(text), m_error{text, std::move(file), std::move(reason)}
+{
+}

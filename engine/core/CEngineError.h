@@ -15,6 +15,8 @@ public:
     CEngineError(const std::string& text, std::string file, int systemError = 0);
     // A reason of the engine's own instead of the system's.
     explicit CEngineError(CJobError error) : std::runtime_error(error.text), m_error(std::move(error)) {}
+    // With a reason of the engine's own (where in the file, say).
+    CEngineError(const std::string& text, std::string file, std::string reason);
 
     const CJobError& Error() const { return m_error; }
 

@@ -6,6 +6,7 @@
 #include "core/CRunContext.h"
 #include "dedupe/COrdinalSet.h"
 #include "list/CListReader.h"
+#include "list/CListSource.h"
 #include "list/CListWriter.h"
 #include "list/CTempFile.h"
 #include "sort/BothCores.h"
@@ -72,7 +73,8 @@ void CDedupeAction::Run(CActionResult& result)
     const std::uint64_t size = CFileSystem::RegularFileSize(context.InputFile());
     context.CheckFreeSpace(size + size / 2, size);
     COrdinalSet dropped(context.RunDirectory(), kOrdinalsInMemory);
-    if (!MakeRuns(dropped) || !FindRepeats(dropped))
+    CListSource source(context, context.InputFile(), CListSource::Passes::Two);
+    if (!MakeRuns(source, dropped) || !FindRepeats(dropped))
         return;
     m_runs.clear();
 
@@ -82,7 +84,8 @@ void CDedupeAction::Run(CActionResult& result)
     dropped.StartReading();
     CListWriter output(context);
     CListReader list;
-    list.Open(context.InputFile(), context.Tuning().listBlockSize);
+    if (!source.Open(list, context.Tuning().listBlockSize))
+        return;
     const std::uint64_t before = m_done;
     std::uint64_t ordinal = 0;
     std::uint64_t next = dropped.Next();
@@ -110,7 +113,7 @@ void CDedupeAction::Run(CActionResult& result)
     result.completed = true;
 }
 
-bool CDedupeAction::MakeRuns(COrdinalSet& dropped)
+bool CDedupeAction::MakeRuns(CListSource& source, COrdinalSet& dropped)
 {
     CRunContext& context = m_context;
     const std::size_t blockSize = context.Tuning().listBlockSize;
@@ -122,7 +125,8 @@ bool CDedupeAction::MakeRuns(COrdinalSet& dropped)
     CProcessLimits::RaiseOpenFiles();
 
     CListReader reader;
-    reader.Open(context.InputFile(), blockSize);
+    if (!source.Open(reader, blockSize))
+        return false;
     // Until the runs are known: the list read twice and the runs once.
     m_total = 3 * reader.FileSize();
     context.Info("Reading strings...");

@@ -6,6 +6,7 @@
 #include <vector>
 
 struct CActionResult;
+class CListSource;
 class COrdinalSet;
 class CRunContext;
 class CTempFile;
@@ -19,7 +20,7 @@ class CTempFile;
 //      texts the first holds the smallest number and stays, the numbers of the others go to a
 //      COrdinalSet;
 //   3. the list is read again and written without the lines whose numbers the set holds.
-// The list must be a file that can be read twice (tavro-cli spools standard input first).
+// The list is read twice: one that can be read once only is kept in a file first (CListSource).
 class CDedupeAction {
 public:
     explicit CDedupeAction(CRunContext& context);
@@ -33,7 +34,7 @@ private:
     };
 
     // Pass 1; false after a cancel.
-    bool MakeRuns(COrdinalSet& dropped);
+    bool MakeRuns(CListSource& source, COrdinalSet& dropped);
     // Pass 2; false after a cancel.
     bool FindRepeats(COrdinalSet& dropped);
     // Merges runs `inputs`; writes the first of each group to `out` when given.

@@ -3,6 +3,7 @@
 #include "filter/CFilterMatcher.h"
 #include "filter/CFilterShape.h"
 #include "list/CListReader.h"
+#include "list/CListSource.h"
 #include "list/CListWriter.h"
 #include "core/CActionResult.h"
 #include "core/CEngineError.h"
@@ -103,8 +104,11 @@ void CFilterAction::Run(CActionResult& result)
     const CJobTuning& tuning = context.Tuning();
     context.Info("Check filter file...");
 
+    // Measured, then read again to fill the matchers: a FIFO is kept in a file first.
     CListReader filter;
-    filter.Open(*options.filterFile, tuning.filterBlockSize);
+    CListSource filterSource(context, *options.filterFile, CListSource::Passes::Two);
+    if (!filterSource.Open(filter, tuning.filterBlockSize))
+        return;
 
     // Measure the filter: consecutive parts, each as many lines as its matcher holds within the
     // budget.
@@ -132,8 +136,8 @@ void CFilterAction::Run(CActionResult& result)
         if (!context.KeepRunning())
             return;
     }
-    filter.Open(*options.filterFile, tuning.filterBlockSize);
-    filter.Lines().Clear();
+    if (!filterSource.Open(filter, tuning.filterBlockSize))
+        return;
     m_nextFilterEntry = 0;
     if (parts.size() > 1) {
         // A pass writes what it keeps in the run directory while it reads what the pass before
@@ -172,7 +176,8 @@ void CFilterAction::Run(CActionResult& result)
 
         CListWriter output(context, last ? context.TempDirectory() : context.RunDirectory());
         if (part == 0) {
-            list.Open(context.InputFile(), tuning.listBlockSize);
+            if (!CListSource(context, context.InputFile()).Open(list, tuning.listBlockSize))
+                return;
             listSize = list.FileSize();
             total = filterSize + partCount * listSize;
         } else {

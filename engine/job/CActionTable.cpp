@@ -44,7 +44,7 @@ std::vector<CActionDescriptor> MakeTable()
 {
     return {
         {ActionKind::Filter, "Filtering list", "Filter list:\n", "filter",
-         [](const CJobOptions& o) { return !o.merge && o.filterFile.has_value(); }, false,
+         [](const CJobOptions& o) { return !o.merge && o.filterFile.has_value(); },
          [](CRunContext& c, CActionResult& r) { CFilterAction(c).Run(r); },
          [](const CActionResult& r) {
              return Text::Format("%" PRIu64 " email(s) denied from the list of %" PRIu64 " emails while filtering\n",
@@ -58,14 +58,14 @@ std::vector<CActionDescriptor> MakeTable()
          [](const CJobOptions& o) { return "list will be filtered using lines from: " + *o.filterFile; }},
 
         {ActionKind::SortByEmail, "Sorting list by email", "Sort list by entire email:\n", "sort",
-         [](const CJobOptions& o) { return !o.merge && o.order == ListOrder::ByEmail; }, false,
+         [](const CJobOptions& o) { return !o.merge && o.order == ListOrder::ByEmail; },
          [](CRunContext& c, CActionResult& r) { CSortAction(c, ListOrder::ByEmail).Run(r); },
          [](const CActionResult& r) { return SortDescription(r, "entire email"); },
          [](const CActionResult&, IResultFields& out) { out.Text("order", "email"); }, SortFields,
          [](const CJobOptions& o) { return SortSummary(o, "email"); }},
 
         {ActionKind::SortByDomain, "Sorting list by domain", "Sort list by domain:\n", "sort",
-         [](const CJobOptions& o) { return !o.merge && o.order == ListOrder::ByDomain; }, false,
+         [](const CJobOptions& o) { return !o.merge && o.order == ListOrder::ByDomain; },
          [](CRunContext& c, CActionResult& r) { CSortAction(c, ListOrder::ByDomain).Run(r); },
          [](const CActionResult& r) { return SortDescription(r, "domain then by username"); },
          [](const CActionResult&, IResultFields& out) { out.Text("order", "domain"); }, SortFields,
@@ -75,7 +75,7 @@ std::vector<CActionDescriptor> MakeTable()
          [](const CJobOptions& o) {
              return !o.merge && o.removeDuplicates && (o.order == ListOrder::Unchanged || o.order == ListOrder::Random);
          },
-         true, [](CRunContext& c, CActionResult& r) { CDedupeAction(c).Run(r); },
+         [](CRunContext& c, CActionResult& r) { CDedupeAction(c).Run(r); },
          [](const CActionResult& r) {
              return Text::Format("%" PRIu64 " email(s) processed, %" PRIu64 " duplicate(s) removed\n", r.processed,
                                  r.duplicates);
@@ -92,7 +92,7 @@ std::vector<CActionDescriptor> MakeTable()
          }},
 
         {ActionKind::Randomize, "Randomizing list", "Randomize list:\n", "randomize",
-         [](const CJobOptions& o) { return !o.merge && o.order == ListOrder::Random; }, false,
+         [](const CJobOptions& o) { return !o.merge && o.order == ListOrder::Random; },
          [](CRunContext& c, CActionResult& r) { CSortAction(c, ListOrder::Random).Run(r); },
          [](const CActionResult& r) { return Text::Format("%" PRIu64 " email(s) randomized\n", r.processed); },
          nullptr, [](const CActionResult& r, IResultFields& out) { out.Number("processed", r.processed); },
@@ -100,7 +100,7 @@ std::vector<CActionDescriptor> MakeTable()
          [](const CJobOptions& o) { return std::string(o.removeDuplicates ? "" : "list will be randomized"); }},
 
         {ActionKind::Include, "Including email", "Include email into the list:\n", "include",
-         [](const CJobOptions& o) { return !o.merge && o.include.has_value(); }, false,
+         [](const CJobOptions& o) { return !o.merge && o.include.has_value(); },
          [](CRunContext& c, CActionResult& r) { CIncludeAction(c).Run(r); },
          [](const CActionResult& r) {
              return Text::Format("Email '%s' is included %" PRIu64 " time(s) into the list of %" PRIu64 " emails\n",
@@ -119,7 +119,7 @@ std::vector<CActionDescriptor> MakeTable()
          }},
 
         {ActionKind::Extract, "Extracting random sublist", "Extract random sublist:\n", "extract",
-         [](const CJobOptions& o) { return !o.merge && o.extractCount.has_value(); }, true,
+         [](const CJobOptions& o) { return !o.merge && o.extractCount.has_value(); },
          [](CRunContext& c, CActionResult& r) { CExtractAction(c).Run(r); },
          [](const CActionResult& r) {
              return Text::Format("%" PRIu64 " random email(s) extracted from the list of %" PRIu64 " emails\n",
@@ -135,7 +135,7 @@ std::vector<CActionDescriptor> MakeTable()
          }},
 
         {ActionKind::Split, "Splitting list", "Split list:\n", "split",
-         [](const CJobOptions& o) { return !o.merge && o.split.has_value(); }, false,
+         [](const CJobOptions& o) { return !o.merge && o.split.has_value(); },
          [](CRunContext& c, CActionResult& r) { CSplitAction(c).Run(r); },
          [](const CActionResult& r) { return Text::Format("Email list was splitted into %" PRIu64 " parts\n", r.parts); },
          [](const CActionResult& r, IResultFields& out) {
@@ -155,7 +155,7 @@ std::vector<CActionDescriptor> MakeTable()
          }},
 
         {ActionKind::Merge, "Merging lists into single list", "", "merge",
-         [](const CJobOptions& o) { return o.merge; }, false,
+         [](const CJobOptions& o) { return o.merge; },
          [](CRunContext& c, CActionResult& r) { CMergeAction(c).Run(r); },
          [](const CActionResult& r) { return Text::Format("%" PRIu64 " files merged\n", r.merged); }, nullptr,
          [](const CActionResult& r, IResultFields& out) { out.Number("files", r.merged); },

@@ -23,8 +23,6 @@ struct CActionDescriptor {
     const char* jsonName;
     // Whether the options choose this action.
     bool (*chosen)(const CJobOptions& options);
-    // The action reads its input twice (a list from a pipe must be kept in a file first).
-    bool rereadsInput;
     // Carries the action out on the run's current list and fills `result`.
     void (*run)(CRunContext& context, CActionResult& result);
     // The result lines of a completed step, each with its LF.

@@ -10,9 +10,3 @@ std::vector<CJobPlan::Step> CJobPlan::Steps(const CJobOptions& options)
             steps.push_back({row.kind, row.label});
     return steps;
 }
-
-bool CJobPlan::FirstStepRereads(const CJobOptions& options)
-{
-    const std::vector<Step> steps = Steps(options);
-    return !steps.empty() && CActionTable::Of(steps[0].action).rereadsInput;
-}

@@ -16,7 +16,4 @@ public:
     };
 
     static std::vector<Step> Steps(const CJobOptions& options);
-    // The first step reads its input twice (duplicate removal that keeps the order, extract):
-    // a list from a pipe must be kept in a file first.
-    static bool FirstStepRereads(const CJobOptions& options);
 };

@@ -37,5 +37,8 @@ void CListWriter::Commit()
 CFile CListWriter::TakeFile()
 {
     Flush();
-    return std::move(m_temp.File());
+    CFile file = std::move(m_temp.File());
+    if (!file.Seek(0))
+        throw CEngineError("failed to read file", m_context.RunDirectory(), CSystemError::Last());
+    return file;
 }

@@ -46,7 +46,7 @@ public:
     // Writes what is queued and hands the complete list to the run as its result (the next
     // step's input, placed on the target when the run ends).
     void Commit();
-    // Flushes and hands over the open file, to be read back from its start. It is removed all
+    // Flushes and hands over the open file, positioned at its start to be read back. It is removed all
     // the same when the writer goes; the descriptor keeps its data readable until closed.
     CFile TakeFile();
     std::uint64_t BytesWritten() const { return m_written; }

@@ -6,6 +6,7 @@
 #include "core/CResultsText.h"
 #include "core/CRunContext.h"
 #include "list/CListReader.h"
+#include "list/CListSource.h"
 #include "list/CTempFile.h"
 #include "sort/BothCores.h"
 #include "sort/CMergeCut.h"
@@ -115,7 +116,9 @@ bool CSortAction::MakeRuns()
     std::uint64_t files = 0;
 
     CListReader reader;
-    reader.Open(context.InputFile(), blockSize);
+    CListSource list(context, context.InputFile());
+    if (!list.Open(reader, blockSize))
+        return false;
     // Until the runs are known: one merge pass over the list.
     m_total = 2 * reader.FileSize();
     context.Info("Reading strings...");

@@ -279,7 +279,8 @@ std::vector<std::string> PartTexts(const test::RecordingSink& sink)
 
 // A list and a filter whose lines deny each other often: addresses over a small alphabet, filter
 // lines cut from them (4 to 30 bytes, some with spaces and CR around them, duplicates, blank lines
-// between), CR LF lines, empty lines, a line longer than a small list block and no final LF.
+// between), CR LF lines, empty lines, lines nearly as long as a small list block (1000 bytes)
+// and no final LF.
 struct ListAndFilter {
     std::string list, filter;
     std::vector<std::size_t> preparedLengths;
@@ -299,7 +300,7 @@ struct ListAndFilter {
             emailsMade.push_back(e);
             list += e + (i % 7 == 0 ? "\r\n" : "\n");
             if (i % 500 == 0)
-                list += "\n" + word(3000) + "\n";
+                list += "\n" + word(990) + "\n";
         }
         list += "LAST@" + word(20);
         for (int i = 0; i < filterLines; ++i) {

@@ -67,9 +67,15 @@ INSTANTIATE_TEST_SUITE_P(
                     "Email 'x@y.z' is included 1 time(s) into the list of 2 emails\n\n"},
         IncludeCase{"LastLineCompletedCrLf", "a\r\nb", 2, kBig, "a\r\nb\r\nx@y.z\r\n",
                     "Email 'x@y.z' is included 1 time(s) into the list of 2 emails\n\n"},
-        // Empty lines inside a range stay; at an insertion point and at the ends they go.
-        IncludeCase{"EmptyLines", "\na\n\nb\n\nc\n\n", 2, kBig, "a\n\nb\nx@y.z\nc\n",
+        // Empty lines go wherever they fall, inside a range too.
+        IncludeCase{"EmptyLines", "\na\n\nb\n\nc\n\n", 2, kBig, "a\nb\nx@y.z\nc\n",
                     "Email 'x@y.z' is included 1 time(s) into the list of 3 emails\n\n"},
+        // A CR that ends the file is the last line's own: the email after it takes the list's
+        // line end.
+        IncludeCase{"LastLineEndsInCrLfStyle", "a\nb\r", 1, kBig, "a\nx@y.z\nb\r\nx@y.z\n",
+                    "Email 'x@y.z' is included 2 time(s) into the list of 2 emails\n\n"},
+        IncludeCase{"LastLineEndsInCrCrLfStyle", "a\r\nb\r", 1, kBig, "a\r\nx@y.z\r\nb\r\nx@y.z\r\n",
+                    "Email 'x@y.z' is included 2 time(s) into the list of 2 emails\n\n"},
         IncludeCase{"EmptyList", "", 3, kBig, "",
                     "Email 'x@y.z' is included 0 time(s) into the list of 0 emails\n\n"}),
     [](const auto& info) { return std::string(info.param.name); });

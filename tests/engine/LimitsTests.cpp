@@ -21,8 +21,8 @@ TEST(Limits, ProcessedCountPastTwoToTheThirtySecond)
     test::WriteFile(dir.File("filter"), "x\n");
     const std::uint64_t entries = (std::uint64_t(1) << 32) + 1;
 
-    // Both ends are opened before the run starts (a FIFO without a writer reads as an empty
-    // list). The writer never blocks for good: it polls and gives up once the run has ended.
+    // Both ends are opened before the run starts (a writer's non-blocking open needs a reader).
+    // The writer never blocks for good: it polls and gives up once the run has ended.
     int keepReader = open(dir.File("list").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     ASSERT_GE(keepReader, 0);
     int fd = open(dir.File("list").c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);

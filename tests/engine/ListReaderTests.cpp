@@ -47,12 +47,15 @@ TEST(ListReader, CutsBlocksIntoEntriesAsTheRulesSay)
         {"empty lines: LF style skips them", "\n\njkl\n", 1024, {{"jkl"}}},
         {"empty lines: CR LF style keeps a lone CR", "\r\n\r\njkl\r\n", 1024, {{"\r", "\r", "jkl\r"}}},
         {"style from the first delimiter: LF", "a\nb\r\nc", 1024, {{"a", "b\r"}, {"c"}}},
-        // A block without any LF yields no entry; its bytes come back completed by the next call.
-        {"no LF at all: pieces of a block", "abcdefghij", 4, {{}, {"abcd"}, {}, {"efgh"}, {}, {"ij"}}},
         {"no LF, smaller than a block", "abc", 16, {{}, {"abc"}}},
         {"line carried across blocks", "ab\ncdef\ngh\n", 6, {{"ab"}, {"cdef"}, {"gh"}}},
-        {"line longer than the block comes in pieces", "abcdefghij\nk\n", 4, {{}, {"abcd"}, {}, {"efgh"}, {"ij"}, {"k"}}},
-        {"CR-only file is one line", "a\rb\rc\r", 64, {{}, {"a\rb\rc\r\r"}}},
+        // A line as long as the block: its LF is read into the room behind the block.
+        {"line exactly a block long", "abcd\nef\n", 4, {{}, {"abcd"}, {"ef"}}},
+        {"last line exactly a block long", "ab\ncdef", 4, {{"ab"}, {}, {"cdef"}}},
+        // A CR that ends the file is the end mark's own: it gets only the LF.
+        {"CR at the very end, CR LF style", "a\r\nb\r", 64, {{"a\r"}, {"b\r"}}},
+        {"CR at the very end, LF style", "a\nb\r", 64, {{"a"}, {"b\r"}}},
+        {"CR LF split between two blocks", "abc\r\nde\r\n", 4, {{}, {"abc\r"}, {"de\r"}}},
     };
     for (const auto& c : cases) {
         auto blocks = ReadAll(c.bytes, c.blockSize);
@@ -63,58 +66,133 @@ TEST(ListReader, CutsBlocksIntoEntriesAsTheRulesSay)
     }
 }
 
-TEST(ListReader, EntriesCoverTheFileWhateverTheBlockSize)
+// The detail of the error NextBlock raises for `bytes`, or empty when the whole file reads.
+std::string ReadError(const std::string& bytes, std::size_t blockSize)
 {
-    // Random bytes rich in delimiters: joined with their LF, the entries give back the file
-    // without its empty LF lines, a last line completed by the end mark.
-    // Lines of up to 20 bytes and blocks of at least 25, so the first block decides the style.
+    test::TempDir dir;
+    test::WriteFile(dir.File("list"), bytes);
+    CListReader reader;
+    reader.Open(dir.File("list"), blockSize);
+    try {
+        while (reader.NextBlock()) {
+        }
+    } catch (const CEngineError& e) {
+        EXPECT_EQ(e.Error().text, "line too long or not ended by a line feed");
+        EXPECT_EQ(e.Error().file, dir.File("list"));
+        return e.Error().reason;
+    }
+    return {};
+}
+
+TEST(ListReader, RefusesAStrayCrAndALineLongerThanTheBlock)
+{
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::size_t blockSize;
+        const char* detail;
+    };
+    const std::vector<Case> cases = {
+        {"CR-only list", "a\rb\rc\r", 64, "line 1, byte 2"},
+        {"CR inside a line", "a@x\n\nb@x\nc\rd@x\n", 64, "line 4, byte 11"},
+        {"CR before a CR LF", "a@x\r\r\n", 64, "line 1, byte 4"},
+        // The CR is the block's last byte: what follows it makes the line too long first.
+        {"CR at the end of a block-long line", "abc\rdef\n", 4, "line 1, byte 1"},
+        {"CR in a later block", "abcdefgh\nij\rk\n", 9, "line 2, byte 12"},
+        {"CR in the 64-byte chunk's last place", std::string(63, 'x') + "\ry\n", 1024, "line 1, byte 64"},
+        {"line one byte longer than the block", "ab\ncdefg\nh\n", 4, "line 2, byte 4"},
+        {"no LF at all", "abcdefghij", 4, "line 1, byte 1"},
+        {"long line after empty lines", "\n\n\nab\nabcdefghijk\n", 8, "line 5, byte 7"},
+        {"a block's worth of NUL bytes", std::string(100, '\0'), 16, "line 1, byte 1"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ReadError(c.bytes, c.blockSize), c.detail) << c.name;
+}
+
+// The reader's rules written plainly: the detail of the first bad line, else empty; the
+// entries joined (each without its LF) when the file is good.
+std::string Model(const std::string& bytes, std::size_t blockSize, std::string& joined)
+{
+    const std::size_t d = bytes.find_first_of("\r\n");
+    const bool crlf = d != std::string::npos && bytes[d] == '\r';
+    joined.clear();
+    std::size_t line = 1;
+    for (std::size_t start = 0; start < bytes.size(); ++line) {
+        std::size_t lf = bytes.find('\n', start);
+        const bool last = lf == std::string::npos;
+        const std::string text = bytes.substr(start, (last ? bytes.size() : lf) - start);
+        auto where = [&](std::size_t at) {
+            return "line " + std::to_string(line) + ", byte " + std::to_string(start + at + 1);
+        };
+        for (std::size_t i = 0; i + 1 < text.size() && i + 1 < blockSize; ++i)
+            if (text[i] == '\r')
+                return where(i);
+        if (text.size() > blockSize)
+            return where(0);
+        joined += text;
+        if (last && crlf && text.back() != '\r')
+            joined += '\r';
+        start = last ? bytes.size() : lf + 1;
+    }
+    return {};
+}
+
+TEST(ListReader, EntriesCoverTheFileOrTheFirstBadLineIsNamed)
+{
+    // Random bytes rich in delimiters: joined, the entries give back the file without its LF
+    // bytes, a last line completed by the end mark; or the error names the first line that
+    // breaks the rules, as a plain model of them finds it.
     std::mt19937 rng(7);
     const char alphabet[] = {'a', 'b', '@', ' ', '\r'};
-    for (int round = 0; round < 300; ++round) {
-        bool crlfFile = rng() % 2;
+    int good = 0;
+    for (int round = 0; round < 2000; ++round) {
+        const bool crlfFile = rng() % 2;
+        // Most rounds keep their CRs before a LF, so that good files are common too.
+        const bool strayCrs = rng() % 4 == 0;
         std::string bytes;
-        std::size_t lines = rng() % 30;
+        const std::size_t lines = rng() % 30;
         for (std::size_t i = 0; i < lines; ++i) {
-            std::size_t n = rng() % 21;
-            for (std::size_t j = 0; j < n; ++j)
-                bytes += alphabet[rng() % sizeof alphabet];
+            const std::size_t n = rng() % 21;
+            for (std::size_t j = 0; j < n; ++j) {
+                char c = alphabet[rng() % sizeof alphabet];
+                bytes += c == '\r' && !strayCrs ? 'a' : c;
+            }
             if (i + 1 < lines || rng() % 2)
                 bytes += crlfFile ? "\r\n" : "\n";
         }
-        std::size_t blockSize = 25 + rng() % 60;
-
-        // Joined, the entries are the file without its LF bytes, a last line without LF
-        // completed by a CR in CR LF style; no entry is empty or longer than a block.
+        const std::size_t blockSize = 16 + rng() % 60;
         std::string expected;
-        for (char c : bytes)
-            if (c != '\n')
-                expected += c;
-        std::size_t firstDelim = bytes.find_first_of("\r\n");
-        bool crlf = firstDelim != std::string::npos && bytes[firstDelim] == '\r';
-        if (crlf && bytes.back() != '\n')
-            expected += '\r';
+        const std::string expectedError = Model(bytes, blockSize, expected);
+        SCOPED_TRACE("round " + std::to_string(round) + " block " + std::to_string(blockSize));
+        ASSERT_EQ(ReadError(bytes, blockSize), expectedError);
+        if (!expectedError.empty())
+            continue;
+        ++good;
         std::string got;
         for (const auto& b : ReadAll(bytes, blockSize))
             for (const auto& e : b.entries) {
                 EXPECT_FALSE(e.empty());
-                EXPECT_LE(e.size(), blockSize + 1);
+                EXPECT_LE(e.size(), blockSize);
                 got += e;
             }
-        EXPECT_EQ(got, expected) << "round " << round << " block " << blockSize;
+        EXPECT_EQ(got, expected);
     }
+    EXPECT_GT(good, 1000);
 }
 
-TEST(ListReader, RawReadKeepsTheCarriedLineAndReopenRestarts)
+TEST(ListReader, LinesEndAndEndMarkGiveTheFileBackAndReopenRestarts)
 {
+    // The complete lines' bytes of every block, less the end mark, are the file.
     test::TempDir dir;
-    test::WriteFile(dir.File("l"), "abc\ndefgh");
+    const std::string bytes = "abc\n\n\ndefgh\r\nij\r";
+    test::WriteFile(dir.File("l"), bytes);
     CListReader reader;
     reader.Open(dir.File("l"), 6);
-    ASSERT_TRUE(reader.NextBlock());
-    ASSERT_EQ(reader.Lines().Count(), 1u);
-    ASSERT_TRUE(reader.RawRead());
-    EXPECT_EQ(std::string(reader.Data(), reader.Filled()), "defgh");
-    EXPECT_FALSE(reader.RawRead());
+    std::string got;
+    while (reader.NextBlock())
+        got.append(reader.Data(), reader.LinesEnd() - reader.EndMark());
+    EXPECT_EQ(got, bytes);
+    EXPECT_TRUE(reader.CrLf() == false);
 
     reader.Close();
     reader.Open(dir.File("l"), 6);

@@ -53,9 +53,13 @@ INSTANTIATE_TEST_SUITE_P(
         MergeCase{"NoLfAnywhere", {"a", "b", "c\r"}, kBig, "a\nb\nc\r\n"},
         MergeCase{"EmptyFirstDecidesNothing", {"", "x\r\ny", "z"}, kBig, "x\r\ny\r\nz\r\n"},
         MergeCase{"SameNameTwiceAndEmptyFiles", {"a\n", "", "b"}, kBig, "a\nb\n"},
-        // Blocks of 4: the first block of the first file has no LF, so the next file decides.
-        MergeCase{"FirstBlockWithoutLf", {"abcdef\r\nx", "g\n"}, 4, "abcdef\r\nx\ng\n"},
-        MergeCase{"NextFileDecidesCrLf", {"0123456789\n0123", "45\r\n"}, 4, "0123456789\n0123\r\n45\r\n"}),
+        MergeCase{"TwoOwedBeforeTheFirstLf", {"a", "b", "c\r\nd"}, kBig, "a\r\nb\r\nc\r\nd\r\n"},
+        // Blocks of 4: the first LF of the merged bytes decides, in whatever block it comes.
+        MergeCase{"FirstLfPastTheFirstBlock", {"abcdef\r\nx", "g\n"}, 4, "abcdef\r\nx\r\ng\n"},
+        MergeCase{"FirstLineOfTheFirstFileDecides", {"0123456789\n0123", "45\r\n"}, 4, "0123456789\n0123\n45\r\n"},
+        MergeCase{"CrLfAcrossBlocks", {"abc\r\nd", "e"}, 4, "abc\r\nd\r\ne\r\n"},
+        // An owed line end waits for at most a buffer of bytes behind it; then it is a LF.
+        MergeCase{"NoLfInTheBufferBehindAnOwedLineEnd", {"a", "bcdefgh\r\n", "i"}, 4, "a\nbcdefgh\r\ni\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(MergeAction, OutputMayBeOneOfTheInputs)
@@ -123,7 +127,7 @@ TEST(MergeAction, CancelLeavesOutputAndRemovesTemporaryFile)
 TEST(MergeAction, Errors)
 {
     test::TempDir dir;
-    WriteFile(dir.File("a"), "a1");
+    WriteFile(dir.File("a"), "a0\na1");
     WriteFile(dir.File("b"), "b1\n");
     WriteFile(dir.File("out"), "old\n");
     auto runWith = [&](auto setup) {

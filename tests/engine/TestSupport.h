@@ -9,6 +9,8 @@
 #include "platform/CFaultInjector.h"
 
 #include <algorithm>
+#include <chrono>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
@@ -16,6 +18,7 @@
 #include <string>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -99,6 +102,39 @@ inline std::string ReadFile(const std::string& path)
     s << in.rdbuf();
     return s.str();
 }
+
+// Writes `bytes` into the FIFO `name` from a thread of its own, starting `delay` later, once a
+// reader has opened it (giving up after five seconds without one). Joined when it goes.
+class LateWriter {
+public:
+    LateWriter(std::string name, std::string bytes, std::chrono::milliseconds delay)
+        : m_thread([name = std::move(name), bytes = std::move(bytes), delay] {
+              std::this_thread::sleep_for(delay);
+              int fd = -1;
+              for (int tries = 0; fd < 0 && tries < 500; ++tries) {
+                  fd = open(name.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+                  if (fd < 0)
+                      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+              }
+              if (fd < 0 || fcntl(fd, F_SETFL, 0) != 0)
+                  return;
+              for (std::size_t done = 0; done < bytes.size();) {
+                  const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+                  if (n <= 0)
+                      break;
+                  done += std::size_t(n);
+              }
+              close(fd);
+          })
+    {
+    }
+    ~LateWriter() { m_thread.join(); }
+    LateWriter(const LateWriter&) = delete;
+    LateWriter& operator=(const LateWriter&) = delete;
+
+private:
+    std::thread m_thread;
+};
 
 // Records every event the worker posts, in order.
 class RecordingSink : public IJobEvents {

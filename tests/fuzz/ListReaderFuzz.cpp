@@ -1,6 +1,7 @@
 // libFuzzer target: the list reader against a plain model of its rules, for any bytes and any
 // block size. The first input byte picks the block size (1 to 64), the rest is the file.
 
+#include "core/CEngineError.h"
 #include "list/CListReader.h"
 
 #include <cstdint>
@@ -14,6 +15,27 @@ namespace {
 
 using Blocks = std::vector<std::vector<std::string>>;
 
+// The detail of the first bad line: a CR followed by anything but a LF within the first
+// blockSize - 1 bytes of a line, else a line longer than the block.
+std::string BadLine(const std::string& file, std::size_t blockSize)
+{
+    std::size_t line = 1;
+    for (std::size_t start = 0; start < file.size(); ++line) {
+        std::size_t lf = file.find('\n', start);
+        const std::size_t end = lf == std::string::npos ? file.size() : lf;
+        auto where = [&](std::size_t at) {
+            return "line " + std::to_string(line) + ", byte " + std::to_string(at + 1);
+        };
+        for (std::size_t i = start; i + 1 < end && i + 1 - start < blockSize; ++i)
+            if (file[i] == '\r')
+                return where(i);
+        if (end - start > blockSize)
+            return where(start);
+        start = end + 1;
+    }
+    return {};
+}
+
 Blocks Model(const std::string& file, std::size_t blockSize)
 {
     Blocks blocks;
@@ -21,11 +43,9 @@ Blocks Model(const std::string& file, std::size_t blockSize)
     std::string carry;
     bool styleKnown = false, crlf = false;
     for (;;) {
-        std::string chunk;
-        if (carry.size() < blockSize) {
-            chunk = file.substr(pos, blockSize - carry.size());
-            pos += chunk.size();
-        }
+        // A carried line that fills the block: only the byte that may end it is read.
+        std::string chunk = file.substr(pos, carry.size() < blockSize ? blockSize - carry.size() : 1);
+        pos += chunk.size();
         if (chunk.empty() && carry.empty())
             break;
         std::string data = carry + chunk;
@@ -35,7 +55,7 @@ Blocks Model(const std::string& file, std::size_t blockSize)
             styleKnown = true;
         }
         if (chunk.empty())
-            data += crlf ? "\r\n" : "\n";
+            data += data.back() == '\r' || !crlf ? "\n" : "\r\n";
         std::vector<std::string> entries;
         std::size_t start = 0;
         for (std::size_t lf; (lf = data.find('\n', start)) != std::string::npos; start = lf + 1)
@@ -65,7 +85,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     close(fd);
 
     Blocks got;
-    {
+    std::string error;
+    try {
         CListReader reader;
         reader.Open(name, blockSize);
         while (reader.NextBlock()) {
@@ -77,9 +98,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             }
             got.push_back(entries);
         }
+    } catch (const CEngineError& e) {
+        error = e.Error().reason;
     }
     unlink(name);
-    if (got != Model(file, blockSize))
+    const std::string expectedError = BadLine(file, blockSize);
+    if (error != expectedError || (error.empty() && got != Model(file, blockSize)))
         std::abort();
     return 0;
 }
