@@ -297,8 +297,9 @@ TEST(SplitAction, CancelKeepsOnlyFinishedPartsAndAddsNoResult)
         // The part written when the cancel came is named only if it was complete (by count it
         // is, within the block; by size the cancel comes before its line).
         const bool second = CFileSystem::Exists(dir.File("out.2"));
-        if (second)
+        if (second) {
             EXPECT_EQ(ReadFile(dir.File("out.2")), "bb\n");
+        }
         EXPECT_FALSE(CFileSystem::Exists(dir.File("out.3")));
         EXPECT_EQ(run.Results(), "Split list:\n");
         EXPECT_EQ(run.job.Report().actions.at(0).parts, second ? 2u : 1u);
