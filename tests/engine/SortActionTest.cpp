@@ -2,6 +2,7 @@
 // against plain references whatever the block layout, uniformity, cancel and errors.
 
 #include "platform/CFaultInjector.h"
+#include "core/AsciiCase.h"
 #include "sort/CSortKey.h"
 #include "ListActionTestSupport.h"
 
@@ -139,7 +140,7 @@ bool DomainLess(const std::string& a, const std::string& b)
 
 bool FoldedEqual(const std::string& a, const std::string& b)
 {
-    return a.size() == b.size() && sortkey::EqualFolded(a.data(), b.data(), a.size());
+    return a.size() == b.size() && ascii::EqualFolded(a.data(), b.data(), a.size());
 }
 
 // The final-order rule: a line goes when it has the length of the last kept line and equals it
