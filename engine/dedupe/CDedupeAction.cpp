@@ -48,7 +48,7 @@ void CDedupeAction::Run(CActionResult& result)
     context.CheckFreeSpace(size + size / 2, size);
     COrdinalSet dropped(context.RunDirectory(), kOrdinalsInMemory);
     // Pass 1. Until the runs are known, progress counts the list read twice and the runs once.
-    CRunBuilder builder(ListOrder::ByEmail, [&dropped](std::uint64_t line) { dropped.Add(line); });
+    CRunBuilder builder([&dropped](std::uint64_t line) { dropped.Add(line); });
     if (!m_runs.MakeRuns(builder, 3, FoldBlock))
         return;
     // Pass 2; the list is read once more behind it.

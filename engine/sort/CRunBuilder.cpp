@@ -71,7 +71,11 @@ void OrderKeys(std::vector<Key>& keys, ListOrder order, LineEntry* entries, std:
         keys.resize(n);
     Key* k = keys.data();
     auto half = [=](std::size_t from, std::size_t to) {
-        if (order == ListOrder::ByDomain)
+        // Numbered runs come in one order only: one more instantiation of the sort in this file
+        // would cost the others their inlining.
+        if constexpr (std::is_same_v<Key, NumberedKey>)
+            SortRange<ListOrder::ByEmail>(entries, from, to, k, limit, firstLine);
+        else if (order == ListOrder::ByDomain)
             SortRange<ListOrder::ByDomain>(entries, from, to, k, limit, firstLine);
         else
             SortRange<ListOrder::ByEmail>(entries, from, to, k, limit, firstLine);
@@ -92,9 +96,9 @@ struct MergeStats {
     bool caseNeighbours = false; // neighbours that differ in letter case only
 };
 
-// Merges the sorted keys [i, iEnd) and [j, jEnd) and hands each key to `out` (equal keys: the
-// first range's first, so that numbered records keep the order of their numbers). With
-// `dedupe`, a line identical to the one before (`before` for the first) goes to `drop` instead.
+// Merges the sorted keys [i, iEnd) and [j, jEnd) in their order (equal keys: the first range's
+// first) and hands each key to `out`. With `dedupe`, a line identical to the one before
+// (`before` for the first) goes to `drop` instead.
 template <class Key, class Out, class Drop>
 void WriteMerged(const Key* k, std::size_t i, std::size_t iEnd, std::size_t j, std::size_t jEnd, ListOrder order,
                  bool dedupe, const std::type_identity_t<Key>* before, MergeStats& stats, Out&& out, Drop&& drop)
@@ -182,8 +186,8 @@ void WriteTwoPartsAt(CFile& file, const std::string& name, std::uint64_t lowByte
 
 CRunBuilder::CRunBuilder(ListOrder order, bool dropIdentical) : m_order(order), m_dropIdentical(dropIdentical) {}
 
-CRunBuilder::CRunBuilder(ListOrder order, std::function<void(std::uint64_t)> droppedLine)
-    : m_order(order), m_dropIdentical(true), m_droppedLine(std::move(droppedLine))
+CRunBuilder::CRunBuilder(std::function<void(std::uint64_t)> droppedLine)
+    : m_order(ListOrder::ByEmail), m_dropIdentical(true), m_droppedLine(std::move(droppedLine))
 {
 }
 

@@ -23,15 +23,6 @@ inline std::uint64_t LoadRaw(const char* p)
     return v;
 }
 
-// Index of the first byte equal to `c` in the little-endian word, 8 when there is none.
-inline unsigned FindByte(std::uint64_t word, unsigned char c)
-{
-    constexpr std::uint64_t kOnes = 0x0101010101010101ull;
-    std::uint64_t x = word ^ (kOnes * c);
-    std::uint64_t found = (x - kOnes) & ~x & (kOnes << 7);
-    return found ? unsigned(__builtin_ctzll(found)) >> 3 : 8;
-}
-
 // The first LF in [from, end), or null. Lines are short: sixteen bytes at a time, inline; the
 // loads may reach into the slack behind the data (loads start before `end`).
 inline const char* FindLf(const char* from, const char* end)
@@ -80,18 +71,18 @@ void CRunCursor::Open(CFile& file, const std::string& name, std::uint64_t begin,
 
 bool CRunCursor::Parse()
 {
-    // Most lines end within their first 24 bytes: three word loads find the LF and give the key
-    // words at once. The loads may reach into the slack behind the data.
+    // Most lines end within their first 24 bytes: three word loads find the LF, the '@' and
+    // give the key words at once. The loads may reach into the slack behind the data.
     const char* p = m_pos;
     const std::size_t avail = std::size_t(m_end - p);
     const std::uint64_t r0 = LoadRaw(p), r1 = LoadRaw(p + 8), r2 = LoadRaw(p + 16);
     std::size_t length;
-    unsigned lf = FindByte(r0, '\n');
+    unsigned lf = sortkey::FindByte(r0, '\n');
     if (lf < 8) {
         length = lf;
-    } else if ((lf = FindByte(r1, '\n')) < 8) {
+    } else if ((lf = sortkey::FindByte(r1, '\n')) < 8) {
         length = 8 + lf;
-    } else if ((lf = FindByte(r2, '\n')) < 8) {
+    } else if ((lf = sortkey::FindByte(r2, '\n')) < 8) {
         length = 16 + lf;
     } else {
         if (avail <= 24)
@@ -114,7 +105,7 @@ bool CRunCursor::Parse()
         m_key.word[1] = sortkey::WordOf(r1, n - 8);
         m_key.word[2] = sortkey::WordOf(r2, n - 16);
     } else if (m_order == ListOrder::ByDomain) {
-        sortkey::MakeDomain(m_key, p, std::uint32_t(length), sortkey::FindAt(p, length),
+        sortkey::MakeDomain(m_key, p, std::uint32_t(length), sortkey::FindAt(p, length, r0, r1, r2),
                             m_buffer.Data() + m_capacity + kSlack);
     }
     m_pos = p + length + 1 + m_trailer;

@@ -68,7 +68,7 @@ private:
 };
 
 template <ListOrder Order, class Key, class Take, class Refilling>
-bool CRunMerger::Walk(const std::vector<CMergeInput>& inputs, Take&& take, Refilling&& refilling)
+inline __attribute__((always_inline)) bool CRunMerger::Walk(const std::vector<CMergeInput>& inputs, Take&& take, Refilling&& refilling)
 {
     auto cursors = OpenCursors(inputs, Order, std::is_same_v<Key, NumberedKey>);
     const std::size_t k = cursors.size();

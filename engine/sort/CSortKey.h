@@ -28,11 +28,39 @@ struct NumberedKey : SortKey {
 
 namespace sortkey {
 
-// Where the domain part of text[0, length) starts: its '@' (0 when there is none).
+// Index of the first byte equal to `c` in the little-endian word, 8 when there is none.
+inline unsigned FindByte(std::uint64_t word, unsigned char c)
+{
+    constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+    std::uint64_t x = word ^ (kOnes * c);
+    std::uint64_t found = (x - kOnes) & ~x & (kOnes << 7);
+    return found ? unsigned(__builtin_ctzll(found)) >> 3 : 8;
+}
+
+// Where the domain part of text[0, length) starts: its first '@' (0 when there is none).
 inline std::uint32_t FindAt(const char* text, std::size_t length)
 {
-    const void* found = length ? std::memchr(text, '@', length) : nullptr;
+    const void* found = std::memchr(text, '@', length);
     return found ? std::uint32_t(static_cast<const char*>(found) - text) : 0;
+}
+
+// The same for a text whose first 24 bytes are at hand as three raw (little-endian) loads r0,
+// r1, r2, which may reach past its end: most lines need no more.
+inline std::uint32_t FindAt(const char* text, std::size_t length, std::uint64_t r0, std::uint64_t r1, std::uint64_t r2)
+{
+    std::size_t at;
+    unsigned i;
+    if ((i = FindByte(r0, '@')) < 8)
+        at = i;
+    else if ((i = FindByte(r1, '@')) < 8)
+        at = 8 + i;
+    else if ((i = FindByte(r2, '@')) < 8)
+        at = 16 + i;
+    else if (length > 24)
+        return FindAt(text, length);
+    else
+        return 0;
+    return at < length ? std::uint32_t(at) : 0;
 }
 
 // Key word of a raw (little-endian) load of 8 bytes of which the first n (may be out of 0..8)
@@ -180,11 +208,8 @@ inline int Compare(const Key& a, const Key& b, ListOrder order)
 // The order of keys (SortKey or NumberedKey) as a predicate, for the sorts in memory.
 template <ListOrder Order>
 struct KeyLess {
-    template <class Key>
-    bool operator()(const Key& a, const Key& b) const
-    {
-        return CompareIn<Order>(a, b) < 0;
-    }
+    bool operator()(const SortKey& a, const SortKey& b) const { return CompareIn<Order>(a, b) < 0; }
+    bool operator()(const NumberedKey& a, const NumberedKey& b) const { return CompareIn<Order>(a, b) < 0; }
 };
 
 inline bool SameText(const SortKey& a, const SortKey& b)
