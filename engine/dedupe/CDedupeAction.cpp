@@ -87,7 +87,7 @@ bool CDedupeAction::MergeStep(const std::vector<std::size_t>& inputs, bool isFin
         if (output)
             output->AddNumbered(key.text, std::size_t(key.length) + 1, key.number);
     };
-    if (!merger.Walk<ListOrder::ByEmail, NumberedKey>(in, take, [&] { m_runs.Progress(buffer); }))
+    if (!merger.ForEachInOrder<ListOrder::ByEmail, NumberedKey>(in, take, [&] { m_runs.Progress(buffer); }))
         return false;
     if (output) {
         output->Flush();

@@ -74,7 +74,7 @@ CRunMerger::Result CRunMerger::MergeIn(const std::vector<CMergeInput>& inputs, C
         lastLength = line.length;
         ++result.lines;
     };
-    result.cancelled = !Walk<Order, SortKey>(inputs, take, [&ticker] { ticker.Tick(); });
+    result.cancelled = !ForEachInOrder<Order, SortKey>(inputs, take, [&ticker] { ticker.Tick(); });
     if (result.cancelled)
         return result;
     out.Flush();

@@ -20,11 +20,11 @@ class CMergeRandom;
 // final stage of a sort with duplicate removal).
 enum class DuplicateRule { Keep, Identical, Folded };
 
-// Merges any number of runs in one pass. Sorted runs go through one k-way merge (Walk): a
-// tournament (loser) tree over their current lines' keys in the order sortkey::CompareIn gives;
-// shuffled runs are interleaved at random, the next line taken from run i with probability
-// remaining_i / remaining. Each input gets a read buffer of its own. A merger and its output
-// belong to one thread; two mergers may read the same files at once.
+// Merges any number of runs in one pass. Sorted runs go through one k-way merge
+// (ForEachInOrder): a tournament (loser) tree over their current lines' keys in the order
+// sortkey::CompareIn gives; shuffled runs are interleaved at random, the next line taken from
+// run i with probability remaining_i / remaining. Each input gets a read buffer of its own. A
+// merger and its output belong to one thread; two mergers may read the same files at once.
 class CRunMerger {
 public:
     struct Result {
@@ -51,7 +51,7 @@ public:
     // the earlier input's first). Before a cursor's buffer is refilled, keepRunning is asked and
     // refilling() told. False after a cancel.
     template <ListOrder Order, class Key, class Take, class Refilling>
-    bool Walk(const std::vector<CMergeInput>& inputs, Take&& take, Refilling&& refilling);
+    bool ForEachInOrder(const std::vector<CMergeInput>& inputs, Take&& take, Refilling&& refilling);
 
 private:
     template <ListOrder Order>
@@ -67,8 +67,11 @@ private:
     std::function<void(std::uint64_t)> m_progress;
 };
 
+// Inlined into each merge, so that what `take` keeps (the last line, the counts) stays in
+// registers over the whole loop.
 template <ListOrder Order, class Key, class Take, class Refilling>
-inline __attribute__((always_inline)) bool CRunMerger::Walk(const std::vector<CMergeInput>& inputs, Take&& take, Refilling&& refilling)
+inline __attribute__((always_inline)) bool CRunMerger::ForEachInOrder(const std::vector<CMergeInput>& inputs,
+                                                                      Take&& take, Refilling&& refilling)
 {
     auto cursors = OpenCursors(inputs, Order, std::is_same_v<Key, NumberedKey>);
     const std::size_t k = cursors.size();

@@ -6,6 +6,7 @@
 #include "list/CListReader.h"
 #include "list/CTempFile.h"
 #include "sort/CMergePlan.h"
+#include "sort/CRunBuilder.h"
 
 #include "platform/CProcessLimits.h"
 

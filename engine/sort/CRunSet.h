@@ -2,7 +2,6 @@
 
 #include "core/CJobOptions.h"
 #include "sort/CMergeInput.h"
-#include "sort/CRunBuilder.h"
 
 #include <atomic>
 #include <cstdint>
@@ -12,6 +11,7 @@
 #include <vector>
 
 class CLineArray;
+class CRunBuilder;
 class CRunContext;
 class CTempFile;
 

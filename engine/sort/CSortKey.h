@@ -10,8 +10,8 @@
 // big-endian words (zero padded), compared first so that most comparisons never touch the text.
 // Entire email: the text's bytes 0-23. Domain: the domain part's bytes 0-15, then the user
 // part's bytes 0-7. Texts compare as unsigned bytes over their whole length, a proper prefix
-// first. The order of lines is decided in this header alone: the keys' words, Bucket and
-// CompareIn.
+// first. The order of lines is decided in this header alone: the '@' (FindAt), the keys' words
+// (WordOf), the buckets (Bucket) and the comparison (CompareIn).
 struct SortKey {
     std::uint64_t word[3];
     const char* text;

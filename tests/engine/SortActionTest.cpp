@@ -310,9 +310,9 @@ TEST(SortOutput, BothCoresRunBothHalvesAndRaiseEitherError)
         }
         return std::string();
     };
-    EXPECT_EQ(error([] {}, [] { throw CEngineError("failed to write data"); }), "failed to write data");
-    EXPECT_EQ(error([] { throw CEngineError("failed to read file"); }, [] { throw CEngineError("failed to write data"); }),
-              "failed to read file");
+    auto fails = [](const char* text) { return [text] { throw CEngineError(text); }; };
+    EXPECT_EQ(error([] {}, fails("failed to write data")), "failed to write data");
+    EXPECT_EQ(error(fails("failed to read file"), fails("failed to write data")), "failed to read file");
 }
 
 TEST(SortOutput, CaseVariantsAcrossBlocks)
