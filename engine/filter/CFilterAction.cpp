@@ -5,6 +5,7 @@
 #include "list/CListReader.h"
 #include "list/CListSource.h"
 #include "list/CListWriter.h"
+#include "core/AsciiCase.h"
 #include "core/CActionResult.h"
 #include "core/CEngineError.h"
 #include "core/CRunContext.h"
@@ -49,11 +50,8 @@ std::int32_t CFilterAction::PrepareFilterLines(CListReader& reader)
             e.length = 0;
             continue;
         }
-        auto* bytes = reinterpret_cast<unsigned char*>(text + start);
-        bytes[n] = '\0';
-        // Without a branch a byte, so that the loop runs on whole vectors.
-        for (std::int32_t i = 0; i < n; ++i)
-            bytes[i] = static_cast<unsigned char>(bytes[i] - (static_cast<unsigned char>(bytes[i] - 'a') < 26 ? 32 : 0));
+        text[start + n] = '\0';
+        ascii::ToUpper(text + start, std::size_t(n));
         e.text = text + start;
         e.length = n;
         ++prepared;

@@ -7,13 +7,6 @@
 #include <algorithm>
 #include <bit>
 
-const std::array<unsigned char, 256> CFilterMatcher::kUpper = [] {
-    std::array<unsigned char, 256> table{};
-    for (int i = 0; i < 256; ++i)
-        table[std::size_t(i)] = (i >= 'a' && i <= 'z') ? static_cast<unsigned char>(i - 32) : static_cast<unsigned char>(i);
-    return table;
-}();
-
 bool CFilterMatcher::Allocate(CBlockMemory& block, std::uint64_t bytes)
 {
     if (bytes == 0)
@@ -175,7 +168,7 @@ int CFilterMatcher::CompareRest(const LongRecord& r, const unsigned char* rest, 
     const auto* bytes = reinterpret_cast<const unsigned char*>(m_rests.Data()) + r.rest;
     const std::size_t n = std::min<std::size_t>(r.restLength, length);
     for (std::size_t i = 0; i < n; ++i) {
-        unsigned char c = kUpper[rest[i]];
+        unsigned char c = ascii::Upper(rest[i]);
         if (bytes[i] != c)
             return bytes[i] < c ? -1 : 1;
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/AsciiCase.h"
 #include "filter/CFilterShape.h"
 
 #include "platform/CBlockMemory.h"
@@ -54,8 +55,7 @@ public:
             // near its end; past the text's end, eight zero bytes.
             std::size_t positions = length - start < kSegment ? length - start : kSegment;
             std::size_t have = length - start < kSegment + 8 ? length - start : kSegment + 8;
-            for (std::size_t i = 0; i < have; ++i)
-                folded[i] = kUpper[p[start + i]];
+            ascii::CopyUpper(folded, p + start, have);
             std::memset(folded + have, 0, 8);
             if (Scan(folded, positions, p + start, length - start))
                 return true;
@@ -72,7 +72,6 @@ public:
 
 private:
     static constexpr std::size_t kSegment = 4096;
-    static const std::array<unsigned char, 256> kUpper;
 
     struct LongRecord {
         std::uint64_t head; // the first eight bytes, big-endian: records sort by it

@@ -17,14 +17,14 @@ public:
     CLineArray(const CLineArray&) = delete;
     CLineArray& operator=(const CLineArray&) = delete;
 
-    // Appends {text, 0, length}; the key is the sort's to set.
+    // Appends {text, 0, length}; `at` is the sort's to set.
     void Add(const char* text, std::int32_t length)
     {
         if (m_count + 1 >= m_capacity)
             Grow();
         LineEntry& e = m_entries[m_count++];
         e.text = text;
-        e.key = 0;
+        e.at = 0;
         e.length = length;
     }
     void Clear() { m_count = 0; }

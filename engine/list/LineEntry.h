@@ -6,6 +6,6 @@
 // file's own or the reader's end mark) always follows at text[length].
 struct LineEntry {
     const char* text;
-    std::int32_t key; // the sort's: where the domain part begins (its first '@')
+    std::int32_t at; // the sort's: where the domain part begins, at its '@' (0: none)
     std::int32_t length;
 };

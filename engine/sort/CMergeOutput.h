@@ -32,6 +32,14 @@ public:
         m_used += size;
         return at;
     }
+    // Copies a record of a numbered run: `size` bytes (a line and its LF), then `number`, 8 bytes
+    // big-endian (what CRunCursor reads back with numbers).
+    void AddNumbered(const char* data, std::size_t size, std::uint64_t number)
+    {
+        Add(data, size);
+        const std::uint64_t big = __builtin_bswap64(number);
+        Add(reinterpret_cast<const char*>(&big), sizeof big);
+    }
     // Writes what the buffer holds; raises "failed to write data".
     void Flush();
     std::uint64_t BytesWritten() const { return m_written + m_used; }

@@ -1,7 +1,9 @@
 #include "sort/CRunBuilder.h"
 
+#include "core/AsciiCase.h"
 #include "core/CEngineError.h"
 #include "sort/BothCores.h"
+#include "sort/CMergeOutput.h"
 #include "sort/CMergeRandom.h"
 #include "sort/CRunWriter.h"
 #include "sort/CopyBytes.h"
@@ -11,73 +13,79 @@
 
 #include <algorithm>
 #include <cstring>
+#include <type_traits>
 
 namespace {
-
-template <ListOrder Order>
-struct KeyLess {
-    bool operator()(const SortKey& a, const SortKey& b) const { return sortkey::CompareIn<Order>(a, b) < 0; }
-};
 
 // How many lines ahead a text is fetched into the cache while a run is written.
 constexpr std::size_t kAhead = 12;
 
-// Blocks of fewer lines are sorted and written by one core.
-constexpr std::size_t kBothCoresLines = 4096;
-
-// Bucket of a line by its first key bytes, in the order of the keys: a line in a lower bucket
-// always sorts first. Entire email: the first two bytes. Domain: whether the domain part's first
-// byte is below, equal to or above '@', then the two bytes after the '@' when it is one, else
-// the first two bytes.
-constexpr std::size_t kBuckets = 3 * 65536;
-
 template <ListOrder Order>
-inline std::size_t Bucket(const LineEntry& e)
+inline std::size_t BucketOf(const LineEntry& e)
 {
-    const auto* t = reinterpret_cast<const unsigned char*>(e.text);
-    std::size_t n = std::size_t(e.length);
-    if (Order == ListOrder::ByEmail)
-        return (std::size_t(t[0]) << 8) | (n > 1 ? t[1] : 0);
-    std::size_t split = std::size_t(e.key);
-    const unsigned char* d = t + split;
-    std::size_t dn = n - split;
-    if (d[0] == '@')
-        return 65536 + ((dn > 1 ? std::size_t(d[1]) << 8 : 0) | (dn > 2 ? d[2] : 0));
-    std::size_t group = d[0] < '@' ? 0 : 2;
-    return group * 65536 + ((std::size_t(d[0]) << 8) | (dn > 1 ? d[1] : 0));
+    return sortkey::Bucket<Order>(e.text, std::size_t(e.length), std::size_t(e.at));
 }
 
 // Keys entries [from, to) into keys[from, to) in order: one counting pass by bucket, keys
 // built straight into their bucket's place, then each bucket sorted on its own (it is small
-// and stays in the cache).
-template <ListOrder Order>
-void SortRange(LineEntry* entries, std::size_t from, std::size_t to, SortKey* keys, const char* limit)
+// and stays in the cache). Entry i is line firstLine + i of the list (NumberedKey).
+template <ListOrder Order, class Key>
+void SortRange(LineEntry* entries, std::size_t from, std::size_t to, Key* keys, const char* limit,
+               std::uint64_t firstLine)
 {
-    std::vector<std::uint32_t> start(kBuckets + 1, 0);
+    std::vector<std::uint32_t> start(sortkey::kBuckets + 1, 0);
     if (Order == ListOrder::ByDomain) {
-        for (std::size_t i = from; i < to; ++i) {
-            const void* at = std::memchr(entries[i].text, '@', std::size_t(entries[i].length));
-            entries[i].key = at ? std::int32_t(static_cast<const char*>(at) - entries[i].text) : 0;
-        }
+        for (std::size_t i = from; i < to; ++i)
+            entries[i].at = std::int32_t(sortkey::FindAt(entries[i].text, std::size_t(entries[i].length)));
     }
     for (std::size_t i = from; i < to; ++i)
-        ++start[Bucket<Order>(entries[i]) + 1];
-    for (std::size_t b = 1; b <= kBuckets; ++b)
+        ++start[BucketOf<Order>(entries[i]) + 1];
+    for (std::size_t b = 1; b <= sortkey::kBuckets; ++b)
         start[b] += start[b - 1];
     std::vector<std::uint32_t> next(start.begin(), start.end() - 1);
-    SortKey* out = keys + from;
+    Key* out = keys + from;
     for (std::size_t i = from; i < to; ++i) {
         const LineEntry& e = entries[i];
-        SortKey& k = out[next[Bucket<Order>(e)]++];
+        Key& k = out[next[BucketOf<Order>(e)]++];
         if (Order == ListOrder::ByDomain)
-            sortkey::MakeDomain(k, e.text, std::uint32_t(e.length), std::uint32_t(e.key), limit);
+            sortkey::MakeDomain(k, e.text, std::uint32_t(e.length), std::uint32_t(e.at), limit);
         else
             sortkey::Make(k, e.text, std::uint32_t(e.length), ListOrder::ByEmail, limit);
+        if constexpr (std::is_same_v<Key, NumberedKey>)
+            k.number = firstLine + i;
     }
-    for (std::size_t b = 0; b < kBuckets; ++b) {
+    for (std::size_t b = 0; b < sortkey::kBuckets; ++b) {
         std::uint32_t lo = start[b], hi = start[b + 1];
         if (hi - lo > 1)
-            std::sort(out + lo, out + hi, KeyLess<Order>());
+            std::sort(out + lo, out + hi, sortkey::KeyLess<Order>());
+    }
+}
+
+// Keys and sorts entries [0, n) into `keys`, each half on its own (on both cores for a large
+// block); the halves are merged while the run is written.
+template <class Key>
+void OrderKeys(std::vector<Key>& keys, ListOrder order, LineEntry* entries, std::size_t n, const char* limit,
+               std::uint64_t firstLine)
+{
+    if (keys.size() < n)
+        keys.resize(n);
+    Key* k = keys.data();
+    auto half = [=](std::size_t from, std::size_t to) {
+        // Numbered runs come in one order only: one more instantiation of the sort in this file
+        // would cost the others their inlining.
+        if constexpr (std::is_same_v<Key, NumberedKey>)
+            SortRange<ListOrder::ByEmail>(entries, from, to, k, limit, firstLine);
+        else if (order == ListOrder::ByDomain)
+            SortRange<ListOrder::ByDomain>(entries, from, to, k, limit, firstLine);
+        else
+            SortRange<ListOrder::ByEmail>(entries, from, to, k, limit, firstLine);
+    };
+    const std::size_t mid = n / 2;
+    if (n >= kBothCoresLines) {
+        OnBothCores([&] { half(0, mid); }, [&] { half(mid, n); });
+    } else {
+        half(0, mid);
+        half(mid, n);
     }
 }
 
@@ -88,23 +96,25 @@ struct MergeStats {
     bool caseNeighbours = false; // neighbours that differ in letter case only
 };
 
-// Merges the sorted keys [i, iEnd) and [j, jEnd) and hands each line with its LF to `out`.
-// With `dedupe`, a line identical to the one before (`before` for the first) is dropped.
-template <class Out>
-void WriteMerged(const SortKey* k, std::size_t i, std::size_t iEnd, std::size_t j, std::size_t jEnd,
-                 ListOrder order, bool dedupe, const SortKey* before, MergeStats& stats, Out&& out)
+// Merges the sorted keys [i, iEnd) and [j, jEnd) in their order (equal keys: the first range's
+// first) and hands each key to `out`. With `dedupe`, a line identical to the one before
+// (`before` for the first) goes to `drop` instead.
+template <class Key, class Out, class Drop>
+void WriteMerged(const Key* k, std::size_t i, std::size_t iEnd, std::size_t j, std::size_t jEnd, ListOrder order,
+                 bool dedupe, const std::type_identity_t<Key>* before, MergeStats& stats, Out&& out, Drop&& drop)
 {
-    const SortKey* last = before;
-    auto emit = [&](const SortKey& key) {
+    const Key* last = before;
+    auto emit = [&](const Key& key) {
         if (dedupe && last && last->length == key.length) {
             if (sortkey::SameText(*last, key)) {
                 ++stats.dropped;
+                drop(key);
                 return;
             }
-            if (sortkey::EqualFolded(last->text, key.text, key.length))
+            if (ascii::EqualFolded(last->text, key.text, key.length))
                 stats.caseNeighbours = true;
         }
-        out(key.text, std::size_t(key.length) + 1);
+        out(key);
         ++stats.lines;
         stats.bytes += std::uint64_t(key.length) + 1;
         last = &key;
@@ -175,6 +185,11 @@ void WriteTwoPartsAt(CFile& file, const std::string& name, std::uint64_t lowByte
 } // namespace
 
 CRunBuilder::CRunBuilder(ListOrder order, bool dropIdentical) : m_order(order), m_dropIdentical(dropIdentical) {}
+
+CRunBuilder::CRunBuilder(std::function<void(std::uint64_t)> droppedLine)
+    : m_order(ListOrder::ByEmail), m_dropIdentical(true), m_droppedLine(std::move(droppedLine))
+{
+}
 
 namespace {
 
@@ -282,42 +297,50 @@ CRunBuilder::Written CRunBuilder::Shuffle(LineEntry* entries, std::size_t n, std
 void CRunBuilder::Release()
 {
     std::vector<SortKey>().swap(m_keys);
+    std::vector<NumberedKey>().swap(m_numbered);
     std::vector<char>().swap(m_spill);
 }
 
-void CRunBuilder::Order(LineEntry* entries, std::size_t n, const char* limit)
+void CRunBuilder::Order(LineEntry* entries, std::size_t n, const char* limit, std::uint64_t firstLine)
 {
     if (n == 0)
         return;
-    if (m_keys.size() < n)
-        m_keys.resize(n);
-    SortKey* k = m_keys.data();
-    const bool byDomain = m_order == ListOrder::ByDomain;
-    // Each core keys and sorts one half; the halves are merged while the run is written.
-    auto half = [=](std::size_t from, std::size_t to) {
-        if (byDomain)
-            SortRange<ListOrder::ByDomain>(entries, from, to, k, limit);
-        else
-            SortRange<ListOrder::ByEmail>(entries, from, to, k, limit);
-    };
+    if (m_droppedLine)
+        OrderKeys(m_numbered, m_order, entries, n, limit, firstLine);
+    else
+        OrderKeys(m_keys, m_order, entries, n, limit, firstLine);
+}
+
+CRunBuilder::Written CRunBuilder::WriteNumbered(std::size_t n, CFile& file, const std::string& name)
+{
+    // Lines may drop anywhere and a record's number lies nowhere in the block: the halves are
+    // merged on this core into a buffer that copies each record.
+    CMergeOutput out(file, name);
+    MergeStats stats;
     const std::size_t mid = n / 2;
-    if (n >= kBothCoresLines) {
-        OnBothCores([&] { half(0, mid); }, [&] { half(mid, n); });
-    } else {
-        half(0, mid);
-        half(mid, n);
-    }
+    WriteMerged(
+        m_numbered.data(), 0, mid, mid, n, m_order, true, nullptr, stats,
+        [&out](const NumberedKey& k) { out.AddNumbered(k.text, std::size_t(k.length) + 1, k.number); },
+        [this](const NumberedKey& k) { m_droppedLine(k.number); });
+    out.Flush();
+    Written run;
+    run.bytes = out.BytesWritten();
+    run.lines = stats.lines;
+    run.dropped = stats.dropped;
+    return run;
 }
 
 CRunBuilder::Written CRunBuilder::Write(std::size_t n, CFile& file, const std::string& name)
 {
+    if (m_droppedLine)
+        return WriteNumbered(n, file, name);
     Written run;
     CRunWriter writer(file, name);
-    auto toWriter = [&writer](const char* p, std::size_t size) { writer.Add(p, size); };
     const std::size_t mid = n / 2;
     const SortKey* k = m_keys.data();
     const ListOrder order = m_order;
     const bool dedupe = m_dropIdentical;
+    auto noDrop = [](const SortKey&) {};
     MergeStats low, high;
     if (n >= kBothCoresLines) {
         // The merged order is cut at a line of the first half; lines equal to it all go behind
@@ -339,8 +362,16 @@ CRunBuilder::Written CRunBuilder::Write(std::size_t n, CFile& file, const std::s
             highBytes += std::size_t(k[i].length) + 1;
         for (std::size_t i = cutSecond; i < n; ++i)
             highBytes += std::size_t(k[i].length) + 1;
-        auto lowPart = [&](auto&& out) { WriteMerged(k, 0, cut, mid, cutSecond, order, dedupe, nullptr, low, out); };
-        auto highPart = [&](auto&& out) { WriteMerged(k, cut, mid, cutSecond, n, order, dedupe, before, high, out); };
+        // Each part hands its lines, with their LFs, to the writer `out` it is given.
+        auto lines = [](auto& out) {
+            return [&out](const SortKey& key) { out(key.text, std::size_t(key.length) + 1); };
+        };
+        auto lowPart = [&](auto&& out) {
+            WriteMerged(k, 0, cut, mid, cutSecond, order, dedupe, nullptr, low, lines(out), noDrop);
+        };
+        auto highPart = [&](auto&& out) {
+            WriteMerged(k, cut, mid, cutSecond, n, order, dedupe, before, high, lines(out), noDrop);
+        };
         if (dedupe) {
             // Lines may drop from the first part: the second waits in memory and follows.
             WriteInTwoParts(writer, file, name, m_spill, highBytes, lowPart, highPart);
@@ -349,7 +380,8 @@ CRunBuilder::Written CRunBuilder::Write(std::size_t n, CFile& file, const std::s
             WriteTwoPartsAt(file, name, lowBytes, lowBytes + highBytes, lowPart, highPart);
         }
     } else {
-        WriteMerged(k, 0, mid, mid, n, order, dedupe, nullptr, low, toWriter);
+        auto toWriter = [&writer](const SortKey& key) { writer.Add(key.text, std::size_t(key.length) + 1); };
+        WriteMerged(k, 0, mid, mid, n, order, dedupe, nullptr, low, toWriter, noDrop);
     }
     writer.Flush();
     run.lines = low.lines + high.lines;

@@ -23,25 +23,6 @@ inline std::uint64_t LoadRaw(const char* p)
     return v;
 }
 
-// Index of the first byte equal to `c` in the little-endian word, 8 when there is none.
-inline unsigned FindByte(std::uint64_t word, unsigned char c)
-{
-    constexpr std::uint64_t kOnes = 0x0101010101010101ull;
-    std::uint64_t x = word ^ (kOnes * c);
-    std::uint64_t found = (x - kOnes) & ~x & (kOnes << 7);
-    return found ? unsigned(__builtin_ctzll(found)) >> 3 : 8;
-}
-
-// Big-endian key word of a raw little-endian word holding `n` bytes of the text (n may be out
-// of 0..8).
-inline std::uint64_t KeyWord(std::uint64_t raw, std::ptrdiff_t n)
-{
-    if (n <= 0)
-        return 0;
-    std::uint64_t v = __builtin_bswap64(raw);
-    return n >= 8 ? v : v & (~std::uint64_t(0) << (8 * (8 - n)));
-}
-
 // The first LF in [from, end), or null. Lines are short: sixteen bytes at a time, inline; the
 // loads may reach into the slack behind the data (loads start before `end`).
 inline const char* FindLf(const char* from, const char* end)
@@ -70,8 +51,8 @@ void NewBuffer(CBlockMemory& memory, std::size_t capacity)
 
 } // namespace
 
-CRunCursor::CRunCursor(ListOrder order, std::size_t bufferSize, bool ordinals)
-    : m_order(order), m_trailer(ordinals ? 8 : 0), m_capacity(std::max<std::size_t>(bufferSize, 16))
+CRunCursor::CRunCursor(ListOrder order, std::size_t bufferSize, bool numbered)
+    : m_order(order), m_trailer(numbered ? 8 : 0), m_capacity(std::max<std::size_t>(bufferSize, 16))
 {
 }
 
@@ -96,48 +77,35 @@ bool CRunCursor::Parse()
     const std::size_t avail = std::size_t(m_end - p);
     const std::uint64_t r0 = LoadRaw(p), r1 = LoadRaw(p + 8), r2 = LoadRaw(p + 16);
     std::size_t length;
-    unsigned at = FindByte(r0, '\n');
-    if (at < 8) {
-        length = at;
-    } else if ((at = FindByte(r1, '\n')) < 8) {
-        length = 8 + at;
-    } else if ((at = FindByte(r2, '\n')) < 8) {
-        length = 16 + at;
+    unsigned lf = sortkey::FindByte(r0, '\n');
+    if (lf < 8) {
+        length = lf;
+    } else if ((lf = sortkey::FindByte(r1, '\n')) < 8) {
+        length = 8 + lf;
+    } else if ((lf = sortkey::FindByte(r2, '\n')) < 8) {
+        length = 16 + lf;
     } else {
         if (avail <= 24)
             return false;
-        const char* lf = FindLf(p + 24, p + avail);
-        if (!lf)
+        const char* found = FindLf(p + 24, p + avail);
+        if (!found)
             return false;
-        length = std::size_t(lf - p);
+        length = std::size_t(found - p);
     }
     if (length + m_trailer >= avail)
         return false; // the LF found, or the number behind it, lies behind the data
     if (m_trailer != 0)
-        m_ordinal = __builtin_bswap64(LoadRaw(p + length + 1));
+        m_key.number = __builtin_bswap64(LoadRaw(p + length + 1));
     m_key.text = p;
     m_key.length = std::uint32_t(length);
     if (m_order == ListOrder::ByEmail) {
         auto n = std::ptrdiff_t(length);
-        m_key.split = 0;
-        m_key.word[0] = KeyWord(r0, n);
-        m_key.word[1] = KeyWord(r1, n - 8);
-        m_key.word[2] = KeyWord(r2, n - 16);
+        m_key.at = 0;
+        m_key.word[0] = sortkey::WordOf(r0, n);
+        m_key.word[1] = sortkey::WordOf(r1, n - 8);
+        m_key.word[2] = sortkey::WordOf(r2, n - 16);
     } else if (m_order == ListOrder::ByDomain) {
-        std::size_t split;
-        if ((at = FindByte(r0, '@')) < 8)
-            split = at;
-        else if ((at = FindByte(r1, '@')) < 8)
-            split = 8 + at;
-        else if ((at = FindByte(r2, '@')) < 8)
-            split = 16 + at;
-        else {
-            const void* found = length > 24 ? std::memchr(p + 24, '@', length - 24) : nullptr;
-            split = found ? std::size_t(static_cast<const char*>(found) - p) : length;
-        }
-        if (split >= length)
-            split = 0;
-        sortkey::MakeDomain(m_key, p, std::uint32_t(length), std::uint32_t(split),
+        sortkey::MakeDomain(m_key, p, std::uint32_t(length), sortkey::FindAt(p, length, r0, r1, r2),
                             m_buffer.Data() + m_capacity + kSlack);
     }
     m_pos = p + length + 1 + m_trailer;

@@ -15,9 +15,9 @@ class CFile;
 // Several cursors may read one file at once (positional reads); each belongs to one thread.
 class CRunCursor {
 public:
-    // order Random: lines without keys. With `ordinals`, each line's LF is followed by the
-    // line's number in its list, 8 bytes big-endian (runs of the duplicate search).
-    CRunCursor(ListOrder order, std::size_t bufferSize, bool ordinals = false);
+    // order Random: lines without keys. With `numbered`, each line's LF is followed by the
+    // line's number in its list, 8 bytes big-endian (CRunBuilder's numbered runs).
+    CRunCursor(ListOrder order, std::size_t bufferSize, bool numbered = false);
     CRunCursor(const CRunCursor&) = delete;
     CRunCursor& operator=(const CRunCursor&) = delete;
 
@@ -25,8 +25,12 @@ public:
     void Open(CFile& file, const std::string& name, std::uint64_t begin, std::uint64_t end);
     bool HasLine() const { return m_has; }
     const SortKey& Key() const { return m_key; }
-    // The current line's number (runs with ordinals only).
-    std::uint64_t Ordinal() const { return m_ordinal; }
+    // The current line's key as a merge compares it: SortKey, or NumberedKey (numbered runs).
+    template <class Key>
+    const Key& Current() const
+    {
+        return m_key;
+    }
     // Moves past the current line to the next one in the buffer, if the buffer holds it whole.
     void Advance()
     {
@@ -56,6 +60,5 @@ private:
     std::uint64_t m_left = 0;   // bytes of the range not read yet
     bool m_has = false;
     bool m_done = true;
-    SortKey m_key{};
-    std::uint64_t m_ordinal = 0;
+    NumberedKey m_key{}; // its number stays 0 in a run without numbers
 };

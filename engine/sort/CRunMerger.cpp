@@ -1,27 +1,13 @@
 #include "sort/CRunMerger.h"
 
+#include "core/AsciiCase.h"
 #include "core/CEngineError.h"
 #include "sort/CMergeOutput.h"
-#include "sort/CLoserTree.h"
 #include "sort/CMergeRandom.h"
-#include "sort/CRunCursor.h"
 
-#include <memory>
+#include <cstring>
 
 namespace {
-
-// The inputs' cursors, opened on their ranges.
-std::vector<std::unique_ptr<CRunCursor>> OpenCursors(const std::vector<CMergeInput>& inputs, ListOrder order,
-                                                     std::size_t bufferSize)
-{
-    std::vector<std::unique_ptr<CRunCursor>> cursors;
-    cursors.reserve(inputs.size());
-    for (const CMergeInput& in : inputs) {
-        cursors.push_back(std::make_unique<CRunCursor>(order, bufferSize));
-        cursors.back()->Open(*in.file, *in.name, in.begin, in.end);
-    }
-    return cursors;
-}
 
 // Tells the progress callback what `out` has taken since the last report.
 struct ProgressTicker {
@@ -53,72 +39,44 @@ CRunMerger::Result CRunMerger::Merge(const std::vector<CMergeInput>& inputs, CMe
                                           : MergeIn<ListOrder::ByEmail>(inputs, out, rule, before);
 }
 
+std::vector<std::unique_ptr<CRunCursor>> CRunMerger::OpenCursors(const std::vector<CMergeInput>& inputs,
+                                                                  ListOrder order, bool numbered) const
+{
+    std::vector<std::unique_ptr<CRunCursor>> cursors;
+    cursors.reserve(inputs.size());
+    for (const CMergeInput& in : inputs) {
+        cursors.push_back(std::make_unique<CRunCursor>(order, m_bufferSize, numbered));
+        cursors.back()->Open(*in.file, *in.name, in.begin, in.end);
+    }
+    return cursors;
+}
+
 template <ListOrder Order>
 CRunMerger::Result CRunMerger::MergeIn(const std::vector<CMergeInput>& inputs, CMergeOutput& out, DuplicateRule rule,
                                        const std::string* before)
 {
     Result result;
     ProgressTicker ticker{m_progress, out};
-    auto cursors = OpenCursors(inputs, Order, m_bufferSize);
-    const std::size_t k = cursors.size();
-
-    // Makes sure cursor i holds a line: false at the end of its range or after a cancel.
-    auto fetch = [&](CRunCursor& c) {
-        while (c.NeedsRefill()) {
-            if (!m_keepRunning()) {
-                result.cancelled = true;
-                return false;
-            }
-            ticker.Tick();
-            c.Refill();
-        }
-        return c.HasLine();
-    };
-
-    // Ended inputs, and leaves past the inputs, have no key: they count as after every line.
-    std::vector<const SortKey*> key(LoserTreeLeaves(k), nullptr);
-    for (std::size_t i = 0; i < k; ++i) {
-        if (fetch(*cursors[i]))
-            key[i] = &cursors[i]->Key();
-        if (result.cancelled)
-            return result;
-    }
-    auto less = [&key](std::size_t a, std::size_t b) {
-        if (!key[a])
-            return false;
-        if (!key[b])
-            return true;
-        int c = sortkey::CompareIn<Order>(*key[a], *key[b]);
-        return c < 0 || (c == 0 && a < b);
-    };
-    CLoserTree<decltype(less)> tree(k, less);
-
     const char* last = nullptr;
     std::uint32_t lastLength = 0;
     if (before) {
         last = before->data();
         lastLength = std::uint32_t(before->size());
     }
-    for (std::size_t winner = tree.Winner(); key[winner]; winner = tree.Winner()) {
-        const SortKey& line = *key[winner];
+    auto take = [&](const SortKey& line) {
         if (rule != DuplicateRule::Keep && last && line.length == lastLength &&
             (rule == DuplicateRule::Identical ? std::memcmp(line.text, last, line.length) == 0
-                                              : sortkey::EqualFolded(line.text, last, line.length))) {
+                                              : ascii::EqualFolded(line.text, last, line.length))) {
             ++result.dropped;
-        } else {
-            last = out.Add(line.text, std::size_t(line.length) + 1);
-            lastLength = line.length;
-            ++result.lines;
+            return;
         }
-        CRunCursor& c = *cursors[winner];
-        c.Advance();
-        if (!c.HasLine() && !fetch(c)) {
-            if (result.cancelled)
-                return result;
-            key[winner] = nullptr;
-        }
-        tree.Replay();
-    }
+        last = out.Add(line.text, std::size_t(line.length) + 1);
+        lastLength = line.length;
+        ++result.lines;
+    };
+    result.cancelled = !ForEachInOrder<Order, SortKey>(inputs, take, [&ticker] { ticker.Tick(); });
+    if (result.cancelled)
+        return result;
     out.Flush();
     ticker.Tick();
     return result;
@@ -128,7 +86,7 @@ CRunMerger::Result CRunMerger::Shuffle(const std::vector<CMergeInput>& inputs, C
 {
     Result result;
     ProgressTicker ticker{m_progress, out};
-    auto cursors = OpenCursors(inputs, ListOrder::Random, m_bufferSize);
+    auto cursors = OpenCursors(inputs, ListOrder::Random, false);
     const std::size_t k = cursors.size();
 
     // Remaining lines per input in a complete binary tree of sums (leaves at size .. 2 size - 1),

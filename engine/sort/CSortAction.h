@@ -2,18 +2,15 @@
 
 #include "core/CJobOptions.h"
 #include "sort/CMergeInput.h"
-#include "sort/CMergePlan.h"
-#include "sort/CRunBuilder.h"
+#include "sort/CRunMerger.h"
+#include "sort/CRunSet.h"
 
-#include <atomic>
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <vector>
 
 struct CActionResult;
 class CRunContext;
-class CTempFile;
 
 // Sorting by entire email, by domain then user name, and randomizing: one external sort. The
 // list is read in blocks; each block is ordered in memory (or shuffled) and written as a run;
@@ -29,25 +26,18 @@ public:
     void Run(CActionResult& result);
 
 private:
-    // A run, or the output of a merge: a byte range of a temporary file. Several runs may share
-    // a file when open files are scarce; the file goes when the last of them is merged.
-    struct Node {
-        std::shared_ptr<CTempFile> file;
-        std::string name; // the directory it lives in, for errors
-        std::uint64_t begin = 0;
-        std::uint64_t bytes = 0;
-        std::uint64_t lines = 0;
-        bool caseNeighbours = false; // sorted neighbours that differ in letter case only
-    };
+    using Node = CRunSet::Node;
 
-    // Reads the input into runs; false after a cancel.
-    bool MakeRuns();
+    // Merges the runs into the node that takes the target's place; false after a cancel.
+    bool MergeAll(Node& final);
     // Merges `inputs` into a new node in `directory`; false after a cancel.
     bool MergeStep(const std::vector<std::size_t>& inputs, bool isFinal, const std::string& directory, Node& out);
-    // Takes what the run's writing counted.
-    void Record(Node& run, const CRunBuilder::Written& written);
-    CMergeInput Input(const Node& node) const;
-    void AddProgress(std::uint64_t bytes);
+    // The merge in two parts, one a core, cut before `cuts` (CMergeCut, `before` the line in
+    // front of them).
+    CRunMerger::Result MergeInTwoParts(const std::vector<CMergeInput>& in, const std::vector<std::uint64_t>& cuts,
+                                       const std::string& before, DuplicateRule rule, Node& out);
+    // The merge on this core (a shuffle for Random).
+    CRunMerger::Result MergeOnOneCore(const std::vector<CMergeInput>& in, DuplicateRule rule, Node& out);
     const char* Word(const char* sortWord, const char* randomizeWord) const
     {
         return m_order == ListOrder::Random ? randomizeWord : sortWord;
@@ -56,11 +46,6 @@ private:
     CRunContext& m_context;
     ListOrder m_order;
     bool m_dedupe;
-    std::vector<Node> m_nodes; // runs first, then merge outputs
-    std::uint64_t m_lines = 0;
-    std::uint64_t m_duplicates = 0;
-    // Progress: bytes read while making runs and written by merges, of the whole plan's bytes.
-    // Merges on the second core add to it too.
-    std::atomic<std::uint64_t> m_done{0};
-    std::uint64_t m_total = 0;
+    CRunSet m_runs;
+    std::uint64_t m_mergeDropped = 0;
 };

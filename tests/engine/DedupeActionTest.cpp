@@ -107,6 +107,24 @@ TEST(Dedupe, KeepsTheFirstOfEachLineInItsPlaceWhateverTheBlocks)
     }
 }
 
+TEST(Dedupe, LargeBlocksSortedInHalvesOnBothCores)
+{
+    // Blocks of thousands of lines are keyed and sorted in two halves at once, and almost all
+    // of them land in one bucket: the kept line must still be the earliest of its group,
+    // whichever half holds it.
+    auto lines = MakeLines(12000, 7);
+    std::string input;
+    for (const auto& l : lines)
+        input += l + "\n";
+    const std::string expected = FirstOccurrences(lines);
+    for (std::size_t block : {input.size() + 10, input.size() / 2 + 40}) {
+        SCOPED_TRACE("block " + std::to_string(block));
+        Outcome o = RunDedupe(input, block, CJobTuning::kMergeFanIn);
+        EXPECT_EQ(o.error, "");
+        EXPECT_EQ(o.output, expected);
+    }
+}
+
 TEST(Dedupe, LineEndsAndOddInput)
 {
     // CR LF lines keep their bytes; a CR makes a line another one; the last line without LF

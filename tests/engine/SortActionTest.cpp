@@ -2,12 +2,16 @@
 // against plain references whatever the block layout, uniformity, cancel and errors.
 
 #include "platform/CFaultInjector.h"
+#include "core/AsciiCase.h"
+#include "core/CEngineError.h"
+#include "sort/BothCores.h"
 #include "sort/CSortKey.h"
 #include "ListActionTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <map>
 #include <random>
@@ -29,13 +33,13 @@ int PlainCompare(const std::string& a, const std::string& b, int kind)
 {
     if (kind == 0)
         return a.compare(b);
-    auto split = [](const std::string& s) {
-        auto at = s.find('@');
-        return at == std::string::npos ? std::size_t(0) : at;
+    auto at = [](const std::string& s) {
+        auto found = s.find('@');
+        return found == std::string::npos ? std::size_t(0) : found;
     };
-    std::size_t sa = split(a), sb = split(b);
-    int c = a.substr(sa).compare(b.substr(sb));
-    return c != 0 ? c : a.substr(0, sa).compare(b.substr(0, sb));
+    std::size_t atA = at(a), atB = at(b);
+    int c = a.substr(atA).compare(b.substr(atB));
+    return c != 0 ? c : a.substr(0, atA).compare(b.substr(0, atB));
 }
 
 // The cached-key comparison of two texts, each at the end of a buffer so that no read may
@@ -139,7 +143,7 @@ bool DomainLess(const std::string& a, const std::string& b)
 
 bool FoldedEqual(const std::string& a, const std::string& b)
 {
-    return a.size() == b.size() && sortkey::EqualFolded(a.data(), b.data(), a.size());
+    return a.size() == b.size() && ascii::EqualFolded(a.data(), b.data(), a.size());
 }
 
 // The final-order rule: a line goes when it has the length of the last kept line and equals it
@@ -290,6 +294,25 @@ TEST(SortOutput, LargeBlocksSortedAndWrittenOnBothCores)
         EXPECT_EQ(d.duplicates, lines.size() - Dedupe(byEmail).size());
         EXPECT_EQ(RunSort(1, input, block, 4096, true).output, Join(Dedupe(byDomain)));
     }
+}
+
+TEST(SortOutput, BothCoresRunBothHalvesAndRaiseEitherError)
+{
+    std::atomic<int> ran{0};
+    OnBothCores([&] { ++ran; }, [&] { ++ran; });
+    EXPECT_EQ(ran, 2);
+    // The second core's error reaches this thread; with two, this thread's comes first.
+    auto error = [](auto mine, auto other) {
+        try {
+            OnBothCores(mine, other);
+        } catch (const CEngineError& e) {
+            return std::string(e.what());
+        }
+        return std::string();
+    };
+    auto fails = [](const char* text) { return [text] { throw CEngineError(text); }; };
+    EXPECT_EQ(error([] {}, fails("failed to write data")), "failed to write data");
+    EXPECT_EQ(error(fails("failed to read file"), fails("failed to write data")), "failed to read file");
 }
 
 TEST(SortOutput, CaseVariantsAcrossBlocks)
