@@ -51,6 +51,27 @@ bool IsOneLine(const CDialogTemplate::Item& item)
     return item.rect.height() < 16 && !item.text.contains(QLatin1Char('\n'));
 }
 
+QWidget* CreateEdit(const CDialogTemplate::Item& item, QWidget* parent, Qt::FocusPolicy focus)
+{
+    if (!item.HasStyle("multiline")) {
+        auto* edit = new QLineEdit(item.text, parent);
+        edit->setReadOnly(item.HasStyle("readonly"));
+        edit->setFocusPolicy(focus);
+        return edit;
+    }
+    auto* edit = new QPlainTextEdit(parent);
+    edit->setReadOnly(item.HasStyle("readonly"));
+    edit->setLineWrapMode(QPlainTextEdit::NoWrap);
+    edit->setVerticalScrollBarPolicy(item.HasStyle("vscroll") ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAsNeeded);
+    if (item.HasStyle("hscroll"))
+        edit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    if (item.HasStyle("noborder"))
+        edit->setFrameShape(QFrame::NoFrame);
+    edit->setFocusPolicy(focus);
+    edit->setPlainText(ToDisplay(item.text));
+    return edit;
+}
+
 } // namespace
 
 CPropertyPage::CPropertyPage(int templateId)
@@ -300,26 +321,8 @@ QWidget* CPropertyPage::CreateControl(const CDialogTemplate::Item& item, QWidget
         radioGroup->addButton(radio);
         return radio;
     }
-    case CDialogTemplate::Kind::Edit: {
-        if (item.HasStyle("multiline")) {
-            auto* edit = new QPlainTextEdit(parent);
-            edit->setReadOnly(item.HasStyle("readonly"));
-            edit->setLineWrapMode(QPlainTextEdit::NoWrap);
-            edit->setVerticalScrollBarPolicy(item.HasStyle("vscroll") ? Qt::ScrollBarAlwaysOn
-                                                                      : Qt::ScrollBarAsNeeded);
-            if (item.HasStyle("hscroll"))
-                edit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-            if (item.HasStyle("noborder"))
-                edit->setFrameShape(QFrame::NoFrame);
-            edit->setFocusPolicy(focus);
-            edit->setPlainText(ToDisplay(item.text));
-            return edit;
-        }
-        auto* edit = new QLineEdit(item.text, parent);
-        edit->setReadOnly(item.HasStyle("readonly"));
-        edit->setFocusPolicy(focus);
-        return edit;
-    }
+    case CDialogTemplate::Kind::Edit:
+        return CreateEdit(item, parent, focus);
     case CDialogTemplate::Kind::ListBox: {
         auto* list = new QListWidget(parent);
         list->setSelectionMode(QAbstractItemView::SingleSelection);

@@ -1,6 +1,5 @@
 #include "CChooseItemsPage.h"
 
-#include "CPicture.h"
 #include "CTavroSheet.h"
 #include "framework/CUserDialogs.h"
 
@@ -14,14 +13,8 @@ CChooseItemsPage::CChooseItemsPage()
 
 bool CChooseItemsPage::OnInitDialog()
 {
-    CPropertyPage::OnInitDialog();
-    m_title.SetFont(GetTavroSheet()->m_fontTitle);
+    CInteriorPage::OnInitDialog();
     CheckDlgButton(IDC_SINGLE_LIST, 1);
-
-    // The whole picture stretched over the control, drawn at the screen's pixel ratio.
-    m_bmpHeader = CPicture::Render(QStringLiteral(":/pictures/header.svg"), GetDlgItemRect(IDC_HEADER_IMAGE).size(),
-                                   GetPixelRatio());
-    SetDlgItemImage(IDC_HEADER_IMAGE, m_bmpHeader);
     return true;
 }
 

@@ -2,8 +2,6 @@
 
 #include "CInteriorPage.h"
 
-#include <QPixmap>
-
 // Single-list mode with any set of actions, or merge mode. Its Next rebuilds the page
 // sequence behind it.
 class CChooseItemsPage : public CInteriorPage
@@ -31,7 +29,4 @@ public:
     void OnMergeLists();
     void OnRearrange();
     void EnableActions(bool enable);
-
-    // Made from bitmap 132 when this page is first shown; every interior page shows it.
-    QPixmap m_bmpHeader;
 };

@@ -2,8 +2,8 @@
 
 #include "CChooseItemsPage.h"
 #include "CPanelPicture.h"
-#include "engine/core/CResultsText.h"
 #include "CTavroSheet.h"
+#include "engine/core/CResultsText.h"
 
 CCompletionPage::CCompletionPage()
     : CPropertyPage(IDD)
@@ -19,7 +19,7 @@ void CCompletionPage::DoDataExchange()
 bool CCompletionPage::OnInitDialog()
 {
     CPropertyPage::OnInitDialog();
-    m_title.SetFont(static_cast<CTavroSheet*>(GetSheet())->m_fontWelcomeTitle);
+    m_title.SetFont(static_cast<CTavroSheet*>(GetSheet())->WelcomeTitleFont());
     m_bmpPanel = CPanelPicture::Compose(GetDlgItemRect(IDC_PANEL).size(), GetPixelRatio());
     SetDlgItemImage(IDC_PANEL, m_bmpPanel);
     return true;
@@ -27,14 +27,10 @@ bool CCompletionPage::OnInitDialog()
 
 QString CCompletionPage::BuildResultsText() const
 {
-    const CTavroSheet* sheet = static_cast<const CTavroSheet*>(GetSheet());
-    QString text = sheet->m_strResults;
-    if (!sheet->m_bError) {
-        text += QStringLiteral("Processing has taken ")
-              + QString::fromStdString(CResultsText::DurationPhrase(sheet->m_dwElapsed))
-              + QStringLiteral("\r\n");
-    }
-    return text;
+    std::string text = m_outcome.results;
+    if (m_outcome.end == CRunOutcome::End::Done)
+        text += "Processing has taken " + CResultsText::DurationPhrase(m_outcome.elapsedMs) + "\n";
+    return CTavroSheet::WizardText(text);
 }
 
 bool CCompletionPage::OnSetActive()
@@ -64,7 +60,7 @@ QBrush CCompletionPage::OnCtlColor(int controlId, const QBrush& defaultBrush)
     case IDC_FINISH_HINT:
     case IDC_RESULTS_LABEL:
     case IDC_BACK_HINT:
-        return static_cast<CTavroSheet*>(GetSheet())->m_brushWindow;
+        return static_cast<CTavroSheet*>(GetSheet())->WindowBrush();
     default:
         return defaultBrush;
     }

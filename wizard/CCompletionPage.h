@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CRunOutcome.h"
 #include "framework/CPropertyPage.h"
 #include "framework/CStatic.h"
 
@@ -30,9 +31,14 @@ public:
     QBrush OnCtlColor(int controlId, const QBrush& defaultBrush) override;
     void OnResultsFocus();
 
-    // The sheet's results followed, for a run without error, by the time sentence.
+    // The run to show, handed over by the sheet before the page is shown.
+    void SetOutcome(const CRunOutcome& outcome) { m_outcome = outcome; }
+    // The run's results followed, for a run without error, by the time sentence.
     QString BuildResultsText() const;
 
     QPixmap m_bmpPanel;
     CStatic m_title;
+
+private:
+    CRunOutcome m_outcome;
 };

@@ -1,6 +1,5 @@
 #include "CInteriorPage.h"
 
-#include "CChooseItemsPage.h"
 #include "CTavroSheet.h"
 #include "engine/core/COptionRules.h"
 
@@ -22,8 +21,8 @@ bool CInteriorPage::OnInitDialog()
 {
     CPropertyPage::OnInitDialog();
     CTavroSheet* sheet = GetTavroSheet();
-    m_title.SetFont(sheet->m_fontTitle);
-    SetDlgItemImage(IDC_HEADER_IMAGE, sheet->m_pChooseItemsPage->m_bmpHeader);
+    m_title.SetFont(sheet->TitleFont());
+    SetDlgItemImage(IDC_HEADER_IMAGE, sheet->HeaderPicture(GetDlgItemRect(IDC_HEADER_IMAGE).size(), GetPixelRatio()));
     return true;
 }
 

@@ -1,14 +1,5 @@
 #include "CProcessingPage.h"
 
-#include "CCompletionPage.h"
-#include "CExtractPage.h"
-#include "CFilterPage.h"
-#include "CIncludePage.h"
-#include "CMergePage.h"
-#include "COutputPage.h"
-#include "CRearrangePage.h"
-#include "CSingleListPage.h"
-#include "CSplitPage.h"
 #include "CTavroSheet.h"
 #include "framework/CUserDialogs.h"
 #include "CWorkerEvent.h"
@@ -17,15 +8,6 @@
 #include "engine/job/CResultsLog.h"
 
 #include "platform/CTickCounter.h"
-
-#include <QFile>
-
-namespace {
-std::string FileName(const QString& name)
-{
-    return QFile::encodeName(name).toStdString();
-}
-} // namespace
 
 CProcessingPage::CProcessingPage()
     : CInteriorPage(IDD)
@@ -74,50 +56,10 @@ void CProcessingPage::ResetDisplay()
     }
 }
 
-CJobOptions CProcessingPage::MakeOptions() const
-{
-    const CTavroSheet* sheet = GetTavroSheet();
-    CJobOptions options;
-    options.tuning = m_tuning;
-    if (!sheet->IsSingleListMode()) {
-        options.merge = true;
-        options.outputFile = FileName(sheet->m_pMergePage->GetOutputFileName());
-        QStringList files;
-        sheet->m_pMergePage->GetFilesToMerge(files);
-        for (const QString& file : files)
-            options.mergeFiles.push_back(FileName(file));
-        return options;
-    }
-
-    options.inputFile = FileName(sheet->m_pSingleListPage->GetInputFileName());
-    options.replaceInput = sheet->m_pOutputPage->IsReplaceInput();
-    if (!options.replaceInput)
-        options.outputFile = FileName(sheet->m_pOutputPage->GetOutputFileName());
-    if (sheet->IsFilterChecked())
-        options.filterFile = FileName(sheet->m_pFilterPage->GetFilterFileName());
-    if (sheet->IsRearrangeChecked()) {
-        const CRearrangePage* rearrange = sheet->m_pRearrangePage;
-        options.order = rearrange->IsSortByEmail()    ? ListOrder::ByEmail
-                        : rearrange->IsSortByDomain() ? ListOrder::ByDomain
-                                                      : ListOrder::Random;
-        options.removeDuplicates = options.order != ListOrder::Random && sheet->IsRemoveDuplicatesChecked();
-    }
-    // The pages have checked their numbers on Next; they are positive here.
-    if (sheet->IsIncludeChecked())
-        options.include = CJobOptions::Include{sheet->m_pIncludePage->GetEmail().toStdString(),
-                                               std::uint64_t(sheet->m_pIncludePage->GetPeriod())};
-    if (sheet->IsExtractChecked())
-        options.extractCount = std::uint64_t(sheet->m_pExtractPage->GetCount());
-    if (sheet->IsSplitChecked())
-        options.split = CJobOptions::Split{sheet->m_pSplitPage->IsSplitByCount() ? SplitMode::ByEmails : SplitMode::BySize,
-                                           std::uint64_t(sheet->m_pSplitPage->GetPartSize())};
-    return options;
-}
-
 bool CProcessingPage::OnSetActive()
 {
     ResetDisplay();
-    const CJobOptions options = MakeOptions();
+    const CJobOptions options = GetTavroSheet()->MakeOptions();
     const std::vector<CJobPlan::Step> steps = CJobPlan::Steps(options);
     for (std::size_t row = 0; row < steps.size() && row < std::size_t(kRows); ++row)
         SetDlgItemText(m_labelIds[row], QString::fromUtf8(steps[row].label));
@@ -128,9 +70,8 @@ bool CProcessingPage::OnSetActive()
     } else {
         MessageBox(QStringLiteral("Failed to prepare temporary path.\nCannot continue."),
                    QStringLiteral("Error occured"), CUserDialogs::MB_OK | CUserDialogs::MB_ICONERROR);
-        CTavroSheet* sheet = GetTavroSheet();
-        sheet->RemovePage(sheet->GetPageIndex(sheet->m_pCompletionPage));
-        sheet->SetWizardButtons(CPropertySheet::PSWIZB_FINISH);
+        GetTavroSheet()->DropCompletionPage();
+        GetSheet()->SetWizardButtons(CPropertySheet::PSWIZB_FINISH);
     }
     return CPropertyPage::OnSetActive();
 }
@@ -200,35 +141,33 @@ void CProcessingPage::OnJobEvent(const CJobEvent& event)
         KillTimer(m_nTimer);
         FinishRun(false);
         break;
-    case JobEventKind::Error: {
+    case JobEventKind::Error:
         KillTimer(m_nTimer);
-        // The fixed text, and on the next line the file and the reason where known.
-        std::string text = "Error occured while processing lists:\n" + event.error.text;
-        const std::string detail = event.error.Detail();
-        if (!detail.empty())
-            text += "\n" + detail;
-        MessageBox(ToWizardText(text), QStringLiteral("Error occured"), CUserDialogs::MB_OK | CUserDialogs::MB_ICONERROR);
-        FinishRun(true, text);
+        OnRunError(event.error);
         break;
     }
-    }
+}
+
+void CProcessingPage::OnRunError(const CJobError& error)
+{
+    // The fixed text, and on the next line the file and the reason where known.
+    std::string text = "Error occured while processing lists:\n" + error.text;
+    const std::string detail = error.Detail();
+    if (!detail.empty())
+        text += "\n" + detail;
+    MessageBox(CTavroSheet::WizardText(text), QStringLiteral("Error occured"), CUserDialogs::MB_OK | CUserDialogs::MB_ICONERROR);
+    FinishRun(true, text);
 }
 
 void CProcessingPage::FinishRun(bool error, const std::string& errorText)
 {
     // The worker posted its last event after its last write to the report.
     m_job.JoinWorker();
-    CTavroSheet* sheet = GetTavroSheet();
     const CJobReport& report = m_job.Report();
-    sheet->m_strResults = ToWizardText(CResultsLog::Compose(report) + errorText);
-    sheet->m_bError = error ? 1 : 0;
+    CRunOutcome outcome;
+    outcome.end = error ? CRunOutcome::End::Failed : CRunOutcome::End::Done;
+    outcome.results = CResultsLog::Compose(report) + errorText;
     if (!error)
-        sheet->m_dwElapsed = report.elapsedMs;
-    sheet->SetActivePage(sheet->m_pCompletionPage);
-}
-
-QString CProcessingPage::ToWizardText(const std::string& text)
-{
-    // The wizard's texts break lines with CR LF, as its text controls expect.
-    return QString::fromStdString(text).replace(QLatin1Char('\n'), QLatin1String("\r\n"));
+        outcome.elapsedMs = report.elapsedMs;
+    GetTavroSheet()->ShowOutcome(outcome);
 }

@@ -3,17 +3,16 @@
 #include "CArrowCheckStatic.h"
 #include "CInteriorPage.h"
 #include "CWorkerEventSink.h"
-#include "engine/core/CJobOptions.h"
 #include "engine/job/CProcessingJob.h"
 #include "framework/CProgressCtrl.h"
 
 #include <array>
 
-// The page during which the work runs. Its activation gathers the options from the other pages
+// The page during which the work runs. Its activation takes the run's options from the sheet
 // and starts the worker; from then on it shows what the worker posts (indicators, two status
 // lines, the running action's progress) with the elapsed time, and on the last event hands the
-// results to the sheet and moves on to the completion page. Cancel stops the worker and waits
-// for it.
+// run's outcome to the sheet, which shows it on the completion page. Cancel stops the worker
+// and waits for it.
 class CProcessingPage : public CInteriorPage
 {
 public:
@@ -49,12 +48,10 @@ public:
 
 private:
     void ResetDisplay();
-    // The run's options, read from the other pages' accessors.
-    CJobOptions MakeOptions() const;
     void OnJobEvent(const CJobEvent& event);
-    // Hands the results (and the error paragraph, if any) to the sheet and moves on.
+    void OnRunError(const CJobError& error);
+    // Hands the outcome (with the error paragraph, if any) to the sheet, which moves on.
     void FinishRun(bool error, const std::string& errorText = {});
-    static QString ToWizardText(const std::string& text);
 
     // Declared before the job: the job's destructor stops a worker that may still post.
     CWorkerEventSink m_sink;
@@ -64,8 +61,6 @@ private:
 public:
     // The job lives as long as the page and runs again at each activation.
     CProcessingJob m_job;
-    // Block sizes for the runs (tests make them small).
-    CJobTuning m_tuning;
     // When the running worker started, for the elapsed time shown.
     std::uint32_t m_clockStart = 0;
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CInteriorPage.h"
+#include "engine/core/CJobOptions.h"
 
 class CRearrangePage : public CInteriorPage
 {
@@ -14,4 +15,6 @@ public:
     // Neither true means randomize.
     bool IsSortByEmail() const;
     bool IsSortByDomain() const;
+    // The chosen order: by email, by domain or random.
+    ListOrder GetOrder() const;
 };

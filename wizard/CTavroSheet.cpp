@@ -13,8 +13,10 @@
 #include "CSplitPage.h"
 #include "CSummaryPage.h"
 #include "CWelcomePage.h"
+#include "CPicture.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QPalette>
 
 namespace {
@@ -29,6 +31,11 @@ QFont MakeTitleFont(const QFont& dialogFont, int elevenths)
         font.setPixelSize(qMax(1, dialogFont.pixelSize() * elevenths / 11));
     font.setBold(true);
     return font;
+}
+
+std::string FileName(const QString& name)
+{
+    return QFile::encodeName(name).toStdString();
 }
 } // namespace
 
@@ -95,6 +102,79 @@ void CTavroSheet::AddActionPages()
     AddPage(m_pSummaryPage);
     AddPage(m_pProcessingPage);
     AddPage(m_pCompletionPage);
+}
+
+CPropertyPage* CTavroSheet::FindPage(int templateId) const
+{
+    for (CPropertyPage* page :
+         std::initializer_list<CPropertyPage*>{m_pWelcomePage, m_pChooseItemsPage, m_pSingleListPage, m_pMergePage,
+                                               m_pFilterPage, m_pRearrangePage, m_pIncludePage, m_pExtractPage,
+                                               m_pSplitPage, m_pOutputPage, m_pSummaryPage, m_pProcessingPage,
+                                               m_pCompletionPage})
+        if (page->GetTemplateId() == templateId)
+            return page;
+    return nullptr;
+}
+
+CJobOptions CTavroSheet::MakeOptions() const
+{
+    CJobOptions options;
+    options.tuning = m_tuning;
+    if (!IsSingleListMode()) {
+        options.merge = true;
+        options.outputFile = FileName(m_pMergePage->GetOutputFileName());
+        QStringList files;
+        m_pMergePage->GetFilesToMerge(files);
+        for (const QString& file : files)
+            options.mergeFiles.push_back(FileName(file));
+        return options;
+    }
+
+    options.inputFile = FileName(m_pSingleListPage->GetInputFileName());
+    options.replaceInput = m_pOutputPage->IsReplaceInput();
+    if (!options.replaceInput)
+        options.outputFile = FileName(m_pOutputPage->GetOutputFileName());
+    if (IsFilterChecked())
+        options.filterFile = FileName(m_pFilterPage->GetFilterFileName());
+    if (IsRearrangeChecked()) {
+        options.order = m_pRearrangePage->GetOrder();
+        // Duplicates are removed only on a sort: the randomize step ignores the mark.
+        options.removeDuplicates = options.order != ListOrder::Random && IsRemoveDuplicatesChecked();
+    }
+    if (IsIncludeChecked())
+        options.include = CJobOptions::Include{m_pIncludePage->GetEmail().toStdString(),
+                                               std::uint64_t(m_pIncludePage->GetPeriod())};
+    if (IsExtractChecked())
+        options.extractCount = std::uint64_t(m_pExtractPage->GetCount());
+    if (IsSplitChecked())
+        options.split = CJobOptions::Split{m_pSplitPage->IsSplitByCount() ? SplitMode::ByEmails : SplitMode::BySize,
+                                           std::uint64_t(m_pSplitPage->GetPartSize())};
+    return options;
+}
+
+void CTavroSheet::ShowOutcome(const CRunOutcome& outcome)
+{
+    m_pCompletionPage->SetOutcome(outcome);
+    SetActivePage(m_pCompletionPage);
+}
+
+void CTavroSheet::DropCompletionPage()
+{
+    RemovePage(GetPageIndex(m_pCompletionPage));
+}
+
+QString CTavroSheet::WizardText(const std::string& text)
+{
+    return QString::fromStdString(text).replace(QLatin1Char('\n'), QLatin1String("\r\n"));
+}
+
+const QPixmap& CTavroSheet::HeaderPicture(const QSize& size, qreal pixelRatio)
+{
+    // The whole picture stretched over the control, drawn at the screen's pixel ratio.
+    if (m_bmpHeader.isNull() || m_bmpHeader.deviceIndependentSize() != QSizeF(size)
+        || m_bmpHeader.devicePixelRatio() != pixelRatio)
+        m_bmpHeader = CPicture::Render(QStringLiteral(":/pictures/header.svg"), size, pixelRatio);
+    return m_bmpHeader;
 }
 
 bool CTavroSheet::IsChoiceChecked(int id) const

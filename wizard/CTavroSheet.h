@@ -1,11 +1,13 @@
 #pragma once
 
+#include "CRunOutcome.h"
+#include "engine/core/CJobOptions.h"
 #include "framework/CPropertySheet.h"
 
 #include <QBrush>
 #include <QFont>
+#include <QPixmap>
 #include <QString>
-#include <cstdint>
 
 class CChooseItemsPage;
 class CCompletionPage;
@@ -22,7 +24,9 @@ class CSummaryPage;
 class CWelcomePage;
 
 // The wizard. It owns all thirteen pages for its whole life; the sequence starts with the
-// welcome and action choice pages and the rest is rebuilt by AddActionPages.
+// welcome and action choice pages and the rest is rebuilt by AddActionPages. Pages know the
+// sheet, never each other: what one page needs of the others (the run's options, the run's
+// outcome, the shared header picture) goes through the sheet.
 class CTavroSheet : public CPropertySheet
 {
 public:
@@ -40,8 +44,34 @@ public:
     bool IsExtractChecked() const;
     bool IsSplitChecked() const;
 
+    // The run the pages describe, read from their accessors: the one place that turns the
+    // user's choices into options. The pages have checked their fields on Next.
+    CJobOptions MakeOptions() const;
+    // Block sizes and the like for the runs (tests make them small).
+    CJobTuning& Tuning() { return m_tuning; }
+
+    // Hands the outcome of a run to the completion page and shows it.
+    void ShowOutcome(const CRunOutcome& outcome);
+    // Ends the sequence at the current page (a run that could not start): Finish closes.
+    void DropCompletionPage();
+
+    // A text of the engine (LF line ends) as the wizard's texts are: lines broken with CR LF,
+    // as its text controls expect.
+    static QString WizardText(const std::string& text);
+
+    // Any page of the wizard by its template id, in the sequence or not; nullptr for none.
+    CPropertyPage* FindPage(int templateId) const;
+
     // Title, subtitle and header band are drawn on the window brush; other controls keep theirs.
     void ColourHeader(int controlId, QBrush& brush) const;
+    const QBrush& WindowBrush() const { return m_brushWindow; }
+    const QFont& TitleFont() const { return m_fontTitle; }
+    const QFont& WelcomeTitleFont() const { return m_fontWelcomeTitle; }
+    // The header picture of the interior pages, drawn once for a size and pixel ratio.
+    const QPixmap& HeaderPicture(const QSize& size, qreal pixelRatio);
+
+private:
+    bool IsChoiceChecked(int id) const;
 
     CWelcomePage* m_pWelcomePage;
     CChooseItemsPage* m_pChooseItemsPage;
@@ -59,11 +89,6 @@ public:
     QBrush m_brushWindow;
     QFont m_fontWelcomeTitle;
     QFont m_fontTitle;
-    // Written by the processing page when a run ends, read by the completion page.
-    QString m_strResults;
-    std::uint32_t m_dwElapsed = 0;
-    std::uint8_t m_bError = 0;
-
-private:
-    bool IsChoiceChecked(int id) const;
+    QPixmap m_bmpHeader;
+    CJobTuning m_tuning;
 };

@@ -57,7 +57,7 @@ void CWizardDriver::GoToChoicePage()
 void CWizardDriver::ChooseSingle(std::initializer_list<int> boxes)
 {
     GoToChoicePage();
-    CChooseItemsPage* page = sheet.m_pChooseItemsPage;
+    CChooseItemsPage* page = Page<CChooseItemsPage>();
     if (!page->IsDlgButtonChecked(CChooseItemsPage::IDC_SINGLE_LIST))
         Click(page, CChooseItemsPage::IDC_SINGLE_LIST);
     for (int id : boxes)
@@ -68,7 +68,7 @@ void CWizardDriver::ChooseSingle(std::initializer_list<int> boxes)
 void CWizardDriver::ChooseMerge()
 {
     GoToChoicePage();
-    Click(sheet.m_pChooseItemsPage, CChooseItemsPage::IDC_MERGE_LISTS);
+    Click(Page<CChooseItemsPage>(), CChooseItemsPage::IDC_MERGE_LISTS);
     Next();
 }
 

@@ -34,4 +34,11 @@ public:
 
     QList<int> Sequence() const; // template ids in page order
     int ActiveId() const;
+
+    // A page of the wizard by its type, in the sequence or not.
+    template <class TPage>
+    TPage* Page() const
+    {
+        return static_cast<TPage*>(sheet.FindPage(TPage::IDD));
+    }
 };

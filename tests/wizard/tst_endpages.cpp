@@ -169,12 +169,13 @@ void TestEndPages::completionText()
 
     CWizardDriver wizard;
     wizard.ChooseSingle({C::IDC_FILTER});
-    CTavroSheet& sheet = wizard.sheet;
-    sheet.m_strResults = results;
-    sheet.m_dwElapsed = elapsed;
-    sheet.m_bError = error ? 1 : 0;
-    QVERIFY(sheet.SetActivePage(sheet.m_pCompletionPage));
-    QCOMPARE(wizard.Text(sheet.m_pCompletionPage, CCompletionPage::IDC_RESULTS), shown);
+    CRunOutcome outcome;
+    outcome.end = error ? CRunOutcome::End::Failed : CRunOutcome::End::Done;
+    outcome.results = QString(results).replace(QLatin1String("\r\n"), QLatin1String("\n")).toStdString();
+    outcome.elapsedMs = elapsed;
+    wizard.sheet.ShowOutcome(outcome);
+    QCOMPARE(wizard.ActiveId(), int(CCompletionPage::IDD));
+    QCOMPARE(wizard.Text(wizard.Page<CCompletionPage>(), CCompletionPage::IDC_RESULTS), shown);
 }
 
 void TestEndPages::resultsFocusShowsTheStart()
@@ -182,12 +183,11 @@ void TestEndPages::resultsFocusShowsTheStart()
     CWizardDriver wizard;
     wizard.ChooseSingle({C::IDC_FILTER});
     CTavroSheet& sheet = wizard.sheet;
-    QString results;
+    CRunOutcome outcome;
     for (int i = 0; i < 200; ++i)
-        results += QStringLiteral("line %1 of a long results text\r\n").arg(i);
-    sheet.m_strResults = results;
-    sheet.SetActivePage(sheet.m_pCompletionPage);
-    auto* edit = qobject_cast<QPlainTextEdit*>(sheet.m_pCompletionPage->GetDlgItem(CCompletionPage::IDC_RESULTS));
+        outcome.results += "line " + std::to_string(i) + " of a long results text\n";
+    sheet.ShowOutcome(outcome);
+    auto* edit = qobject_cast<QPlainTextEdit*>(wizard.Page<CCompletionPage>()->GetDlgItem(CCompletionPage::IDC_RESULTS));
     QVERIFY(edit);
     QVERIFY(edit->isReadOnly());
     edit->selectAll();
@@ -206,9 +206,9 @@ void TestEndPages::completionPanelHasTileAndEmblem()
     CWizardDriver wizard;
     wizard.ChooseSingle({C::IDC_FILTER});
     CTavroSheet& sheet = wizard.sheet;
-    sheet.SetActivePage(sheet.m_pCompletionPage);
-    const QImage panel = sheet.m_pCompletionPage->m_bmpPanel.toImage();
-    QCOMPARE(panel.size(), sheet.m_pCompletionPage->GetDlgItemRect(CCompletionPage::IDC_PANEL).size());
+    sheet.SetActivePage(wizard.Page<CCompletionPage>());
+    const QImage panel = wizard.Page<CCompletionPage>()->m_bmpPanel.toImage();
+    QCOMPARE(panel.size(), wizard.Page<CCompletionPage>()->GetDlgItemRect(CCompletionPage::IDC_PANEL).size());
     const QImage tile = CPicture::Render(QStringLiteral(":/pictures/panel-tile.svg"), QSize(240, 240), 1).toImage();
     const QImage emblem = CPicture::Render(QStringLiteral(":/pictures/emblem.svg"), QSize(54, 54), 1).toImage();
     QVERIFY(panel.height() > tile.height()); // the tile repeats downwards
@@ -291,7 +291,7 @@ void TestEndPages::iconHasTheWholeSet()
 void TestEndPages::linkShowsHostOpensAddress()
 {
     CWizardDriver wizard;
-    CHyperLink& link = wizard.sheet.m_pWelcomePage->m_link;
+    CHyperLink& link = wizard.Page<CWelcomePage>()->m_link;
     QLabel* label = link.GetWidget();
     QVERIFY(label);
     QCOMPARE(label->text(), QStringLiteral("www.veltra.example"));
@@ -322,7 +322,7 @@ void TestEndPages::linkVisitedAfterASuccessfulOpen()
 {
     CWizardDriver wizard;
     QApplication::setActiveWindow(wizard.sheet.GetWindow());
-    CHyperLink& link = wizard.sheet.m_pWelcomePage->m_link;
+    CHyperLink& link = wizard.Page<CWelcomePage>()->m_link;
     QLabel* label = link.GetWidget();
     QTest::mouseClick(label, Qt::LeftButton, {}, QPoint(2, 2));
     QVERIFY(link.m_bVisited);
@@ -340,7 +340,7 @@ void TestEndPages::linkFailureBeepsAndExplains()
 {
     CWizardDriver wizard;
     wizard.dialogs.openSucceeds = false;
-    CHyperLink& link = wizard.sheet.m_pWelcomePage->m_link;
+    CHyperLink& link = wizard.Page<CWelcomePage>()->m_link;
     QLabel* label = link.GetWidget();
     QTest::mouseClick(label, Qt::LeftButton, {}, QPoint(2, 2));
 
@@ -374,7 +374,7 @@ void TestEndPages::linkColoursFollowTheTheme()
     QFETCH(QColor, visited);
     const CThemeScope theme(palette);
     CWizardDriver wizard;
-    CHyperLink& hyperLink = wizard.sheet.m_pWelcomePage->m_link;
+    CHyperLink& hyperLink = wizard.Page<CWelcomePage>()->m_link;
     QLabel* label = hyperLink.GetWidget();
     const QColor background = palette.color(QPalette::Base);
     const auto check = [&](const QColor& expected, const QColor& described) {
@@ -419,8 +419,8 @@ void TestEndPages::darkThemeTextsAreReadable()
     CWizardDriver wizard;
     CTavroSheet& sheet = wizard.sheet;
     wizard.ChooseSingle({C::IDC_FILTER});
-    const QList<CPropertyPage*> pages{sheet.m_pWelcomePage, sheet.m_pChooseItemsPage, sheet.GetPage(2),
-                                      sheet.m_pCompletionPage};
+    const QList<CPropertyPage*> pages{wizard.Page<CWelcomePage>(), wizard.Page<CChooseItemsPage>(), sheet.GetPage(2),
+                                      wizard.Page<CCompletionPage>()};
     for (CPropertyPage* page : pages) {
         sheet.SetActivePage(page);
         QCoreApplication::processEvents();
@@ -445,7 +445,7 @@ void TestEndPages::darkThemeTextsAreReadable()
             const QString what = QStringLiteral("page %1, \"%2\": %3 on %4").arg(page->GetTemplateId())
                 .arg(label ? label->text() : button->text(), text.name(), background.name());
             // Texts as guidelines ask for them; the link, underlined, as its own theme colours it.
-            QVERIFY2(Contrast(text, background) >= (control == sheet.m_pWelcomePage->m_link.GetWidget() ? 3 : 4.5),
+            QVERIFY2(Contrast(text, background) >= (control == wizard.Page<CWelcomePage>()->m_link.GetWidget() ? 3 : 4.5),
                      qPrintable(what));
             ++texts;
         }

@@ -131,13 +131,13 @@ void TestLayout::everyTextFitsItsBox()
     // The processing page last: it starts a run (on no list) and may move on by itself.
     for (int i = 1; i < sheet.GetPageCount(); ++i) {
         CPropertyPage* page = sheet.GetPage(i);
-        if (page == sheet.m_pProcessingPage)
+        if (page == wizard.Page<CProcessingPage>())
             continue;
         sheet.SetActivePage(i);
         CheckWindow(page->GetWindow(), QStringLiteral("page %1").arg(page->GetTemplateId()));
     }
-    sheet.SetActivePage(sheet.m_pProcessingPage);
-    CheckWindow(sheet.m_pProcessingPage->GetWindow(), QStringLiteral("page 119"));
+    sheet.SetActivePage(wizard.Page<CProcessingPage>());
+    CheckWindow(wizard.Page<CProcessingPage>()->GetWindow(), QStringLiteral("page 119"));
     QCoreApplication::processEvents();
 
     sheet.SetActivePage(1);

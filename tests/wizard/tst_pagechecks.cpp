@@ -238,26 +238,25 @@ void TestPageChecks::namesAreTrimmedExceptTheFilter()
 
     CWizardDriver wizard;
     wizard.ChooseSingle({C::IDC_FILTER, C::IDC_INCLUDE});
-    CTavroSheet& sheet = wizard.sheet;
-    wizard.SetText(sheet.m_pSingleListPage, CSingleListPage::IDC_INPUT_FILE, padded);
-    QCOMPARE(sheet.m_pSingleListPage->GetInputFileName(), trimmed);
+    wizard.SetText(wizard.Page<CSingleListPage>(), CSingleListPage::IDC_INPUT_FILE, padded);
+    QCOMPARE(wizard.Page<CSingleListPage>()->GetInputFileName(), trimmed);
     wizard.Next();
-    wizard.SetText(sheet.m_pOutputPage, COutputPage::IDC_OUTPUT_FILE, padded);
-    QCOMPARE(sheet.m_pOutputPage->GetOutputFileName(), trimmed);
+    wizard.SetText(wizard.Page<COutputPage>(), COutputPage::IDC_OUTPUT_FILE, padded);
+    QCOMPARE(wizard.Page<COutputPage>()->GetOutputFileName(), trimmed);
     wizard.Next();
-    wizard.SetText(sheet.m_pFilterPage, CFilterPage::IDC_FILTER_FILE, padded);
-    QCOMPARE(sheet.m_pFilterPage->GetFilterFileName(), padded);
+    wizard.SetText(wizard.Page<CFilterPage>(), CFilterPage::IDC_FILTER_FILE, padded);
+    QCOMPARE(wizard.Page<CFilterPage>()->GetFilterFileName(), padded);
     wizard.Next();
-    wizard.SetText(sheet.m_pIncludePage, CIncludePage::IDC_EMAIL, QStringLiteral("  x@y.z\t"));
-    QCOMPARE(sheet.m_pIncludePage->GetEmail(), QStringLiteral("x@y.z"));
+    wizard.SetText(wizard.Page<CIncludePage>(), CIncludePage::IDC_EMAIL, QStringLiteral("  x@y.z\t"));
+    QCOMPARE(wizard.Page<CIncludePage>()->GetEmail(), QStringLiteral("x@y.z"));
     // A non-breaking space is not one of the six blanks.
     QCOMPARE(CInteriorPage::TrimWhiteSpace(QStringLiteral("\u00a0a ")), QStringLiteral("\u00a0a"));
 
     CWizardDriver merge;
     OpenPage(merge, CMergePage::IDD);
-    merge.SetText(merge.sheet.m_pMergePage, CMergePage::IDC_OUTPUT_FILE, padded);
-    QCOMPARE(merge.sheet.m_pMergePage->GetOutputFileName(), trimmed);
-    QCOMPARE(merge.Text(merge.sheet.m_pMergePage, CMergePage::IDC_OUTPUT_FILE), padded);
+    merge.SetText(merge.Page<CMergePage>(), CMergePage::IDC_OUTPUT_FILE, padded);
+    QCOMPARE(merge.Page<CMergePage>()->GetOutputFileName(), trimmed);
+    QCOMPARE(merge.Text(merge.Page<CMergePage>(), CMergePage::IDC_OUTPUT_FILE), padded);
 }
 
 void TestPageChecks::numbersAndPartSizes_data()
@@ -285,7 +284,7 @@ void TestPageChecks::numbersAndPartSizes()
 
     CWizardDriver wizard;
     wizard.ChooseSingle({C::IDC_EXTRACT, C::IDC_SPLIT});
-    CSplitPage* split = wizard.sheet.m_pSplitPage;
+    CSplitPage* split = wizard.Page<CSplitPage>();
     QVERIFY(wizard.sheet.SetActivePage(split));
     if (bySize)
         wizard.Click(split, CSplitPage::IDC_BY_SIZE);
@@ -293,9 +292,9 @@ void TestPageChecks::numbersAndPartSizes()
     QCOMPARE(split->IsSplitByCount(), !bySize);
     QCOMPARE(split->GetPartSize(), partSize);
 
-    wizard.sheet.SetActivePage(wizard.sheet.m_pExtractPage);
-    wizard.SetText(wizard.sheet.m_pExtractPage, CExtractPage::IDC_COUNT, text);
-    QCOMPARE(wizard.sheet.m_pExtractPage->GetCount(), extractCount);
+    wizard.sheet.SetActivePage(wizard.Page<CExtractPage>());
+    wizard.SetText(wizard.Page<CExtractPage>(), CExtractPage::IDC_COUNT, text);
+    QCOMPARE(wizard.Page<CExtractPage>()->GetCount(), extractCount);
 }
 
 void TestPageChecks::replaceInputDisablesTheName()
@@ -368,11 +367,11 @@ void TestPageChecks::browseStartsAtTheFieldText()
 
     // The output page browses for its own field; the merge page's Add starts empty.
     wizard.Next();
-    wizard.SetText(wizard.sheet.m_pOutputPage, COutputPage::IDC_OUTPUT_FILE, QStringLiteral("o.txt"));
+    wizard.SetText(wizard.Page<COutputPage>(), COutputPage::IDC_OUTPUT_FILE, QStringLiteral("o.txt"));
     wizard.dialogs.answers = QStringList{QStringLiteral("/data/out.txt")};
-    wizard.Click(wizard.sheet.m_pOutputPage, COutputPage::IDC_BROWSE);
+    wizard.Click(wizard.Page<COutputPage>(), COutputPage::IDC_BROWSE);
     QCOMPARE(wizard.dialogs.initialNames.last(), QStringLiteral("o.txt"));
-    QCOMPARE(wizard.sheet.m_pOutputPage->GetOutputFileName(), QStringLiteral("/data/out.txt"));
+    QCOMPARE(wizard.Page<COutputPage>()->GetOutputFileName(), QStringLiteral("/data/out.txt"));
 }
 
 void TestPageChecks::browseKindFollowsTheField_data()

@@ -79,7 +79,7 @@ void TestPageFlow::sequenceFollowsChoice()
     CWizardDriver wizard;
     wizard.GoToChoicePage();
     for (int id : boxes)
-        wizard.Click(wizard.sheet.m_pChooseItemsPage, id);
+        wizard.Click(wizard.Page<CChooseItemsPage>(), id);
     if (merge)
         wizard.ChooseMerge();
     else
@@ -105,7 +105,7 @@ void TestPageFlow::noActionKeepsThePage()
     CWizardDriver wizard;
     wizard.GoToChoicePage();
     for (int id : boxes)
-        wizard.Click(wizard.sheet.m_pChooseItemsPage, id);
+        wizard.Click(wizard.Page<CChooseItemsPage>(), id);
     wizard.Next();
 
     QCOMPARE(wizard.dialogs.messages.size(), 1);
@@ -113,7 +113,7 @@ void TestPageFlow::noActionKeepsThePage()
     QCOMPARE(wizard.dialogs.messages[0].caption, QStringLiteral("No action checked"));
     QCOMPARE(wizard.dialogs.messages[0].type, unsigned(CUserDialogs::MB_OK | CUserDialogs::MB_ICONEXCLAMATION));
     QCOMPARE(wizard.ActiveId(), int(Choice));
-    QCOMPARE(wizard.sheet.m_pChooseItemsPage->GetFocusId(), int(C::IDC_FILTER));
+    QCOMPARE(wizard.Page<CChooseItemsPage>()->GetFocusId(), int(C::IDC_FILTER));
     QCOMPARE(wizard.Sequence(), (Ids{Welcome, Choice}));
 }
 
@@ -121,11 +121,11 @@ void TestPageFlow::rebuildStartsPagesFromTheirTemplates()
 {
     CWizardDriver wizard;
     wizard.ChooseSingle({C::IDC_REARRANGE});
-    wizard.SetText(wizard.sheet.m_pSingleListPage, CSingleListPage::IDC_INPUT_FILE, QStringLiteral("in.txt"));
+    wizard.SetText(wizard.Page<CSingleListPage>(), CSingleListPage::IDC_INPUT_FILE, QStringLiteral("in.txt"));
     wizard.Next();
-    wizard.Click(wizard.sheet.m_pOutputPage, COutputPage::IDC_REPLACE_INPUT);
+    wizard.Click(wizard.Page<COutputPage>(), COutputPage::IDC_REPLACE_INPUT);
     wizard.Next();
-    wizard.Click(wizard.sheet.m_pRearrangePage, CRearrangePage::IDC_RANDOMIZE);
+    wizard.Click(wizard.Page<CRearrangePage>(), CRearrangePage::IDC_RANDOMIZE);
     wizard.Back();
     wizard.Back();
     wizard.Back();
@@ -134,40 +134,40 @@ void TestPageFlow::rebuildStartsPagesFromTheirTemplates()
     // Same choice again: every page behind the choice page is rebuilt all the same.
     wizard.Next();
     QCOMPARE(wizard.ActiveId(), int(Input));
-    QCOMPARE(wizard.Text(wizard.sheet.m_pSingleListPage, CSingleListPage::IDC_INPUT_FILE), QString());
-    wizard.SetText(wizard.sheet.m_pSingleListPage, CSingleListPage::IDC_INPUT_FILE, QStringLiteral("in.txt"));
+    QCOMPARE(wizard.Text(wizard.Page<CSingleListPage>(), CSingleListPage::IDC_INPUT_FILE), QString());
+    wizard.SetText(wizard.Page<CSingleListPage>(), CSingleListPage::IDC_INPUT_FILE, QStringLiteral("in.txt"));
     wizard.Next();
-    QVERIFY(!wizard.sheet.m_pOutputPage->IsReplaceInput());
-    QVERIFY(wizard.sheet.m_pOutputPage->IsDlgItemEnabled(COutputPage::IDC_OUTPUT_FILE));
-    wizard.SetText(wizard.sheet.m_pOutputPage, COutputPage::IDC_OUTPUT_FILE, QStringLiteral("out.txt"));
+    QVERIFY(!wizard.Page<COutputPage>()->IsReplaceInput());
+    QVERIFY(wizard.Page<COutputPage>()->IsDlgItemEnabled(COutputPage::IDC_OUTPUT_FILE));
+    wizard.SetText(wizard.Page<COutputPage>(), COutputPage::IDC_OUTPUT_FILE, QStringLiteral("out.txt"));
     wizard.Next();
-    QVERIFY(wizard.sheet.m_pRearrangePage->IsSortByEmail());
+    QVERIFY(wizard.Page<CRearrangePage>()->IsSortByEmail());
 
     // The merge page starts empty on each pass through the choice page.
     CWizardDriver merge;
     merge.ChooseMerge();
     merge.dialogs.answers = QStringList{QStringLiteral("/a"), QStringLiteral("/b")};
-    merge.Click(merge.sheet.m_pMergePage, CMergePage::IDC_ADD);
-    merge.Click(merge.sheet.m_pMergePage, CMergePage::IDC_ADD);
-    merge.SetText(merge.sheet.m_pMergePage, CMergePage::IDC_OUTPUT_FILE, QStringLiteral("/out"));
+    merge.Click(merge.Page<CMergePage>(), CMergePage::IDC_ADD);
+    merge.Click(merge.Page<CMergePage>(), CMergePage::IDC_ADD);
+    merge.SetText(merge.Page<CMergePage>(), CMergePage::IDC_OUTPUT_FILE, QStringLiteral("/out"));
     merge.Back();
     merge.Next();
-    QCOMPARE(merge.sheet.m_pMergePage->m_list.GetCount(), 0);
-    QCOMPARE(merge.sheet.m_pMergePage->GetOutputFileName(), QString());
+    QCOMPARE(merge.Page<CMergePage>()->m_list.GetCount(), 0);
+    QCOMPARE(merge.Page<CMergePage>()->GetOutputFileName(), QString());
 }
 
 void TestPageFlow::backAndNextKeepEntries()
 {
     CWizardDriver wizard;
     wizard.ChooseSingle({C::IDC_REARRANGE, C::IDC_SPLIT});
-    wizard.SetText(wizard.sheet.m_pSingleListPage, CSingleListPage::IDC_INPUT_FILE, QStringLiteral(" in.txt "));
+    wizard.SetText(wizard.Page<CSingleListPage>(), CSingleListPage::IDC_INPUT_FILE, QStringLiteral(" in.txt "));
     wizard.Next();
-    wizard.SetText(wizard.sheet.m_pOutputPage, COutputPage::IDC_OUTPUT_FILE, QStringLiteral("out.txt"));
+    wizard.SetText(wizard.Page<COutputPage>(), COutputPage::IDC_OUTPUT_FILE, QStringLiteral("out.txt"));
     wizard.Next();
-    wizard.Click(wizard.sheet.m_pRearrangePage, CRearrangePage::IDC_SORT_BY_DOMAIN);
+    wizard.Click(wizard.Page<CRearrangePage>(), CRearrangePage::IDC_SORT_BY_DOMAIN);
     wizard.Next();
-    wizard.Click(wizard.sheet.m_pSplitPage, CSplitPage::IDC_BY_SIZE);
-    wizard.SetText(wizard.sheet.m_pSplitPage, CSplitPage::IDC_KILOBYTES, QStringLiteral("64"));
+    wizard.Click(wizard.Page<CSplitPage>(), CSplitPage::IDC_BY_SIZE);
+    wizard.SetText(wizard.Page<CSplitPage>(), CSplitPage::IDC_KILOBYTES, QStringLiteral("64"));
     wizard.Next();
     QCOMPARE(wizard.ActiveId(), int(Summary));
     for (int i = 0; i < 4; ++i)
@@ -178,20 +178,20 @@ void TestPageFlow::backAndNextKeepEntries()
     QCOMPARE(wizard.ActiveId(), int(Summary));
     QVERIFY(wizard.dialogs.messages.isEmpty());
 
-    QCOMPARE(wizard.Text(wizard.sheet.m_pSingleListPage, CSingleListPage::IDC_INPUT_FILE), QStringLiteral(" in.txt "));
-    QCOMPARE(wizard.sheet.m_pOutputPage->GetOutputFileName(), QStringLiteral("out.txt"));
-    QVERIFY(wizard.sheet.m_pRearrangePage->IsSortByDomain());
-    QVERIFY(!wizard.sheet.m_pSplitPage->IsSplitByCount());
-    QCOMPARE(wizard.sheet.m_pSplitPage->GetPartSize(), 64 * 1024);
+    QCOMPARE(wizard.Text(wizard.Page<CSingleListPage>(), CSingleListPage::IDC_INPUT_FILE), QStringLiteral(" in.txt "));
+    QCOMPARE(wizard.Page<COutputPage>()->GetOutputFileName(), QStringLiteral("out.txt"));
+    QVERIFY(wizard.Page<CRearrangePage>()->IsSortByDomain());
+    QVERIFY(!wizard.Page<CSplitPage>()->IsSplitByCount());
+    QCOMPARE(wizard.Page<CSplitPage>()->GetPartSize(), 64 * 1024);
 }
 
 void TestPageFlow::completionBackReturnsToTheChoice()
 {
     CWizardDriver wizard;
     wizard.ChooseSingle({C::IDC_FILTER});
-    wizard.SetText(wizard.sheet.m_pSingleListPage, CSingleListPage::IDC_INPUT_FILE, QStringLiteral("in.txt"));
+    wizard.SetText(wizard.Page<CSingleListPage>(), CSingleListPage::IDC_INPUT_FILE, QStringLiteral("in.txt"));
     wizard.Next();
-    wizard.SetText(wizard.sheet.m_pOutputPage, COutputPage::IDC_OUTPUT_FILE, QStringLiteral("out.txt"));
+    wizard.SetText(wizard.Page<COutputPage>(), COutputPage::IDC_OUTPUT_FILE, QStringLiteral("out.txt"));
     for (int page : {Filter, Summary}) {
         wizard.Next();
         QCOMPARE(wizard.ActiveId(), page);
@@ -209,10 +209,10 @@ void TestPageFlow::completionBackReturnsToTheChoice()
     QVERIFY(wizard.sheet.IsButtonEnabled(CPropertySheet::PSBTN_NEXT));
     QVERIFY(wizard.sheet.IsButtonEnabled(CPropertySheet::PSBTN_BACK));
 
-    wizard.Click(wizard.sheet.m_pChooseItemsPage, C::IDC_EXTRACT);
+    wizard.Click(wizard.Page<CChooseItemsPage>(), C::IDC_EXTRACT);
     wizard.Next();
     QCOMPARE(wizard.Sequence(), (Ids{Welcome, Choice, Input, Output, Filter, Extract, Summary, Processing, Completion}));
-    QCOMPARE(wizard.sheet.m_pSingleListPage->GetInputFileName(), QString());
+    QCOMPARE(wizard.Page<CSingleListPage>()->GetInputFileName(), QString());
 }
 
 void TestPageFlow::buttonsAndTitlesFollowThePage()
@@ -229,9 +229,9 @@ void TestPageFlow::buttonsAndTitlesFollowThePage()
     QCOMPARE(wizard.sheet.GetWindow()->windowTitle(), QStringLiteral("Veltra Tavro - Specify Lists to Merge"));
 
     wizard.dialogs.answers = QStringList{QStringLiteral("/a"), QStringLiteral("/b")};
-    wizard.Click(wizard.sheet.m_pMergePage, CMergePage::IDC_ADD);
-    wizard.Click(wizard.sheet.m_pMergePage, CMergePage::IDC_ADD);
-    wizard.SetText(wizard.sheet.m_pMergePage, CMergePage::IDC_OUTPUT_FILE, QStringLiteral("/out"));
+    wizard.Click(wizard.Page<CMergePage>(), CMergePage::IDC_ADD);
+    wizard.Click(wizard.Page<CMergePage>(), CMergePage::IDC_ADD);
+    wizard.SetText(wizard.Page<CMergePage>(), CMergePage::IDC_OUTPUT_FILE, QStringLiteral("/out"));
     wizard.Next();
     QCOMPARE(wizard.sheet.GetWindow()->windowTitle(), QStringLiteral("Veltra Tavro - Summary Information"));
     wizard.sheet.PressButton(S::PSBTN_NEXT); // no events yet: the run cannot have ended
@@ -271,12 +271,12 @@ void TestPageFlow::choiceAccessorsReadTheControls()
     CTavroSheet& sheet = wizard.sheet;
     QVERIFY(sheet.IsSingleListMode());
     QVERIFY(!sheet.IsIncludeChecked());
-    wizard.Click(sheet.m_pChooseItemsPage, C::IDC_INCLUDE);
+    wizard.Click(wizard.Page<CChooseItemsPage>(), C::IDC_INCLUDE);
     QVERIFY(sheet.IsIncludeChecked());
-    wizard.Click(sheet.m_pChooseItemsPage, C::IDC_REARRANGE);
-    wizard.Click(sheet.m_pChooseItemsPage, C::IDC_REMOVE_DUPLICATES);
+    wizard.Click(wizard.Page<CChooseItemsPage>(), C::IDC_REARRANGE);
+    wizard.Click(wizard.Page<CChooseItemsPage>(), C::IDC_REMOVE_DUPLICATES);
     QVERIFY(sheet.IsRemoveDuplicatesChecked());
-    wizard.Click(sheet.m_pChooseItemsPage, C::IDC_MERGE_LISTS);
+    wizard.Click(wizard.Page<CChooseItemsPage>(), C::IDC_MERGE_LISTS);
     QVERIFY(!sheet.IsSingleListMode());
     // Disabled boxes keep reporting their marks.
     QVERIFY(sheet.IsIncludeChecked());
@@ -289,7 +289,7 @@ void TestPageFlow::choiceEnablingRules()
 {
     CWizardDriver wizard;
     wizard.GoToChoicePage();
-    CChooseItemsPage* page = wizard.sheet.m_pChooseItemsPage;
+    CChooseItemsPage* page = wizard.Page<CChooseItemsPage>();
     const Ids actions{C::IDC_FILTER, C::IDC_REARRANGE, C::IDC_INCLUDE, C::IDC_EXTRACT, C::IDC_SPLIT};
 
     QVERIFY(!page->IsDlgItemEnabled(C::IDC_REMOVE_DUPLICATES));
@@ -322,14 +322,16 @@ void TestPageFlow::interiorPagesShareTheFrame()
 {
     CWizardDriver wizard;
     wizard.ChooseSingle({C::IDC_SPLIT});
-    CSingleListPage* page = wizard.sheet.m_pSingleListPage;
-    const QPixmap& header = wizard.sheet.m_pChooseItemsPage->m_bmpHeader;
+    CSingleListPage* page = wizard.Page<CSingleListPage>();
+    // One picture, drawn for the size of the control, shared by every interior page.
+    const QPixmap& header = wizard.sheet.HeaderPicture(page->GetDlgItemRect(CInteriorPage::IDC_HEADER_IMAGE).size(),
+                                                       page->GetPixelRatio());
     QVERIFY(!header.isNull());
-    QCOMPARE(header.deviceIndependentSize(), QSizeF(page->GetDlgItemRect(CInteriorPage::IDC_HEADER_IMAGE).size()));
-
-    auto* image = qobject_cast<QLabel*>(page->GetDlgItem(CInteriorPage::IDC_HEADER_IMAGE));
-    QVERIFY(image);
-    QCOMPARE(image->pixmap().cacheKey(), header.cacheKey());
+    for (CPropertyPage* shown : {static_cast<CPropertyPage*>(wizard.Page<CChooseItemsPage>()), static_cast<CPropertyPage*>(page)}) {
+        auto* image = qobject_cast<QLabel*>(shown->GetDlgItem(CInteriorPage::IDC_HEADER_IMAGE));
+        QVERIFY(image);
+        QCOMPARE(image->pixmap().cacheKey(), header.cacheKey());
+    }
 
     auto* title = qobject_cast<QLabel*>(page->GetDlgItem(CInteriorPage::IDC_TITLE));
     QCOMPARE(title->text(), QStringLiteral("Specify List"));
@@ -340,7 +342,7 @@ void TestPageFlow::interiorPagesShareTheFrame()
     QCOMPARE(title->font().family(), dialogFont.family());
     QCOMPARE(title->font().pointSizeF(), dialogFont.pointSizeF() * 10 / 11);
 
-    const QColor white = wizard.sheet.m_brushWindow.color();
+    const QColor white = wizard.sheet.WindowBrush().color();
     for (int id : {CInteriorPage::IDC_HEADER_BAND, CInteriorPage::IDC_TITLE, CInteriorPage::IDC_SUBTITLE}) {
         QWidget* control = page->GetDlgItem(id);
         QVERIFY(control->autoFillBackground());
@@ -363,7 +365,7 @@ void TestPageFlow::focusGoesToTheFirstField()
     QTRY_COMPARE(QApplication::focusWidget()->property("text").toString(), QStringLiteral("&Next >"));
 
     wizard.Next();
-    CChooseItemsPage* choice = wizard.sheet.m_pChooseItemsPage;
+    CChooseItemsPage* choice = wizard.Page<CChooseItemsPage>();
     QCOMPARE(QApplication::focusWidget(), choice->GetDlgItem(C::IDC_FILTER));
     // Tab and Space tick the next box; they used to reach Cancel and close the wizard.
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
@@ -393,7 +395,7 @@ void TestPageFlow::focusGoesToTheFirstField()
     // The merge page's keyboard order starts with Add.
     wizard.sheet.SetActivePage(1);
     wizard.ChooseMerge();
-    QCOMPARE(QApplication::focusWidget(), wizard.sheet.m_pMergePage->GetDlgItem(CMergePage::IDC_ADD));
+    QCOMPARE(QApplication::focusWidget(), wizard.Page<CMergePage>()->GetDlgItem(CMergePage::IDC_ADD));
 }
 
 QTEST_MAIN(TestPageFlow)

@@ -7,13 +7,13 @@
 #include "COutputPage.h"
 #include "CProcessingPage.h"
 #include "CRearrangePage.h"
-#include "engine/core/CResultsText.h"
 #include "CSingleListPage.h"
 #include "platform/CTickCounter.h"
 #include "CWizardDriver.h"
 
 #include <QFile>
 #include <QProgressBar>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -93,15 +93,14 @@ QList<int> States(CProcessingPage* page)
 void FillFilterRun(CWizardDriver& wizard, const QString& input, const QString& output,
                    const QString& filterFile, bool sortByDomain)
 {
-    CTavroSheet& sheet = wizard.sheet;
-    wizard.SetText(sheet.m_pSingleListPage, CSingleListPage::IDC_INPUT_FILE, input);
+    wizard.SetText(wizard.Page<CSingleListPage>(), CSingleListPage::IDC_INPUT_FILE, input);
     wizard.Next();
-    wizard.SetText(sheet.m_pOutputPage, COutputPage::IDC_OUTPUT_FILE, output);
+    wizard.SetText(wizard.Page<COutputPage>(), COutputPage::IDC_OUTPUT_FILE, output);
     wizard.Next();
-    wizard.SetText(sheet.m_pFilterPage, CFilterPage::IDC_FILTER_FILE, filterFile);
+    wizard.SetText(wizard.Page<CFilterPage>(), CFilterPage::IDC_FILTER_FILE, filterFile);
     wizard.Next();
     if (sortByDomain) {
-        wizard.Click(sheet.m_pRearrangePage, CRearrangePage::IDC_SORT_BY_DOMAIN);
+        wizard.Click(wizard.Page<CRearrangePage>(), CRearrangePage::IDC_SORT_BY_DOMAIN);
         wizard.Next();
     }
     QCOMPARE(wizard.ActiveId(), 118);
@@ -137,7 +136,7 @@ void TestProcessing::fullRunFilterAndSortByDomain()
 
     CWizardDriver wizard;
     CTavroSheet& sheet = wizard.sheet;
-    CProcessingPage* page = sheet.m_pProcessingPage;
+    CProcessingPage* page = wizard.Page<CProcessingPage>();
     CMessageRecorder recorder(page);
     wizard.ChooseSingle({C::IDC_FILTER, C::IDC_REARRANGE, C::IDC_REMOVE_DUPLICATES});
     FillFilterRun(wizard, input, output, filter, true);
@@ -176,11 +175,12 @@ void TestProcessing::fullRunFilterAndSortByDomain()
     QCOMPARE(page->GetDlgItemText(P::IDC_INFO), QString());
     QCOMPARE(page->GetDlgItemText(P::IDC_INFO2), QString());
 
-    QCOMPARE(sheet.m_bError, std::uint8_t(0));
-    QCOMPARE(sheet.m_strResults, kFilterAndSortResults);
-    const QString time = QStringLiteral("Processing has taken ")
-                       + QString::fromStdString(CResultsText::DurationPhrase(sheet.m_dwElapsed)) + QStringLiteral("\r\n");
-    QCOMPARE(wizard.Text(sheet.m_pCompletionPage, CCompletionPage::IDC_RESULTS), kFilterAndSortResults + time);
+    // The results, then the run's time.
+    const QString shown = wizard.Text(wizard.Page<CCompletionPage>(), CCompletionPage::IDC_RESULTS);
+    QVERIFY2(shown.startsWith(kFilterAndSortResults), qPrintable(shown));
+    QVERIFY2(QRegularExpression(QStringLiteral("^Processing has taken [0-9][^\r\n]*\r\n$"))
+                 .match(shown.mid(kFilterAndSortResults.size())).hasMatch(),
+             qPrintable(shown));
     QTRY_COMPARE(sheet.GetWizardButtons(), unsigned(S::PSWIZB_BACK | S::PSWIZB_FINISH));
     sheet.PressButton(S::PSBTN_FINISH);
     QVERIFY(sheet.IsClosed());
@@ -194,7 +194,6 @@ void TestProcessing::errorRunReportsAndShowsNoTime()
     WriteFile(input, kList);
 
     CWizardDriver wizard;
-    CTavroSheet& sheet = wizard.sheet;
     wizard.ChooseSingle({C::IDC_FILTER, C::IDC_REARRANGE});
     FillFilterRun(wizard, input, output, dir.filePath(QStringLiteral("no-such-filter.txt")), true);
     wizard.Next();
@@ -209,11 +208,9 @@ void TestProcessing::errorRunReportsAndShowsNoTime()
     QCOMPARE(wizard.dialogs.messages[0].type, unsigned(CUserDialogs::MB_OK | CUserDialogs::MB_ICONERROR));
 
     using St = CArrowCheckStatic;
-    QCOMPARE(States(sheet.m_pProcessingPage),
+    QCOMPARE(States(wizard.Page<CProcessingPage>()),
              (QList<int>{St::StateArrow, St::StateBlank, St::StateBlank, St::StateBlank, St::StateBlank, St::StateBlank}));
-    QCOMPARE(sheet.m_bError, std::uint8_t(1));
-    QCOMPARE(sheet.m_strResults, QStringLiteral("Filter list:\r\n") + error);
-    QCOMPARE(wizard.Text(sheet.m_pCompletionPage, CCompletionPage::IDC_RESULTS), QStringLiteral("Filter list:\r\n") + error);
+    QCOMPARE(wizard.Text(wizard.Page<CCompletionPage>(), CCompletionPage::IDC_RESULTS), QStringLiteral("Filter list:\r\n") + error);
     QVERIFY(!QFile::exists(output));
 }
 
@@ -232,9 +229,9 @@ void TestProcessing::cancelWaitsForTheWorkerAndKeepsTheTarget()
 
     CWizardDriver wizard;
     CTavroSheet& sheet = wizard.sheet;
-    CProcessingPage* page = sheet.m_pProcessingPage;
+    CProcessingPage* page = wizard.Page<CProcessingPage>();
     // Thousands of blocks: the worker is far from done when Cancel comes.
-    page->m_tuning.listBlockSize = 1024;
+    sheet.Tuning().listBlockSize = 1024;
     wizard.ChooseSingle({C::IDC_FILTER, C::IDC_REARRANGE});
     FillFilterRun(wizard, input, output, filter, true);
     sheet.PressButton(S::PSBTN_NEXT);
@@ -257,7 +254,7 @@ void TestProcessing::cancelWaitsForTheWorkerAndKeepsTheTarget()
     QCoreApplication::processEvents();
     QCOMPARE(wizard.ActiveId(), 119);
     QVERIFY(wizard.dialogs.messages.isEmpty());
-    QCOMPARE(sheet.m_strResults, QString());
+    QVERIFY(!wizard.Page<CCompletionPage>()->HasWindow());
 }
 
 void TestProcessing::secondRunAfterBackStartsAfresh()
@@ -270,7 +267,7 @@ void TestProcessing::secondRunAfterBackStartsAfresh()
 
     CWizardDriver wizard;
     CTavroSheet& sheet = wizard.sheet;
-    CProcessingPage* page = sheet.m_pProcessingPage;
+    CProcessingPage* page = wizard.Page<CProcessingPage>();
     wizard.ChooseSingle({C::IDC_FILTER, C::IDC_REARRANGE, C::IDC_REMOVE_DUPLICATES});
     FillFilterRun(wizard, input, dir.filePath(QStringLiteral("first.txt")), filter, true);
     wizard.Next();
@@ -280,7 +277,7 @@ void TestProcessing::secondRunAfterBackStartsAfresh()
     QTRY_VERIFY(sheet.IsButtonEnabled(S::PSBTN_BACK));
     wizard.Back();
     QCOMPARE(wizard.ActiveId(), 109);
-    wizard.Click(sheet.m_pChooseItemsPage, C::IDC_REARRANGE);
+    wizard.Click(wizard.Page<CChooseItemsPage>(), C::IDC_REARRANGE);
     wizard.Next();
     const QString second = dir.filePath(QStringLiteral("second.txt"));
     FillFilterRun(wizard, input, second, filter, false);
@@ -294,8 +291,9 @@ void TestProcessing::secondRunAfterBackStartsAfresh()
     QTRY_COMPARE_WITH_TIMEOUT(wizard.ActiveId(), 108, kRunTimeoutMs);
     QCOMPARE(States(page), (QList<int>{St::StateCheck, St::StateBlank, St::StateBlank, St::StateBlank, St::StateBlank, St::StateBlank}));
     QCOMPARE(ReadFile(second), QByteArray("dave@alpha.com\nspam@evil.com\nalice@alpha.com\n"));
-    QCOMPARE(sheet.m_strResults,
-             QStringLiteral("Filter list:\r\n3 email(s) denied from the list of 6 emails while filtering\r\n\r\n"));
+    QVERIFY(wizard.Text(wizard.Page<CCompletionPage>(), CCompletionPage::IDC_RESULTS)
+                .startsWith(QStringLiteral("Filter list:\r\n3 email(s) denied from the list of 6 emails while filtering\r\n\r\n"
+                                           "Processing has taken ")));
     QVERIFY(wizard.dialogs.messages.isEmpty());
 
     // The worker has ended: Cancel here closes at once.
@@ -322,11 +320,11 @@ void TestProcessing::unusableTargetPathStopsBeforeTheWorker()
     QCOMPARE(wizard.dialogs.messages[0].text, QStringLiteral("Failed to prepare temporary path.\nCannot continue."));
     QCOMPARE(wizard.dialogs.messages[0].caption, QStringLiteral("Error occured"));
     QCOMPARE(wizard.dialogs.messages[0].type, unsigned(CUserDialogs::MB_OK | CUserDialogs::MB_ICONERROR));
-    QCOMPARE(sheet.GetPageIndex(sheet.m_pCompletionPage), -1);
+    QCOMPARE(sheet.GetPageIndex(wizard.Page<CCompletionPage>()), -1);
     QCOMPARE(sheet.GetWizardButtons(), unsigned(S::PSWIZB_FINISH));
-    QVERIFY(!sheet.m_pProcessingPage->m_job.HasWorker());
-    QCOMPARE(Labels(sheet.m_pProcessingPage)[0], QStringLiteral("Filtering list"));
-    QCOMPARE(sheet.m_pProcessingPage->GetIndicator(0).GetState(), int(CArrowCheckStatic::StateBlank));
+    QVERIFY(!wizard.Page<CProcessingPage>()->m_job.HasWorker());
+    QCOMPARE(Labels(wizard.Page<CProcessingPage>())[0], QStringLiteral("Filtering list"));
+    QCOMPARE(wizard.Page<CProcessingPage>()->GetIndicator(0).GetState(), int(CArrowCheckStatic::StateBlank));
 
     sheet.PressButton(S::PSBTN_FINISH);
     QVERIFY(sheet.IsClosed());
@@ -340,7 +338,7 @@ void TestProcessing::timerMovesTheBarAndShowsElapsedTime()
     WriteFile(input, kList);
 
     CWizardDriver wizard;
-    CProcessingPage* page = wizard.sheet.m_pProcessingPage;
+    CProcessingPage* page = wizard.Page<CProcessingPage>();
     wizard.ChooseSingle({C::IDC_FILTER});
     FillFilterRun(wizard, input, dir.filePath(QStringLiteral("out.txt")), input, false);
     wizard.Next();

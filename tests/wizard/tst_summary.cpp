@@ -40,43 +40,43 @@ void WalkToSummary(CWizardDriver& wizard, const Run& run)
     CTavroSheet& sheet = wizard.sheet;
     wizard.GoToChoicePage();
     for (int id : run.boxes)
-        wizard.Click(sheet.m_pChooseItemsPage, id);
+        wizard.Click(wizard.Page<CChooseItemsPage>(), id);
     if (run.dedupe) {
         if (!sheet.IsRearrangeChecked())
-            wizard.Click(sheet.m_pChooseItemsPage, C::IDC_REARRANGE);
-        wizard.Click(sheet.m_pChooseItemsPage, C::IDC_REMOVE_DUPLICATES);
+            wizard.Click(wizard.Page<CChooseItemsPage>(), C::IDC_REARRANGE);
+        wizard.Click(wizard.Page<CChooseItemsPage>(), C::IDC_REMOVE_DUPLICATES);
         if (!run.boxes.contains(C::IDC_REARRANGE))
-            wizard.Click(sheet.m_pChooseItemsPage, C::IDC_REARRANGE); // leaves the mark behind
+            wizard.Click(wizard.Page<CChooseItemsPage>(), C::IDC_REARRANGE); // leaves the mark behind
     }
     wizard.Next();
 
-    wizard.SetText(sheet.m_pSingleListPage, CSingleListPage::IDC_INPUT_FILE, run.input);
+    wizard.SetText(wizard.Page<CSingleListPage>(), CSingleListPage::IDC_INPUT_FILE, run.input);
     wizard.Next();
-    wizard.SetText(sheet.m_pOutputPage, COutputPage::IDC_OUTPUT_FILE, run.output);
+    wizard.SetText(wizard.Page<COutputPage>(), COutputPage::IDC_OUTPUT_FILE, run.output);
     if (run.replace)
-        wizard.Click(sheet.m_pOutputPage, COutputPage::IDC_REPLACE_INPUT);
+        wizard.Click(wizard.Page<COutputPage>(), COutputPage::IDC_REPLACE_INPUT);
     wizard.Next();
     if (sheet.IsFilterChecked()) {
-        wizard.SetText(sheet.m_pFilterPage, CFilterPage::IDC_FILTER_FILE, run.filter);
+        wizard.SetText(wizard.Page<CFilterPage>(), CFilterPage::IDC_FILTER_FILE, run.filter);
         wizard.Next();
     }
     if (sheet.IsRearrangeChecked()) {
-        wizard.Click(sheet.m_pRearrangePage, run.rearrangeMode);
+        wizard.Click(wizard.Page<CRearrangePage>(), run.rearrangeMode);
         wizard.Next();
     }
     if (sheet.IsIncludeChecked()) {
-        wizard.SetText(sheet.m_pIncludePage, CIncludePage::IDC_EMAIL, run.email);
-        wizard.SetText(sheet.m_pIncludePage, CIncludePage::IDC_PERIOD, run.period);
+        wizard.SetText(wizard.Page<CIncludePage>(), CIncludePage::IDC_EMAIL, run.email);
+        wizard.SetText(wizard.Page<CIncludePage>(), CIncludePage::IDC_PERIOD, run.period);
         wizard.Next();
     }
     if (sheet.IsExtractChecked()) {
-        wizard.SetText(sheet.m_pExtractPage, CExtractPage::IDC_COUNT, run.extract);
+        wizard.SetText(wizard.Page<CExtractPage>(), CExtractPage::IDC_COUNT, run.extract);
         wizard.Next();
     }
     if (sheet.IsSplitChecked()) {
         if (run.splitBySize)
-            wizard.Click(sheet.m_pSplitPage, CSplitPage::IDC_BY_SIZE);
-        wizard.SetText(sheet.m_pSplitPage, run.splitBySize ? CSplitPage::IDC_KILOBYTES : CSplitPage::IDC_COUNT, run.split);
+            wizard.Click(wizard.Page<CSplitPage>(), CSplitPage::IDC_BY_SIZE);
+        wizard.SetText(wizard.Page<CSplitPage>(), run.splitBySize ? CSplitPage::IDC_KILOBYTES : CSplitPage::IDC_COUNT, run.split);
         wizard.Next();
     }
 }
@@ -181,7 +181,7 @@ void TestSummary::singleListText()
     WalkToSummary(wizard, run);
     QVERIFY(wizard.dialogs.messages.isEmpty());
     QCOMPARE(wizard.ActiveId(), int(CSummaryPage::IDD));
-    QCOMPARE(wizard.sheet.m_pSummaryPage->GetDlgItemText(CSummaryPage::IDC_SUMMARY), expected);
+    QCOMPARE(wizard.Page<CSummaryPage>()->GetDlgItemText(CSummaryPage::IDC_SUMMARY), expected);
 }
 
 void TestSummary::mergeText()
@@ -191,15 +191,15 @@ void TestSummary::mergeText()
     wizard.dialogs.answers = QStringList{QStringLiteral("/lists/a.txt"), QStringLiteral("/lists/b.txt"),
                                          QStringLiteral("/lists/a.txt")};
     for (int i = 0; i < 3; ++i)
-        wizard.Click(wizard.sheet.m_pMergePage, CMergePage::IDC_ADD);
-    wizard.SetText(wizard.sheet.m_pMergePage, CMergePage::IDC_OUTPUT_FILE, QStringLiteral("  /lists/all.txt "));
+        wizard.Click(wizard.Page<CMergePage>(), CMergePage::IDC_ADD);
+    wizard.SetText(wizard.Page<CMergePage>(), CMergePage::IDC_OUTPUT_FILE, QStringLiteral("  /lists/all.txt "));
     wizard.Next();
-    QCOMPARE(wizard.sheet.m_pSummaryPage->GetDlgItemText(CSummaryPage::IDC_SUMMARY),
+    QCOMPARE(wizard.Page<CSummaryPage>()->GetDlgItemText(CSummaryPage::IDC_SUMMARY),
              QStringLiteral("We will merge lists\r\n\r\nFiles to merge:\r\n"
                             "/lists/a.txt\r\n/lists/b.txt\r\n/lists/a.txt\r\n"
                             "\r\noutput file: /lists/all.txt\r\n\r\n"));
     // The box shows plain line breaks, never a stray CR.
-    auto* box = qobject_cast<QPlainTextEdit*>(wizard.sheet.m_pSummaryPage->GetDlgItem(CSummaryPage::IDC_SUMMARY));
+    auto* box = qobject_cast<QPlainTextEdit*>(wizard.Page<CSummaryPage>()->GetDlgItem(CSummaryPage::IDC_SUMMARY));
     QVERIFY(box && box->isReadOnly());
     QVERIFY(!box->toPlainText().contains(QLatin1Char('\r')));
     QCOMPARE(box->document()->blockCount(), 10); // nine line breaks
@@ -213,9 +213,9 @@ void TestSummary::rebuiltOnEveryActivation()
     CWizardDriver wizard;
     WalkToSummary(wizard, run);
     wizard.Back();
-    wizard.SetText(wizard.sheet.m_pExtractPage, CExtractPage::IDC_COUNT, QStringLiteral("6"));
+    wizard.SetText(wizard.Page<CExtractPage>(), CExtractPage::IDC_COUNT, QStringLiteral("6"));
     wizard.Next();
-    QVERIFY(wizard.sheet.m_pSummaryPage->GetDlgItemText(CSummaryPage::IDC_SUMMARY)
+    QVERIFY(wizard.Page<CSummaryPage>()->GetDlgItemText(CSummaryPage::IDC_SUMMARY)
                 .endsWith(QStringLiteral("\r\n6 random email(s) will be extracted from the list\r\n\r\n")));
     QCOMPARE(wizard.sheet.GetWizardButtons(), unsigned(CPropertySheet::PSWIZB_BACK | CPropertySheet::PSWIZB_NEXT));
 }
@@ -226,7 +226,7 @@ void TestSummary::focusLeavesNoSelection()
     run.boxes = {C::IDC_FILTER};
     CWizardDriver wizard;
     WalkToSummary(wizard, run);
-    auto* box = qobject_cast<QPlainTextEdit*>(wizard.sheet.m_pSummaryPage->GetDlgItem(CSummaryPage::IDC_SUMMARY));
+    auto* box = qobject_cast<QPlainTextEdit*>(wizard.Page<CSummaryPage>()->GetDlgItem(CSummaryPage::IDC_SUMMARY));
     QVERIFY(box);
     box->selectAll();
     QVERIFY(box->textCursor().hasSelection());
