@@ -183,6 +183,11 @@ bool CPropertyPage::OnWizardFinish()
     return true;
 }
 
+bool CPropertyPage::OnQueryCancel()
+{
+    return true;
+}
+
 void CPropertyPage::OnCancel() {}
 
 QBrush CPropertyPage::OnCtlColor(int, const QBrush& defaultBrush)
@@ -259,9 +264,33 @@ void CPropertyPage::CreateWindow(QWidget* parent, const QFont& dialogFont)
         });
     }
 
+    TieLabels(allControls);
     OnInitDialog();
     // After the page's own set-up, which gives some texts their fonts.
     CTextFit::Fit(textBoxes, allControls, window->width());
+}
+
+void CPropertyPage::TieLabels(const std::vector<QWidget*>& controls)
+{
+    const std::vector<CDialogTemplate::Item>& items = m_template.GetItems();
+    for (std::size_t i = 0; i < items.size() && i < controls.size(); ++i) {
+        const CDialogTemplate::Item& item = items[i];
+        if (!item.accessibleName.isEmpty())
+            controls[i]->setAccessibleName(item.accessibleName);
+        auto* label = qobject_cast<QLabel*>(controls[i]);
+        QWidget* field = GetDlgItem(item.buddy);
+        if (!label || !field)
+            continue;
+        label->setBuddy(field);
+        // Qt names line edits after their buddy label by itself, lists and text boxes not.
+        QString name = label->text();
+        name.replace(QLatin1String("&&"), QString(QChar(0xE000)));
+        name.remove(QLatin1Char('&'));
+        name.replace(QChar(0xE000), QLatin1Char('&'));
+        if (name.endsWith(QLatin1Char(':')))
+            name.chop(1);
+        field->setAccessibleName(name);
+    }
 }
 
 QWidget* CPropertyPage::GetFirstField() const
@@ -269,10 +298,27 @@ QWidget* CPropertyPage::GetFirstField() const
     if (!m_window)
         return nullptr;
     for (QWidget* control : m_tabOrder) {
+        // Tab passes over the buttons of a radio group that are not checked.
+        const auto* radio = qobject_cast<const QRadioButton*>(control);
+        if (radio && !radio->isChecked() && radio->group() && radio->group()->exclusive())
+            continue;
         if (control->isEnabled() && control->isVisibleTo(m_window))
             return control;
     }
     return nullptr;
+}
+
+bool CPropertyPage::HoldsInput() const
+{
+    if (!m_window)
+        return false;
+    for (const auto& [id, control] : m_controls) {
+        const auto* line = qobject_cast<const QLineEdit*>(control);
+        const auto* list = qobject_cast<const QListWidget*>(control);
+        if ((line && !line->isReadOnly() && !line->text().isEmpty()) || (list && list->count() > 0))
+            return true;
+    }
+    return false;
 }
 
 QWidget* CPropertyPage::CreateControl(const CDialogTemplate::Item& item, QWidget* parent,
@@ -315,7 +361,9 @@ QWidget* CPropertyPage::CreateControl(const CDialogTemplate::Item& item, QWidget
     }
     case CDialogTemplate::Kind::RadioButton: {
         auto* radio = new QRadioButton(item.text, parent);
-        radio->setFocusPolicy(focus);
+        // Every button of a group takes the focus: Tab stops at the checked one, the arrows
+        // move among them.
+        radio->setFocusPolicy(Qt::StrongFocus);
         if (!radioGroup)
             radioGroup = new QButtonGroup(parent);
         radioGroup->addButton(radio);
@@ -568,6 +616,11 @@ int CPropertyPage::MessageBox(const QString& text, const QString& caption, unsig
 std::optional<QString> CPropertyPage::BrowseForFile(const QString& initialName)
 {
     return CUserDialogs::Current().GetOpenFileName(m_window, initialName);
+}
+
+QStringList CPropertyPage::BrowseForFiles(const QString& initialName)
+{
+    return CUserDialogs::Current().GetOpenFileNames(m_window, initialName);
 }
 
 std::optional<QString> CPropertyPage::BrowseForNewFile(const QString& initialName)

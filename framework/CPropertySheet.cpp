@@ -221,6 +221,9 @@ void CPropertySheet::OnCancelPressed()
 {
     if (m_closed)
         return;
+    // The page may ask the user; the answer may come after the run or the wizard moved on.
+    if (CPropertyPage* active = GetActivePage(); active && (!active->OnQueryCancel() || m_closed))
+        return;
     for (CPropertyPage* page : m_pages) {
         if (page->HasWindow())
             page->OnCancel();

@@ -28,6 +28,15 @@ bool CCompletionPage::OnInitDialog()
 QString CCompletionPage::BuildResultsText() const
 {
     std::string text = m_outcome.results;
+    if (m_outcome.end == CRunOutcome::End::Cancelled) {
+        if (m_outcome.partsWritten.empty())
+            return QStringLiteral("Processing was cancelled. No file was changed.\r\n");
+        text = "Processing was cancelled. The split had written " + std::to_string(m_outcome.partsWritten.size())
+             + " part(s):\n";
+        for (const std::string& part : m_outcome.partsWritten)
+            text += part + "\n";
+        text += "No other file was changed.\n";
+    }
     if (m_outcome.end == CRunOutcome::End::Done)
         text += "Processing has taken " + CResultsText::DurationPhrase(m_outcome.elapsedMs) + "\n";
     return CTavroSheet::WizardText(text);

@@ -1,6 +1,5 @@
 #include "CExtractPage.h"
 
-#include "framework/CUserDialogs.h"
 
 CExtractPage::CExtractPage()
     : CInteriorPage(IDD)
@@ -17,10 +16,8 @@ int CExtractPage::OnWizardNext()
 {
     int count = 0;
     if (!ReadNumber(IDC_COUNT, count)) {
-        MessageBox(QStringLiteral("Please enter valid number of emails to extract)"),
-                   QStringLiteral("Invalid number of emails"),
-                   CUserDialogs::MB_OK | CUserDialogs::MB_ICONEXCLAMATION);
-        GotoDlgCtrl(IDC_COUNT);
+        Refuse(IDC_COUNT, QStringLiteral("Please enter valid number of emails to extract)"),
+               QStringLiteral("Invalid number of emails"));
         return -1;
     }
     return 0;

@@ -1,6 +1,6 @@
 #include "CIncludePage.h"
 
-#include "framework/CUserDialogs.h"
+#include "engine/core/COptionRules.h"
 
 CIncludePage::CIncludePage()
     : CInteriorPage(IDD)
@@ -20,17 +20,19 @@ int CIncludePage::GetPeriod() const
 
 int CIncludePage::OnWizardNext()
 {
-    const unsigned type = CUserDialogs::MB_OK | CUserDialogs::MB_ICONEXCLAMATION;
     if (GetEmail().isEmpty()) {
-        MessageBox(QStringLiteral("Please enter email"), QStringLiteral("Invalid email"), type);
-        GotoDlgCtrl(IDC_EMAIL);
+        Refuse(IDC_EMAIL, QStringLiteral("Please enter email"), QStringLiteral("Invalid email"));
+        return -1;
+    }
+    // The rule tavro-cli applies to --include, with its message.
+    if (const std::optional<std::string> wrong = COptionRules::CheckIncludeEmail(GetEmail().toStdString())) {
+        Refuse(IDC_EMAIL, QString::fromStdString(*wrong), QStringLiteral("Invalid email"));
         return -1;
     }
     int period = 0;
     if (!ReadNumber(IDC_PERIOD, period)) {
-        MessageBox(QStringLiteral("Please enter correct period (number of messages)"),
-                   QStringLiteral("Invalid period"), type);
-        GotoDlgCtrl(IDC_PERIOD);
+        Refuse(IDC_PERIOD, QStringLiteral("Please enter correct period (number of messages)"),
+               QStringLiteral("Invalid period"));
         return -1;
     }
     return 0;

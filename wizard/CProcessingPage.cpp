@@ -3,6 +3,7 @@
 #include "CTavroSheet.h"
 #include "framework/CUserDialogs.h"
 #include "CWorkerEvent.h"
+#include "engine/actions/CPartNamePattern.h"
 #include "engine/job/CJobPlan.h"
 #include "engine/core/CResultsText.h"
 #include "engine/job/CResultsLog.h"
@@ -64,7 +65,10 @@ bool CProcessingPage::OnSetActive()
     for (std::size_t row = 0; row < steps.size() && row < std::size_t(kRows); ++row)
         SetDlgItemText(m_labelIds[row], QString::fromUtf8(steps[row].label));
     m_realProgress = false;
+    m_stopping = false;
+    m_pendingEnd.reset();
     if (m_job.StartJob(options)) {
+        m_running = true;
         m_clockStart = m_job.StartTick();
         m_nTimer = SetTimer(kTimerId, 1000);
     } else {
@@ -138,14 +142,48 @@ void CProcessingPage::OnJobEvent(const CJobEvent& event)
             row->SetState(CArrowCheckStatic::StateCheck, true);
         break;
     case JobEventKind::Done:
-        KillTimer(m_nTimer);
-        FinishRun(false);
-        break;
     case JobEventKind::Error:
         KillTimer(m_nTimer);
-        OnRunError(event.error);
+        // Under the stop question the end waits for the answer, then shows as it is.
+        if (m_asking)
+            m_pendingEnd = event;
+        else
+            EndRun(event);
         break;
     }
+}
+
+void CProcessingPage::EndRun(const CJobEvent& event)
+{
+    if (event.kind == JobEventKind::Error)
+        OnRunError(event.error);
+    else
+        FinishRun(false);
+}
+
+bool CProcessingPage::OnQueryCancel()
+{
+    if (!m_running)
+        return true;
+    if (m_stopping)
+        return false;
+    // The run goes on while the user decides.
+    m_asking = true;
+    const int answer = MessageBox(QStringLiteral("Stop processing? The list will be left as it was."),
+                                  QStringLiteral("Cancel processing"),
+                                  CUserDialogs::MB_YESNO | CUserDialogs::MB_ICONQUESTION | CUserDialogs::MB_DEFBUTTON2);
+    m_asking = false;
+    if (m_pendingEnd) {
+        // The run ended meanwhile: its real outcome stands, whatever the answer.
+        const CJobEvent end = *m_pendingEnd;
+        m_pendingEnd.reset();
+        EndRun(end);
+    } else if (answer == CUserDialogs::IDYES) {
+        // The worker stops at its next block and posts Done as a cancelled run.
+        m_stopping = true;
+        m_job.RequestStop();
+    }
+    return false;
 }
 
 void CProcessingPage::OnRunError(const CJobError& error)
@@ -161,13 +199,35 @@ void CProcessingPage::OnRunError(const CJobError& error)
 
 void CProcessingPage::FinishRun(bool error, const std::string& errorText)
 {
-    // The worker posted its last event after its last write to the report.
-    m_job.JoinWorker();
+    // The worker posted its last event after its last write to the report. Stopping it
+    // rather than only joining leaves its stop flag up again after a cancel, for the next run.
+    m_job.StopWorker();
+    m_running = false;
+    m_stopping = false;
     const CJobReport& report = m_job.Report();
     CRunOutcome outcome;
-    outcome.end = error ? CRunOutcome::End::Failed : CRunOutcome::End::Done;
-    outcome.results = CResultsLog::Compose(report) + errorText;
-    if (!error)
+    if (error) {
+        outcome.end = CRunOutcome::End::Failed;
+        outcome.results = CResultsLog::Compose(report) + errorText;
+    } else if (report.cancelled) {
+        outcome.end = CRunOutcome::End::Cancelled;
+        outcome.partsWritten = PartsWritten(report);
+    } else {
+        outcome.results = CResultsLog::Compose(report);
         outcome.elapsedMs = report.elapsedMs;
+    }
     GetTavroSheet()->ShowOutcome(outcome);
+}
+
+std::vector<std::string> CProcessingPage::PartsWritten(const CJobReport& report) const
+{
+    // A stopped split keeps the parts it had named, from the first on.
+    std::vector<std::string> names;
+    if (report.actions.empty() || report.actions.back().action != ActionKind::Split)
+        return names;
+    const CJobOptions& options = m_job.Options();
+    const CPartNamePattern pattern(options.replaceInput ? options.inputFile : options.outputFile);
+    for (std::uint64_t part = 1; part <= report.actions.back().parts; ++part)
+        names.push_back(pattern.Name(part));
+    return names;
 }

@@ -1,6 +1,5 @@
 #include "CSplitPage.h"
 
-#include "framework/CUserDialogs.h"
 #include "engine/core/COptionRules.h"
 
 CSplitPage::CSplitPage()
@@ -16,6 +15,12 @@ bool CSplitPage::OnInitDialog()
     CheckDlgButton(IDC_BY_COUNT, 1);
     EnableDlgItem(IDC_KILOBYTES, false);
     return true;
+}
+
+QWidget* CSplitPage::GetFirstField() const
+{
+    // The number, not the mode: a number typed at once is not lost.
+    return GetDlgItem(IsSplitByCount() ? IDC_COUNT : IDC_KILOBYTES);
 }
 
 void CSplitPage::OnSplitMode()
@@ -44,15 +49,11 @@ int CSplitPage::OnWizardNext()
 {
     if (GetPartSize() != -1)
         return 0;
-    const unsigned type = CUserDialogs::MB_OK | CUserDialogs::MB_ICONEXCLAMATION;
-    if (IsSplitByCount()) {
-        MessageBox(QStringLiteral("Please enter valid number of emails per part"),
-                   QStringLiteral("Invalid number of emails"), type);
-        GotoDlgCtrl(IDC_COUNT);
-    } else {
-        MessageBox(QStringLiteral("Please enter valid number of bytes per part"),
-                   QStringLiteral("Invalid number of bytes"), type);
-        GotoDlgCtrl(IDC_KILOBYTES);
-    }
+    if (IsSplitByCount())
+        Refuse(IDC_COUNT, QStringLiteral("Please enter valid number of emails per part"),
+               QStringLiteral("Invalid number of emails"));
+    else
+        Refuse(IDC_KILOBYTES, QStringLiteral("Please enter valid number of bytes per part"),
+               QStringLiteral("Invalid number of bytes"));
     return -1;
 }

@@ -14,6 +14,7 @@
 #include "CSummaryPage.h"
 #include "CWelcomePage.h"
 #include "CPicture.h"
+#include "framework/CUserDialogs.h"
 
 #include <QApplication>
 #include <QFile>
@@ -150,6 +151,24 @@ CJobOptions CTavroSheet::MakeOptions() const
         options.split = CJobOptions::Split{m_pSplitPage->IsSplitByCount() ? SplitMode::ByEmails : SplitMode::BySize,
                                            std::uint64_t(m_pSplitPage->GetPartSize())};
     return options;
+}
+
+QString CTavroSheet::InputFileName() const
+{
+    return m_pSingleListPage->GetInputFileName();
+}
+
+bool CTavroSheet::ConfirmClose()
+{
+    bool holdsInput = false;
+    for (int i = 0; i < GetPageCount(); ++i)
+        holdsInput = holdsInput || GetPage(i)->HoldsInput();
+    if (!holdsInput)
+        return true;
+    return CUserDialogs::Current().MessageBox(GetWindow(), QStringLiteral("Close the wizard?"),
+                                              QStringLiteral("Veltra Tavro"),
+                                              CUserDialogs::MB_YESNO | CUserDialogs::MB_ICONQUESTION
+                                                  | CUserDialogs::MB_DEFBUTTON2) == CUserDialogs::IDYES;
 }
 
 void CTavroSheet::ShowOutcome(const CRunOutcome& outcome)

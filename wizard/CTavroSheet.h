@@ -50,6 +50,13 @@ public:
     // Block sizes and the like for the runs (tests make them small).
     CJobTuning& Tuning() { return m_tuning; }
 
+    // The input list's name as typed (trimmed): the output page checks its folder when the run
+    // replaces it.
+    QString InputFileName() const;
+    // Cancel, Escape or the close box before a run: once a page holds what the user typed, asks
+    // whether to close; true to close.
+    bool ConfirmClose();
+
     // Hands the outcome of a run to the completion page and shows it.
     void ShowOutcome(const CRunOutcome& outcome);
     // Ends the sequence at the current page (a run that could not start): Finish closes.

@@ -32,6 +32,12 @@ bool CWelcomePage::OnSetActive()
     return CPropertyPage::OnSetActive();
 }
 
+bool CWelcomePage::OnQueryCancel()
+{
+    // Back on the first page, later pages may still hold what the user typed.
+    return static_cast<CTavroSheet*>(GetSheet())->ConfirmClose();
+}
+
 QBrush CWelcomePage::OnCtlColor(int controlId, const QBrush& defaultBrush)
 {
     switch (controlId) {

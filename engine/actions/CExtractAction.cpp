@@ -74,5 +74,6 @@ void CExtractAction::Run(CActionResult& result)
     result.target = output.Commit();
     result.processed = total;
     result.extracted = taken;
+    result.requested = *context.Options().extractCount;
     result.completed = true;
 }

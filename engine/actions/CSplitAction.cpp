@@ -37,9 +37,10 @@ void CSplitAction::Run(CActionResult& result)
     const CPartNamePattern pattern(m_context.TargetFile());
     const CJobOptions::Split& split = *m_context.Options().split;
     const std::uint64_t parts = split.mode == SplitMode::ByEmails ? SplitByEmails(pattern) : SplitBySize(pattern);
+    // A stopped split keeps the parts it has named: the front end tells which they are.
+    result.parts = parts;
     if (!m_context.KeepRunning())
         return;
-    result.parts = parts;
     result.completed = true;
 }
 

@@ -73,6 +73,20 @@ std::optional<std::uint64_t> COptionRules::ReadMemorySize(std::string_view text)
     return bytes;
 }
 
+std::optional<std::string> COptionRules::CheckIncludeEmail(std::string_view email)
+{
+    const std::size_t at = email.find('@');
+    const bool oneAt = at != std::string_view::npos && email.find('@', at + 1) == std::string_view::npos;
+    const bool bothSides = oneAt && at > 0 && at + 1 < email.size();
+    bool blank = false;
+    for (char c : email)
+        blank = blank || IsSpace(c);
+    if (bothSides && !blank && email.size() <= kMaxEmailBytes)
+        return std::nullopt;
+    return std::string("the email to include needs one @ with text on both sides, no blanks or line breaks, "
+                       "and at most 254 bytes");
+}
+
 std::string COptionRules::Trim(std::string_view text)
 {
     std::size_t b = 0, e = text.size();

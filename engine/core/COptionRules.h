@@ -21,4 +21,8 @@ public:
     static std::optional<std::uint64_t> ReadMemorySize(std::string_view text);
     // File names and the email to include lose white space at both ends.
     static std::string Trim(std::string_view text);
+    // The email to include (trimmed): one '@' with text on both sides, no blanks or line
+    // breaks, at most 254 bytes. Nothing when it passes, else the message that says so.
+    static std::optional<std::string> CheckIncludeEmail(std::string_view email);
+    static constexpr std::size_t kMaxEmailBytes = 254;
 };

@@ -260,6 +260,19 @@ TEST(OptionRules, NumbersAndNamesAsBothFrontEndsReadThem)
     EXPECT_EQ(COptionRules::Trim(" \t\r\n\v\f a b \f\v\n\r\t "), "a b");
 }
 
+TEST(OptionRules, IncludeEmailNeedsOneAtWithTextOnBothSides)
+{
+    const std::string longest = std::string(250, 'a') + "@b.c";
+    for (const std::string& good : {std::string("a@b"), std::string("first.last+tag@example.org"), longest})
+        EXPECT_EQ(COptionRules::CheckIncludeEmail(good), std::nullopt) << good;
+    const std::string message = *COptionRules::CheckIncludeEmail("");
+    EXPECT_NE(message.find("one @"), std::string::npos);
+    for (const std::string& bad : {std::string(""), std::string("plain"), std::string("@b.c"), std::string("a@"),
+                                   std::string("a@b@c"), std::string("a b@c"), std::string("a@b\tc"),
+                                   std::string("a@b\nc"), std::string("a@b\r"), "a" + longest})
+        EXPECT_EQ(COptionRules::CheckIncludeEmail(bad), message) << bad;
+}
+
 TEST(TempDirectoryRule, PrefersTempAtTheMountRootThenTheRootThenTheTargetsDirectory)
 {
     struct Case {

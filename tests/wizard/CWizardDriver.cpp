@@ -4,14 +4,44 @@
 
 #include <QAbstractButton>
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QTest>
 
-CWizardDriver::CWizardDriver()
+namespace {
+// Changes the working directory before the members after it are built.
+QString EnterFolder(const QTemporaryDir& folder)
 {
+    const QString previous = QDir::currentPath();
+    QDir::setCurrent(folder.path());
+    return previous;
+}
+} // namespace
+
+CWizardDriver::CWizardDriver()
+    : m_previousFolder(EnterFolder(m_folder))
+{
+    for (const char* name : {"in.txt", "a.txt", "b.txt"})
+        File(QString::fromLatin1(name));
+    File(QStringLiteral("f.txt"), "junk.example\n");
     sheet.Create();
     sheet.GetWindow()->show();
     QCoreApplication::processEvents();
+}
+
+CWizardDriver::~CWizardDriver()
+{
+    QDir::setCurrent(m_previousFolder);
+}
+
+QString CWizardDriver::File(const QString& name, const QByteArray& bytes) const
+{
+    const QString path = QDir(m_folder.path()).filePath(name);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        qFatal("cannot write %s", qPrintable(path));
+    return path;
 }
 
 void CWizardDriver::Next()

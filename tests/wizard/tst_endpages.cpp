@@ -300,7 +300,8 @@ void TestEndPages::linkShowsHostOpensAddress()
     QVERIFY(label->font().underline());
     QCOMPARE(label->cursor().shape(), Qt::PointingHandCursor);
     QCOMPARE(label->palette().color(QPalette::WindowText), CHyperLink::kLinkColour);
-    QVERIFY(!(label->focusPolicy() & Qt::TabFocus));
+    // Tab reaches it like any control.
+    QVERIFY(label->focusPolicy() & Qt::TabFocus);
 
     // Pressing alone opens nothing; the release over the link does.
     QTest::mousePress(label, Qt::LeftButton, {}, QPoint(2, 2));
@@ -313,9 +314,11 @@ void TestEndPages::linkShowsHostOpensAddress()
     QTest::mouseRelease(label, Qt::LeftButton, {}, QPoint(label->width() + 20, 2));
     QCOMPARE(wizard.dialogs.openedUrls.size(), 1);
 
-    // With the focus on it, the space bar opens it again.
+    // With the focus on it, the space bar or Enter opens it again.
     QTest::keyClick(label, Qt::Key_Space);
     QCOMPARE(wizard.dialogs.openedUrls.size(), 2);
+    QTest::keyClick(label, Qt::Key_Return);
+    QCOMPARE(wizard.dialogs.openedUrls.size(), 3);
 }
 
 void TestEndPages::linkVisitedAfterASuccessfulOpen()

@@ -155,7 +155,7 @@ void TestLayout::oneLineLabelsNeverWrap()
     wizard.sheet.SetActivePage(include);
     int labels = 0;
     for (const QLabel* label : include->GetWindow()->findChildren<QLabel*>()) {
-        if (label->text().startsWith(QLatin1String("Email to include")) || label->text().startsWith(QLatin1String("How often"))) {
+        if (label->text().startsWith(QLatin1String("&Email to include")) || label->text().startsWith(QLatin1String("&How often"))) {
             QVERIFY(!label->wordWrap());
             ++labels;
         }

@@ -1,6 +1,7 @@
 // Page sequence, rebuilding, wizard buttons and the page frame.
 #include "CChooseItemsPage.h"
 #include "CCompletionPage.h"
+#include "CFilterPage.h"
 #include "CMergePage.h"
 #include "COutputPage.h"
 #include "CRearrangePage.h"
@@ -40,6 +41,7 @@ private slots:
     void buttonsAndTitlesFollowThePage();
     void buttonStateTakesEffectAfterTheEvent();
     void cancelOnTheWelcomePageCloses();
+    void escapeAsksOnceAPageHoldsInput();
     void choiceAccessorsReadTheControls();
     void choiceEnablingRules();
     void interiorPagesShareTheFrame();
@@ -192,13 +194,14 @@ void TestPageFlow::completionBackReturnsToTheChoice()
     wizard.SetText(wizard.Page<CSingleListPage>(), CSingleListPage::IDC_INPUT_FILE, QStringLiteral("in.txt"));
     wizard.Next();
     wizard.SetText(wizard.Page<COutputPage>(), COutputPage::IDC_OUTPUT_FILE, QStringLiteral("out.txt"));
-    for (int page : {Filter, Summary}) {
-        wizard.Next();
-        QCOMPARE(wizard.ActiveId(), page);
-    }
+    wizard.Next();
+    QCOMPARE(wizard.ActiveId(), int(Filter));
+    wizard.SetText(wizard.Page<CFilterPage>(), CFilterPage::IDC_FILTER_FILE, QStringLiteral("f.txt"));
+    wizard.Next();
+    QCOMPARE(wizard.ActiveId(), int(Summary));
     wizard.sheet.PressButton(CPropertySheet::PSBTN_NEXT); // no events yet: the run cannot have ended
     QCOMPARE(wizard.ActiveId(), int(Processing));
-    // The run fails at once (there is no input list) and the completion page follows by itself.
+    // The short run ends and the completion page follows by itself.
     QTRY_COMPARE(wizard.ActiveId(), int(Completion));
     QTRY_VERIFY(wizard.sheet.IsButtonVisible(CPropertySheet::PSBTN_FINISH));
     QVERIFY(!wizard.sheet.IsButtonVisible(CPropertySheet::PSBTN_NEXT));
@@ -228,15 +231,14 @@ void TestPageFlow::buttonsAndTitlesFollowThePage()
     QCOMPARE(wizard.sheet.GetWizardButtons(), unsigned(S::PSWIZB_BACK | S::PSWIZB_NEXT));
     QCOMPARE(wizard.sheet.GetWindow()->windowTitle(), QStringLiteral("Veltra Tavro - Specify Lists to Merge"));
 
-    wizard.dialogs.answers = QStringList{QStringLiteral("/a"), QStringLiteral("/b")};
+    wizard.dialogs.answers = QStringList{QStringLiteral("a.txt\nb.txt")};
     wizard.Click(wizard.Page<CMergePage>(), CMergePage::IDC_ADD);
-    wizard.Click(wizard.Page<CMergePage>(), CMergePage::IDC_ADD);
-    wizard.SetText(wizard.Page<CMergePage>(), CMergePage::IDC_OUTPUT_FILE, QStringLiteral("/out"));
+    wizard.SetText(wizard.Page<CMergePage>(), CMergePage::IDC_OUTPUT_FILE, QStringLiteral("all.txt"));
     wizard.Next();
     QCOMPARE(wizard.sheet.GetWindow()->windowTitle(), QStringLiteral("Veltra Tavro - Summary Information"));
     wizard.sheet.PressButton(S::PSBTN_NEXT); // no events yet: the run cannot have ended
     QCOMPARE(wizard.sheet.GetWindow()->windowTitle(), QStringLiteral("Veltra Tavro - Processing..."));
-    // The lists do not exist: the run ends in an error and the completion page follows.
+    // The short run ends and the completion page follows.
     QTRY_COMPARE(wizard.ActiveId(), int(Completion));
     QTRY_COMPARE(wizard.sheet.GetWizardButtons(), unsigned(S::PSWIZB_BACK | S::PSWIZB_FINISH));
 
@@ -262,6 +264,40 @@ void TestPageFlow::cancelOnTheWelcomePageCloses()
     QVERIFY(wizard.sheet.IsClosed());
     QCOMPARE(wizard.sheet.GetResult(), int(CPropertySheet::IDCANCEL));
     QVERIFY(!wizard.sheet.GetWindow()->isVisible());
+}
+
+void TestPageFlow::escapeAsksOnceAPageHoldsInput()
+{
+    // Choices alone are nothing to lose: Escape closes at once.
+    CWizardDriver choosing;
+    choosing.GoToChoicePage();
+    choosing.Click(choosing.Page<CChooseItemsPage>(), C::IDC_FILTER);
+    QTest::keyClick(choosing.sheet.GetWindow(), Qt::Key_Escape);
+    QVERIFY(choosing.sheet.IsClosed());
+    QVERIFY(choosing.dialogs.messages.isEmpty());
+
+    CWizardDriver wizard;
+    wizard.ChooseSingle({C::IDC_FILTER});
+    wizard.SetText(wizard.Page<CSingleListPage>(), CSingleListPage::IDC_INPUT_FILE, QStringLiteral("in.txt"));
+    wizard.dialogs.replies = {CUserDialogs::IDNO};
+    QTest::keyClick(wizard.sheet.GetWindow(), Qt::Key_Escape);
+    QVERIFY(!wizard.sheet.IsClosed());
+    QCOMPARE(wizard.ActiveId(), int(Input));
+    QCOMPARE(wizard.dialogs.messages.size(), 1);
+    QCOMPARE(wizard.dialogs.messages[0].text, QStringLiteral("Close the wizard?"));
+    QCOMPARE(wizard.dialogs.messages[0].caption, QStringLiteral("Veltra Tavro"));
+    QCOMPARE(wizard.dialogs.messages[0].type,
+             unsigned(CUserDialogs::MB_YESNO | CUserDialogs::MB_ICONQUESTION | CUserDialogs::MB_DEFBUTTON2));
+
+    // Back on the first page the typed name still counts; Yes closes.
+    wizard.Back();
+    wizard.Back();
+    QCOMPARE(wizard.ActiveId(), int(Welcome));
+    wizard.dialogs.replies = {CUserDialogs::IDYES};
+    wizard.sheet.GetWindow()->close();
+    QVERIFY(wizard.sheet.IsClosed());
+    QCOMPARE(wizard.sheet.GetResult(), int(CPropertySheet::IDCANCEL));
+    QCOMPARE(wizard.dialogs.messages.size(), 2);
 }
 
 void TestPageFlow::choiceAccessorsReadTheControls()
@@ -366,8 +402,11 @@ void TestPageFlow::focusGoesToTheFirstField()
 
     wizard.Next();
     CChooseItemsPage* choice = wizard.Page<CChooseItemsPage>();
+    // The mode first, as the page reads.
+    QCOMPARE(QApplication::focusWidget(), choice->GetDlgItem(C::IDC_SINGLE_LIST));
+    // Tab, Tab and Space tick the second box; they used to reach Cancel and close the wizard.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     QCOMPARE(QApplication::focusWidget(), choice->GetDlgItem(C::IDC_FILTER));
-    // Tab and Space tick the next box; they used to reach Cancel and close the wizard.
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
     QVERIFY(!wizard.sheet.IsClosed());
@@ -376,18 +415,20 @@ void TestPageFlow::focusGoesToTheFirstField()
 
     wizard.Click(choice, C::IDC_SPLIT);
     wizard.Next();
-    const QList<std::pair<int, int>> firstFields = {
-        {Input, CSingleListPage::IDC_INPUT_FILE}, {Output, COutputPage::IDC_OUTPUT_FILE},
-        {Rearrange, CRearrangePage::IDC_SORT_BY_EMAIL}, {Split, CSplitPage::IDC_BY_COUNT},
-        {Summary, 1046},
+    // The number on the split page: typed at once, it is not lost.
+    const QList<std::tuple<int, int, QString>> firstFields = {
+        {Input, CSingleListPage::IDC_INPUT_FILE, QStringLiteral("in.txt")},
+        {Output, COutputPage::IDC_OUTPUT_FILE, QStringLiteral("out.txt")},
+        {Rearrange, CRearrangePage::IDC_SORT_BY_EMAIL, QString()},
+        {Split, CSplitPage::IDC_COUNT, QStringLiteral("1")},
+        {Summary, 1046, QString()},
     };
-    for (const auto& [page, field] : firstFields) {
+    for (const auto& [page, field, text] : firstFields) {
         QCOMPARE(wizard.ActiveId(), page);
         CPropertyPage* current = wizard.sheet.GetActivePage();
         QCOMPARE(QApplication::focusWidget(), current->GetDlgItem(field));
-        const int entry = page == Split ? int(CSplitPage::IDC_COUNT) : field;
-        if (qobject_cast<QLineEdit*>(current->GetDlgItem(entry)))
-            wizard.SetText(current, entry, QStringLiteral("1"));
+        if (!text.isEmpty())
+            QTest::keyClicks(QApplication::focusWidget(), text);
         if (page != Summary)
             wizard.Next();
     }

@@ -8,10 +8,13 @@
 #include "CProcessingPage.h"
 #include "CRearrangePage.h"
 #include "CSingleListPage.h"
+#include "CSplitPage.h"
 #include "platform/CTickCounter.h"
 #include "CWizardDriver.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProgressBar>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -56,6 +59,7 @@ public:
     bool eventFilter(QObject*, QEvent* event) override
     {
         if (event->type() == CWorkerEvent::EventType() && m_page->HasWindow()) {
+            ++events;
             const CJobEvent& job = static_cast<CWorkerEvent*>(event)->Event();
             if (job.kind != JobEventKind::Info && job.kind != JobEventKind::Info2 && job.kind != JobEventKind::Progress) {
                 QList<int> states;
@@ -68,6 +72,7 @@ public:
     }
 
     QList<Snapshot> snapshots;
+    int events = 0; // every event of the worker, progress and status lines included
 
 private:
     CProcessingPage* m_page;
@@ -106,6 +111,39 @@ void FillFilterRun(CWizardDriver& wizard, const QString& input, const QString& o
     QCOMPARE(wizard.ActiveId(), 118);
 }
 
+// A filter and sort run of 300,000 emails taken in thousands of tiny blocks: far from done when
+// Cancel comes. The output holds "kept" before the run.
+struct CSlowRun
+{
+    QTemporaryDir dir;
+    QString input = dir.filePath(QStringLiteral("big.txt"));
+    QString output = dir.filePath(QStringLiteral("clean.txt"));
+    QString filter = dir.filePath(QStringLiteral("deny.txt"));
+    QByteArray list;
+
+    CSlowRun()
+    {
+        for (int i = 0; i < 300000; ++i)
+            list += "user" + QByteArray::number(i) + "@host" + QByteArray::number(i % 977) + ".example\n";
+        WriteFile(input, list);
+        WriteFile(filter, "host13.\n");
+        WriteFile(output, "kept\n");
+    }
+
+    // From the welcome page to the processing page, the run started.
+    void Start(CWizardDriver& wizard)
+    {
+        wizard.sheet.Tuning().listBlockSize = 1024;
+        wizard.ChooseSingle({C::IDC_FILTER, C::IDC_REARRANGE});
+        wizard.dialogs.replies = {CUserDialogs::IDYES}; // the output exists: replace it
+        FillFilterRun(wizard, input, output, filter, true);
+        wizard.dialogs.messages.clear();
+        wizard.sheet.PressButton(CPropertySheet::PSBTN_NEXT);
+        QCOMPARE(wizard.ActiveId(), 119);
+        QCoreApplication::processEvents();
+    }
+};
+
 const QByteArray kList = "bob@beta.com\ndave@alpha.com\nspam@evil.com\ncarol@beta.com\nalice@alpha.com\nbob@beta.com\n";
 const QString kFilterAndSortResults = QStringLiteral(
     "Filter list:\r\n1 email(s) denied from the list of 6 emails while filtering\r\n\r\n"
@@ -119,10 +157,14 @@ class TestProcessing : public QObject
 private slots:
     void fullRunFilterAndSortByDomain();
     void errorRunReportsAndShowsNoTime();
-    void cancelWaitsForTheWorkerAndKeepsTheTarget();
+    void cancelAsksWhileTheRunGoesOn_data();
+    void cancelAsksWhileTheRunGoesOn();
+    void runEndingUnderTheQuestionShowsItsResults();
+    void cancelledSplitNamesTheParts();
     void secondRunAfterBackStartsAfresh();
     void unusableTargetPathStopsBeforeTheWorker();
     void timerMovesTheBarAndShowsElapsedTime();
+    void extractLargerThanTheListSaysSo();
 };
 
 void TestProcessing::fullRunFilterAndSortByDomain()
@@ -191,17 +233,21 @@ void TestProcessing::errorRunReportsAndShowsNoTime()
     QTemporaryDir dir;
     const QString input = dir.filePath(QStringLiteral("list.txt"));
     const QString output = dir.filePath(QStringLiteral("clean.txt"));
+    const QString filter = dir.filePath(QStringLiteral("deny.txt"));
     WriteFile(input, kList);
+    WriteFile(filter, "evil.com\n");
 
     CWizardDriver wizard;
     wizard.ChooseSingle({C::IDC_FILTER, C::IDC_REARRANGE});
-    FillFilterRun(wizard, input, output, dir.filePath(QStringLiteral("no-such-filter.txt")), true);
+    FillFilterRun(wizard, input, output, filter, true);
+    // Gone after its page checked it: the run finds out.
+    QVERIFY(QFile::remove(filter));
     wizard.Next();
     QTRY_COMPARE_WITH_TIMEOUT(wizard.ActiveId(), 108, kRunTimeoutMs);
 
     // The fixed text, then the file and the system's reason on the next line.
-    const QString error = QStringLiteral("Error occured while processing lists:\r\nfailed to open file\r\n")
-                        + dir.filePath(QStringLiteral("no-such-filter.txt")) + QStringLiteral(": No such file or directory");
+    const QString error = QStringLiteral("Error occured while processing lists:\r\nfailed to open file\r\n") + filter
+                        + QStringLiteral(": No such file or directory");
     QCOMPARE(wizard.dialogs.messages.size(), 1);
     QCOMPARE(wizard.dialogs.messages[0].text, error);
     QCOMPARE(wizard.dialogs.messages[0].caption, QStringLiteral("Error occured"));
@@ -214,47 +260,127 @@ void TestProcessing::errorRunReportsAndShowsNoTime()
     QVERIFY(!QFile::exists(output));
 }
 
-void TestProcessing::cancelWaitsForTheWorkerAndKeepsTheTarget()
+void TestProcessing::cancelAsksWhileTheRunGoesOn_data()
 {
-    QTemporaryDir dir;
-    const QString input = dir.filePath(QStringLiteral("big.txt"));
-    const QString output = dir.filePath(QStringLiteral("clean.txt"));
-    const QString filter = dir.filePath(QStringLiteral("deny.txt"));
-    QByteArray big;
-    for (int i = 0; i < 300000; ++i)
-        big += "user" + QByteArray::number(i) + "@host" + QByteArray::number(i % 977) + ".example\n";
-    WriteFile(input, big);
-    WriteFile(filter, "host13.\n");
-    WriteFile(output, "kept\n");
+    QTest::addColumn<int>("reply");
+    QTest::newRow("no: the run goes on to its end") << int(CUserDialogs::IDNO);
+    QTest::newRow("yes: the run stops, the list stays") << int(CUserDialogs::IDYES);
+}
 
+void TestProcessing::cancelAsksWhileTheRunGoesOn()
+{
+    QFETCH(int, reply);
+    CSlowRun run;
     CWizardDriver wizard;
     CTavroSheet& sheet = wizard.sheet;
     CProcessingPage* page = wizard.Page<CProcessingPage>();
-    // Thousands of blocks: the worker is far from done when Cancel comes.
-    sheet.Tuning().listBlockSize = 1024;
-    wizard.ChooseSingle({C::IDC_FILTER, C::IDC_REARRANGE});
-    FillFilterRun(wizard, input, output, filter, true);
-    sheet.PressButton(S::PSBTN_NEXT);
-    QCOMPARE(wizard.ActiveId(), 119);
-    QCOMPARE(page->GetDlgItemText(P::IDC_ELAPSED), QStringLiteral("00:00:00"));
-    QCoreApplication::processEvents();
+    run.Start(wizard);
     QCOMPARE(sheet.GetWizardButtons(), 0u);
-    QVERIFY(!sheet.IsButtonEnabled(S::PSBTN_BACK));
-    QVERIFY(!sheet.IsButtonEnabled(S::PSBTN_NEXT));
-    QVERIFY(!sheet.IsButtonEnabled(S::PSBTN_FINISH));
     QVERIFY(sheet.IsButtonEnabled(S::PSBTN_CANCEL));
 
+    // While the question is open the worker still reports (events keep being handled). A yes
+    // comes at once, while the first step still runs.
+    int reportedMeanwhile = 0;
+    CMessageRecorder recorder(page);
+    wizard.dialogs.whileShown = [&](const CFakeUserDialogs::Message&) {
+        if (reply == CUserDialogs::IDYES)
+            return;
+        QTest::qWait(100);
+        reportedMeanwhile = recorder.events;
+    };
+    wizard.dialogs.replies = {reply};
     sheet.PressButton(S::PSBTN_CANCEL);
-    QVERIFY(sheet.IsClosed());
-    QCOMPARE(sheet.GetResult(), int(S::IDCANCEL));
+    QCOMPARE(wizard.dialogs.messages.size(), 1);
+    QCOMPARE(wizard.dialogs.messages[0].text, QStringLiteral("Stop processing? The list will be left as it was."));
+    QCOMPARE(wizard.dialogs.messages[0].caption, QStringLiteral("Cancel processing"));
+    QCOMPARE(wizard.dialogs.messages[0].type,
+             unsigned(CUserDialogs::MB_YESNO | CUserDialogs::MB_ICONQUESTION | CUserDialogs::MB_DEFBUTTON2));
+    QVERIFY(reply == CUserDialogs::IDYES || reportedMeanwhile > 0);
+    QVERIFY(!sheet.IsClosed());
+
+    QTRY_COMPARE_WITH_TIMEOUT(wizard.ActiveId(), 108, kRunTimeoutMs);
     QVERIFY(!page->m_job.HasWorker());
-    QCOMPARE(ReadFile(output), QByteArray("kept\n"));
-    QCOMPARE(ReadFile(input), big);
-    // The worker's last messages are still queued; none of them may act any more.
-    QCoreApplication::processEvents();
+    const QString shown = wizard.Text(wizard.Page<CCompletionPage>(), CCompletionPage::IDC_RESULTS);
+    if (reply == CUserDialogs::IDYES) {
+        QCOMPARE(shown, QStringLiteral("Processing was cancelled. No file was changed.\r\n"));
+        QCOMPARE(ReadFile(run.output), QByteArray("kept\n"));
+    } else {
+        QVERIFY2(shown.startsWith(QStringLiteral("Filter list:\r\n")), qPrintable(shown));
+        QVERIFY(ReadFile(run.output) != QByteArray("kept\n"));
+    }
+    QCOMPARE(ReadFile(run.input), run.list);
+    QCOMPARE(wizard.dialogs.messages.size(), 1);
+
+    // The next run is not stopped by the last one's cancel.
+    QTRY_VERIFY(sheet.IsButtonEnabled(S::PSBTN_BACK));
+    wizard.Back();
+    wizard.Next();
+    const QString small = run.dir.filePath(QStringLiteral("small.txt"));
+    WriteFile(small, kList);
+    FillFilterRun(wizard, small, run.dir.filePath(QStringLiteral("second.txt")), run.filter, true);
+    wizard.Next();
+    QTRY_COMPARE_WITH_TIMEOUT(wizard.ActiveId(), 108, kRunTimeoutMs);
+    QVERIFY(wizard.Text(wizard.Page<CCompletionPage>(), CCompletionPage::IDC_RESULTS).startsWith(QStringLiteral("Filter list:\r\n0 email(s) denied")));
+    QCOMPARE(ReadFile(run.dir.filePath(QStringLiteral("second.txt"))).count('\n'), 6);
+    // Finish closes; the run is over.
+    QTRY_VERIFY(sheet.IsButtonEnabled(S::PSBTN_FINISH));
+    sheet.PressButton(S::PSBTN_FINISH);
+    QVERIFY(sheet.IsClosed());
+}
+
+void TestProcessing::runEndingUnderTheQuestionShowsItsResults()
+{
+    CSlowRun run;
+    CWizardDriver wizard;
+    CProcessingPage* page = wizard.Page<CProcessingPage>();
+    CMessageRecorder recorder(page);
+    run.Start(wizard);
+    // The user is slow to answer: the run ends first; its end waits for the answer.
+    wizard.dialogs.whileShown = [&](const CFakeUserDialogs::Message&) {
+        QTRY_VERIFY_WITH_TIMEOUT(!recorder.snapshots.isEmpty() && recorder.snapshots.last().kind == JobEventKind::Done,
+                                 kRunTimeoutMs);
+        QCoreApplication::processEvents();
+        QCOMPARE(wizard.ActiveId(), 119);
+    };
+    wizard.dialogs.replies = {CUserDialogs::IDYES};
+    wizard.sheet.PressButton(S::PSBTN_CANCEL);
+    QCOMPARE(wizard.ActiveId(), 108);
+    const QString shown = wizard.Text(wizard.Page<CCompletionPage>(), CCompletionPage::IDC_RESULTS);
+    QVERIFY2(shown.startsWith(QStringLiteral("Filter list:\r\n")) && shown.contains(QStringLiteral("Processing has taken")),
+             qPrintable(shown));
+    QVERIFY(ReadFile(run.output) != QByteArray("kept\n"));
+    QVERIFY(!wizard.sheet.IsClosed());
+}
+
+void TestProcessing::cancelledSplitNamesTheParts()
+{
+    CSlowRun run;
+    CWizardDriver wizard;
+    wizard.sheet.Tuning().listBlockSize = 1024;
+    wizard.ChooseSingle({C::IDC_SPLIT});
+    wizard.SetText(wizard.Page<CSingleListPage>(), CSingleListPage::IDC_INPUT_FILE, run.input);
+    wizard.Next();
+    const QString output = QFileInfo(run.output).dir().filePath(QStringLiteral("part.txt"));
+    wizard.SetText(wizard.Page<COutputPage>(), COutputPage::IDC_OUTPUT_FILE, output);
+    wizard.Next();
+    wizard.SetText(wizard.Page<CSplitPage>(), CSplitPage::IDC_COUNT, QStringLiteral("1000"));
+    wizard.Next();
+    wizard.Next();
     QCOMPARE(wizard.ActiveId(), 119);
-    QVERIFY(wizard.dialogs.messages.isEmpty());
-    QVERIFY(!wizard.Page<CCompletionPage>()->HasWindow());
+    const QString first = QFileInfo(run.output).dir().filePath(QStringLiteral("part1.txt"));
+    wizard.dialogs.whileShown = [&](const CFakeUserDialogs::Message&) { QTRY_VERIFY(QFile::exists(first)); };
+    wizard.dialogs.replies = {CUserDialogs::IDYES};
+    wizard.sheet.PressButton(S::PSBTN_CANCEL);
+    QTRY_COMPARE_WITH_TIMEOUT(wizard.ActiveId(), 108, kRunTimeoutMs);
+
+    // Every part written is named, and only those exist.
+    const QStringList parts = QFileInfo(run.output).dir().entryList({QStringLiteral("part*.txt")}, QDir::Files);
+    QVERIFY(!parts.isEmpty() && parts.size() < 300);
+    QString expected = QStringLiteral("Processing was cancelled. The split had written %1 part(s):\r\n").arg(parts.size());
+    for (int i = 1; i <= parts.size(); ++i)
+        expected += QFileInfo(run.output).dir().filePath(QStringLiteral("part%1.txt").arg(i)) + QStringLiteral("\r\n");
+    expected += QStringLiteral("No other file was changed.\r\n");
+    QCOMPARE(wizard.Text(wizard.Page<CCompletionPage>(), CCompletionPage::IDC_RESULTS), expected);
 }
 
 void TestProcessing::secondRunAfterBackStartsAfresh()
@@ -306,13 +432,32 @@ void TestProcessing::unusableTargetPathStopsBeforeTheWorker()
     QTemporaryDir dir;
     const QString input = dir.filePath(QStringLiteral("list.txt"));
     WriteFile(input, kList);
-    // Longer than any path the system accepts.
-    const QString output = QStringLiteral("/") + QString(5000, QLatin1Char('x'));
 
     CWizardDriver wizard;
     CTavroSheet& sheet = wizard.sheet;
     wizard.ChooseSingle({C::IDC_FILTER});
-    FillFilterRun(wizard, input, output, input, false);
+    wizard.SetText(wizard.Page<CSingleListPage>(), CSingleListPage::IDC_INPUT_FILE, input);
+    wizard.Next();
+    // Longer than any path the system accepts: refused before the run.
+    const QString tooLong = QStringLiteral("/") + QString(5000, QLatin1Char('x'));
+    wizard.SetText(wizard.Page<COutputPage>(), COutputPage::IDC_OUTPUT_FILE, tooLong);
+    wizard.Next();
+    QCOMPARE(wizard.ActiveId(), 116);
+    QCOMPARE(wizard.dialogs.messages.size(), 1);
+    QCOMPARE(wizard.dialogs.messages[0].text, QStringLiteral("failed to open file: ") + tooLong + QStringLiteral(": File name too long"));
+
+    // A relative name whose working folder goes away after the check: the run cannot place its
+    // temporary files and does not start.
+    const QString gone = dir.filePath(QStringLiteral("gone"));
+    QVERIFY(QDir().mkdir(gone));
+    QVERIFY(QDir::setCurrent(gone));
+    wizard.SetText(wizard.Page<COutputPage>(), COutputPage::IDC_OUTPUT_FILE, QStringLiteral("out.txt"));
+    wizard.Next();
+    wizard.SetText(wizard.Page<CFilterPage>(), CFilterPage::IDC_FILTER_FILE, input);
+    wizard.Next();
+    QCOMPARE(wizard.ActiveId(), 118);
+    QVERIFY(QDir().rmdir(gone));
+    wizard.dialogs.messages.clear();
     wizard.Next();
 
     QCOMPARE(wizard.ActiveId(), 119);
@@ -326,9 +471,10 @@ void TestProcessing::unusableTargetPathStopsBeforeTheWorker()
     QCOMPARE(Labels(wizard.Page<CProcessingPage>())[0], QStringLiteral("Filtering list"));
     QCOMPARE(wizard.Page<CProcessingPage>()->GetIndicator(0).GetState(), int(CArrowCheckStatic::StateBlank));
 
-    sheet.PressButton(S::PSBTN_FINISH);
+    // No run goes on: Cancel closes without a question, as Finish does.
+    sheet.PressButton(S::PSBTN_CANCEL);
     QVERIFY(sheet.IsClosed());
-    QCOMPARE(sheet.GetResult(), int(S::ID_WIZFINISH));
+    QCOMPARE(wizard.dialogs.messages.size(), 1);
 }
 
 void TestProcessing::timerMovesTheBarAndShowsElapsedTime()
@@ -379,6 +525,25 @@ void TestProcessing::timerMovesTheBarAndShowsElapsedTime()
         page->OnTimer(P::kTimerId);
         QCOMPARE(page->GetDlgItemText(P::IDC_ELAPSED), QString::fromLatin1(clock.shown));
     }
+}
+
+void TestProcessing::extractLargerThanTheListSaysSo()
+{
+    CWizardDriver wizard;
+    wizard.File(QStringLiteral("six.txt"), kList);
+    wizard.ChooseSingle({C::IDC_EXTRACT});
+    wizard.SetText(wizard.Page<CSingleListPage>(), CSingleListPage::IDC_INPUT_FILE, QStringLiteral("six.txt"));
+    wizard.Next();
+    wizard.SetText(wizard.Page<COutputPage>(), COutputPage::IDC_OUTPUT_FILE, QStringLiteral("out.txt"));
+    wizard.Next();
+    wizard.SetText(wizard.sheet.GetActivePage(), 1031, QStringLiteral("300000"));
+    wizard.Next();
+    wizard.Next();
+    QTRY_COMPARE_WITH_TIMEOUT(wizard.ActiveId(), 108, kRunTimeoutMs);
+    QVERIFY(wizard.Text(wizard.Page<CCompletionPage>(), CCompletionPage::IDC_RESULTS)
+                .startsWith(QStringLiteral("Extract random sublist:\r\n"
+                                           "300000 email(s) requested, only 6 in the list: all 6 kept\r\n\r\n")));
+    QCOMPARE(ReadFile(QStringLiteral("out.txt")), kList);
 }
 
 QTEST_MAIN(TestProcessing)

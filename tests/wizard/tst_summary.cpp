@@ -24,7 +24,7 @@ struct Run
     QString input = QStringLiteral("in.txt");
     QString output = QStringLiteral("out.txt");
     bool replace = false;
-    QString filter;
+    QString filter = QStringLiteral("f.txt");
     int rearrangeMode = CRearrangePage::IDC_SORT_BY_EMAIL;
     bool dedupe = false;
     QString email;
@@ -57,6 +57,7 @@ void WalkToSummary(CWizardDriver& wizard, const Run& run)
         wizard.Click(wizard.Page<COutputPage>(), COutputPage::IDC_REPLACE_INPUT);
     wizard.Next();
     if (sheet.IsFilterChecked()) {
+        wizard.File(run.filter, "junk.example\n"); // the name as typed, blanks and all
         wizard.SetText(wizard.Page<CFilterPage>(), CFilterPage::IDC_FILTER_FILE, run.filter);
         wizard.Next();
     }
@@ -155,16 +156,16 @@ void TestSummary::singleListText_data()
 
     Run all;
     all.boxes = {C::IDC_SPLIT, C::IDC_EXTRACT, C::IDC_INCLUDE, C::IDC_REARRANGE, C::IDC_FILTER};
-    all.filter = QString();
+    all.filter = QStringLiteral("f.txt");
     all.dedupe = true;
     all.email = QStringLiteral("a@b");
     all.period = QStringLiteral("2147483647");
     all.extract = QStringLiteral("2147483647");
     all.splitBySize = true;
     all.split = QStringLiteral("2097151");
-    QTest::newRow("all actions at their limits, empty filter name") << all
+    QTest::newRow("all actions at their limits") << all
         << QStringLiteral("We will process single list\r\n\r\ninput file: in.txt\r\noutput file: out.txt\r\n\r\n"
-                          "list will be filtered using lines from: \r\n\r\n"
+                          "list will be filtered using lines from: f.txt\r\n\r\n"
                           "list will be sorted alphabetically by email\r\n\r\n"
                           "email duplicates will be removed from the list\r\n\r\n"
                           "email will be included into the list after each 2147483647 email(s): a@b\r\n\r\n"
@@ -188,16 +189,18 @@ void TestSummary::mergeText()
 {
     CWizardDriver wizard;
     wizard.ChooseMerge();
-    wizard.dialogs.answers = QStringList{QStringLiteral("/lists/a.txt"), QStringLiteral("/lists/b.txt"),
-                                         QStringLiteral("/lists/a.txt")};
-    for (int i = 0; i < 3; ++i)
+    const QString a = wizard.File(QStringLiteral("a.txt"));
+    const QString b = wizard.File(QStringLiteral("b.txt"));
+    const QString all = wizard.File(QStringLiteral("all.txt")); // replaced: the page asks, the answer is yes
+    wizard.dialogs.answers = QStringList{a + QLatin1Char('\n') + b, a};
+    for (int i = 0; i < 2; ++i)
         wizard.Click(wizard.Page<CMergePage>(), CMergePage::IDC_ADD);
-    wizard.SetText(wizard.Page<CMergePage>(), CMergePage::IDC_OUTPUT_FILE, QStringLiteral("  /lists/all.txt "));
+    wizard.SetText(wizard.Page<CMergePage>(), CMergePage::IDC_OUTPUT_FILE, QStringLiteral("  ") + all + QStringLiteral(" "));
     wizard.Next();
     QCOMPARE(wizard.Page<CSummaryPage>()->GetDlgItemText(CSummaryPage::IDC_SUMMARY),
-             QStringLiteral("We will merge lists\r\n\r\nFiles to merge:\r\n"
-                            "/lists/a.txt\r\n/lists/b.txt\r\n/lists/a.txt\r\n"
-                            "\r\noutput file: /lists/all.txt\r\n\r\n"));
+             QStringLiteral("We will merge lists\r\n\r\nFiles to merge:\r\n") + a + QStringLiteral("\r\n") + b
+                 + QStringLiteral("\r\n") + a + QStringLiteral("\r\n\r\noutput file: ") + all
+                 + QStringLiteral("\r\n\r\n"));
     // The box shows plain line breaks, never a stray CR.
     auto* box = qobject_cast<QPlainTextEdit*>(wizard.Page<CSummaryPage>()->GetDlgItem(CSummaryPage::IDC_SUMMARY));
     QVERIFY(box && box->isReadOnly());
