@@ -25,6 +25,8 @@ public:
         int buddy = -1;
         // The name screen readers give a control that no label names.
         QString accessibleName;
+        // What the field expects, shown when the pointer rests on it.
+        QString tip;
 
         bool HasStyle(const char* style) const { return styles.contains(QLatin1String(style)); }
     };

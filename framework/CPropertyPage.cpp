@@ -12,6 +12,9 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QUrl>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -61,7 +64,9 @@ QWidget* CreateEdit(const CDialogTemplate::Item& item, QWidget* parent, Qt::Focu
     }
     auto* edit = new QPlainTextEdit(parent);
     edit->setReadOnly(item.HasStyle("readonly"));
-    edit->setLineWrapMode(QPlainTextEdit::NoWrap);
+    // Lines wrap at the box's edge (a long name anywhere) unless the box scrolls sideways.
+    edit->setLineWrapMode(item.HasStyle("autohscroll") ? QPlainTextEdit::NoWrap : QPlainTextEdit::WidgetWidth);
+    edit->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     edit->setVerticalScrollBarPolicy(item.HasStyle("vscroll") ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAsNeeded);
     if (item.HasStyle("hscroll"))
         edit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -168,6 +173,8 @@ bool CPropertyPage::OnSetActive()
     return true;
 }
 
+void CPropertyPage::OnKillActive() {}
+
 int CPropertyPage::OnWizardNext()
 {
     return 0;
@@ -225,6 +232,12 @@ void CPropertyPage::CreateWindow(QWidget* parent, const QFont& dialogFont)
         control->setGeometry(units.MapRect(item.rect));
         if (item.HasStyle("disabled"))
             control->setEnabled(false);
+        if (auto* button = qobject_cast<QAbstractButton*>(control); button && item.HasStyle("checked"))
+            button->setChecked(true);
+        if (!item.tip.isEmpty())
+            control->setToolTip(item.tip);
+        if (item.HasStyle("filedrop"))
+            AcceptFileDrops(control);
         if (item.id >= 0) {
             m_controls[item.id] = control;
             const QBrush brush = OnCtlColor(item.id, dialogBrush);
@@ -291,6 +304,53 @@ void CPropertyPage::TieLabels(const std::vector<QWidget*>& controls)
             name.chop(1);
         field->setAccessibleName(name);
     }
+}
+
+void CPropertyPage::AcceptFileDrops(QWidget* control)
+{
+    auto* list = qobject_cast<QListWidget*>(control);
+    auto* line = qobject_cast<QLineEdit*>(control);
+    // A list view takes its drags on its viewport.
+    QWidget* target = list ? list->viewport() : control;
+    control->setAcceptDrops(true);
+    target->setAcceptDrops(true);
+    const auto files = [](const QMimeData* data) {
+        QStringList names;
+        for (const QUrl& url : data ? data->urls() : QList<QUrl>())
+            if (url.isLocalFile())
+                names.append(url.toLocalFile());
+        return names;
+    };
+    auto* hook = new CEventHook(
+        [line, list, files](QEvent* event) {
+            switch (event->type()) {
+            case QEvent::DragEnter:
+            case QEvent::DragMove: {
+                auto* drag = static_cast<QDragMoveEvent*>(event);
+                if (files(drag->mimeData()).isEmpty())
+                    return false;
+                drag->acceptProposedAction();
+                return true;
+            }
+            case QEvent::Drop: {
+                auto* drop = static_cast<QDropEvent*>(event);
+                const QStringList names = files(drop->mimeData());
+                if (names.isEmpty())
+                    return false;
+                // A field names one file: the first; a list takes them all, in order.
+                if (line)
+                    line->setText(names.constFirst());
+                if (list)
+                    list->addItems(names);
+                drop->acceptProposedAction();
+                return true;
+            }
+            default:
+                return false;
+            }
+        },
+        target);
+    target->installEventFilter(hook);
 }
 
 QWidget* CPropertyPage::GetFirstField() const

@@ -52,6 +52,8 @@ public:
     virtual bool OnInitDialog();
     virtual void DoDataExchange();
     virtual bool OnSetActive();
+    // The page is about to be left for another (Next, Back, or a page chosen by the sheet).
+    virtual void OnKillActive();
     virtual int OnWizardNext();
     virtual int OnWizardBack();
     virtual bool OnWizardFinish();
@@ -129,6 +131,8 @@ private:
     // Labels to the fields they name, and the names of controls no label names; `controls` are
     // the template's items in their order.
     void TieLabels(const std::vector<QWidget*>& controls);
+    // A text field or list marked "filedrop" takes list files dropped on it.
+    void AcceptFileDrops(QWidget* control);
     bool DispatchEvent(QEvent* event);
 
     int m_templateId;

@@ -80,8 +80,11 @@ bool CPropertySheet::SetActivePage(int index)
         m_initialPage = index;
         return true;
     }
-    if (CPropertyPage* old = GetActivePage(); old && old->GetWindow())
+    if (CPropertyPage* old = GetActivePage(); old && old->GetWindow()) {
+        if (old != page)
+            old->OnKillActive();
         old->GetWindow()->hide();
+    }
     m_active = index;
     page->CreateWindow(m_pageArea, m_dialogFont);
     page->GetWindow()->show();

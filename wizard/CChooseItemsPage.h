@@ -3,7 +3,7 @@
 #include "CInteriorPage.h"
 
 // Single-list mode with any set of actions, or merge mode. Its Next rebuilds the page
-// sequence behind it.
+// sequence behind it. The choices are kept between sessions.
 class CChooseItemsPage : public CInteriorPage
 {
 public:
@@ -27,6 +27,10 @@ public:
 
     void OnSingleList();
     void OnMergeLists();
-    void OnRearrange();
     void EnableActions(bool enable);
+
+    // The boxes of the single-list actions. Duplicate removal is one of them: alone it keeps
+    // the list's order, with Randomize it comes first, with a sort it works on the sort.
+    static constexpr int kActions[] = {IDC_FILTER,  IDC_REARRANGE, IDC_REMOVE_DUPLICATES,
+                                       IDC_INCLUDE, IDC_EXTRACT,   IDC_SPLIT};
 };

@@ -4,11 +4,16 @@
 #include "CPanelPicture.h"
 #include "CTavroSheet.h"
 #include "engine/core/CResultsText.h"
+#include "framework/CUserDialogs.h"
+
+#include <QFile>
+#include <QUrl>
 
 CCompletionPage::CCompletionPage()
     : CPropertyPage(IDD)
 {
     MapSetFocus(IDC_RESULTS, [this] { OnResultsFocus(); });
+    MapClick(IDC_OPEN_FOLDER, [this] { OnOpenFolder(); });
 }
 
 void CCompletionPage::DoDataExchange()
@@ -46,7 +51,20 @@ bool CCompletionPage::OnSetActive()
 {
     GetSheet()->SetWizardButtons(CPropertySheet::PSWIZB_BACK | CPropertySheet::PSWIZB_FINISH);
     SetDlgItemText(IDC_RESULTS, BuildResultsText());
+    EnableDlgItem(IDC_OPEN_FOLDER, !m_outcome.folder.empty());
     return CPropertyPage::OnSetActive();
+}
+
+void CCompletionPage::OnOpenFolder()
+{
+    const QString folder = QFile::decodeName(QByteArray::fromStdString(m_outcome.folder));
+    CUserDialogs& dialogs = CUserDialogs::Current();
+    if (dialogs.OpenUrl(QUrl::fromLocalFile(folder).toString()))
+        return;
+    dialogs.MessageBeep(CUserDialogs::MB_ICONEXCLAMATION);
+    MessageBox(QStringLiteral("Can't open folder:\n\n") + folder
+                   + QStringLiteral("\n\nThe desktop has no program that shows folders."),
+               QStringLiteral("Veltra Tavro"), CUserDialogs::MB_OK | CUserDialogs::MB_ICONEXCLAMATION);
 }
 
 int CCompletionPage::OnWizardBack()

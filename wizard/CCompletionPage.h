@@ -20,6 +20,7 @@ public:
         IDC_FINISH_HINT = 1054,
         IDC_RESULTS_LABEL = 1057,
         IDC_BACK_HINT = 1058,
+        IDC_OPEN_FOLDER = 1063,
     };
 
     CCompletionPage();
@@ -30,6 +31,8 @@ public:
     int OnWizardBack() override;
     QBrush OnCtlColor(int controlId, const QBrush& defaultBrush) override;
     void OnResultsFocus();
+    // Shows the folder of what the run wrote in the desktop's file manager.
+    void OnOpenFolder();
 
     // The run to show, handed over by the sheet before the page is shown.
     void SetOutcome(const CRunOutcome& outcome) { m_outcome = outcome; }

@@ -4,6 +4,7 @@
 CExtractPage::CExtractPage()
     : CInteriorPage(IDD)
 {
+    KeepField(IDC_COUNT, QStringLiteral("extract/count"), Keep::Lasting);
 }
 
 int CExtractPage::GetCount() const
@@ -16,7 +17,7 @@ int CExtractPage::OnWizardNext()
 {
     int count = 0;
     if (!ReadNumber(IDC_COUNT, count)) {
-        Refuse(IDC_COUNT, QStringLiteral("Please enter valid number of emails to extract)"),
+        Refuse(IDC_COUNT, QStringLiteral("Please enter valid number of emails to extract"),
                QStringLiteral("Invalid number of emails"));
         return -1;
     }

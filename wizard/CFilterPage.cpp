@@ -4,6 +4,7 @@ CFilterPage::CFilterPage()
     : CInteriorPage(IDD)
 {
     MapClick(IDC_BROWSE, [this] { OnBrowse(); });
+    KeepField(IDC_FILTER_FILE, QStringLiteral("filter/name"), Keep::Session);
 }
 
 void CFilterPage::OnBrowse()

@@ -5,6 +5,8 @@
 CIncludePage::CIncludePage()
     : CInteriorPage(IDD)
 {
+    KeepField(IDC_EMAIL, QStringLiteral("include/email"), Keep::Session);
+    KeepField(IDC_PERIOD, QStringLiteral("include/period"), Keep::Lasting);
 }
 
 QString CIncludePage::GetEmail() const

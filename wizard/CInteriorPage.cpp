@@ -5,8 +5,11 @@
 #include "engine/core/COptionRules.h"
 #include "framework/CUserDialogs.h"
 
+#include <QAbstractButton>
 #include <QFile>
+#include <QDir>
 #include <QFileInfo>
+#include <QListWidget>
 
 namespace {
 constexpr int kMaxPathChars = 259;
@@ -29,7 +32,53 @@ bool CInteriorPage::OnInitDialog()
     CTavroSheet* sheet = GetTavroSheet();
     m_title.SetFont(sheet->TitleFont());
     SetDlgItemImage(IDC_HEADER_IMAGE, sheet->HeaderPicture(GetDlgItemRect(IDC_HEADER_IMAGE).size(), GetPixelRatio()));
+    RestoreFields();
     return true;
+}
+
+void CInteriorPage::KeepField(int id, const QString& name, Keep keep)
+{
+    m_kept.push_back({id, name, keep});
+}
+
+void CInteriorPage::RestoreFields()
+{
+    CWizardChoices& choices = GetTavroSheet()->Choices();
+    for (const KeptField& field : m_kept) {
+        const QVariant value = choices.Value(field.name);
+        if (!value.isValid())
+            continue; // the template's default
+        QWidget* control = GetDlgItem(field.id);
+        if (auto* list = qobject_cast<QListWidget*>(control)) {
+            list->clear();
+            list->addItems(value.toStringList());
+        } else if (qobject_cast<QAbstractButton*>(control)) {
+            CheckDlgButton(field.id, value.toBool() ? 1 : 0);
+        } else {
+            SetDlgItemText(field.id, value.toString());
+        }
+    }
+}
+
+void CInteriorPage::OnKillActive()
+{
+    CWizardChoices& choices = GetTavroSheet()->Choices();
+    for (const KeptField& field : m_kept) {
+        QWidget* control = GetDlgItem(field.id);
+        QVariant value;
+        if (auto* list = qobject_cast<QListWidget*>(control)) {
+            QStringList entries;
+            for (int i = 0; i < list->count(); ++i)
+                entries.append(list->item(i)->text());
+            value = entries;
+        } else if (qobject_cast<QAbstractButton*>(control)) {
+            value = IsDlgButtonChecked(field.id) != 0;
+        } else if (control) {
+            value = GetDlgItemText(field.id);
+        }
+        if (value.isValid())
+            choices.SetValue(field.name, value, field.keep == Keep::Lasting);
+    }
 }
 
 QBrush CInteriorPage::OnCtlColor(int controlId, const QBrush& defaultBrush)
@@ -68,11 +117,17 @@ QString CInteriorPage::GetTrimmedText(int id) const
 
 void CInteriorPage::BrowseForField(int editId, Browse kind)
 {
-    const QString initialName = GetDlgItemText(editId, kMaxPathChars);
+    // The folder of the name in the field, else the folder this kind of dialog last ended in.
+    const QString folderKind = kind == Browse::Save ? QStringLiteral("save") : QStringLiteral("open");
+    CWizardChoices& choices = GetTavroSheet()->Choices();
+    QString initialName = GetDlgItemText(editId, kMaxPathChars);
+    if (TrimWhiteSpace(initialName).isEmpty() || !QFileInfo(TrimWhiteSpace(initialName)).absoluteDir().exists())
+        initialName = choices.Folder(folderKind);
     const std::optional<QString> chosen =
         kind == Browse::Save ? BrowseForNewFile(initialName) : BrowseForFile(initialName);
     if (!chosen)
         return;
+    choices.SetFolder(folderKind, QFileInfo(*chosen).absolutePath());
     SetDlgItemText(editId, *chosen);
     if (kind == Browse::Save)
         m_confirmedName = *chosen;

@@ -3,6 +3,8 @@
 #include "framework/CPropertyPage.h"
 #include "framework/CStatic.h"
 
+#include <vector>
+
 class CTavroSheet;
 
 // Base of the pages with the white header band: title, subtitle and header image, coloured
@@ -25,6 +27,8 @@ public:
     QBrush OnCtlColor(int controlId, const QBrush& defaultBrush) override;
     // Asks before the wizard closes with what the pages hold.
     bool OnQueryCancel() override;
+    // Keeps the kept fields' values in the sheet's choices.
+    void OnKillActive() override;
 
     // Removes space, tab, LF, VT, FF and CR at both ends (the rule tavro-cli applies too).
     static QString TrimWhiteSpace(const QString& text);
@@ -33,6 +37,12 @@ public:
     bool ReadNumber(int id, int& value) const;
 
 protected:
+    // A field whose value the wizard keeps (a text field's text, a button's mark, a list's
+    // entries) under `name`: for the session, or between sessions too. Registered by the page's
+    // constructor; the window built for each pass shows the kept value.
+    enum class Keep { Session, Lasting };
+    void KeepField(int id, const QString& name, Keep keep);
+
     CTavroSheet* GetTavroSheet() const;
     QString GetTrimmedText(int id) const;
     enum class Browse { Open, Save };
@@ -55,6 +65,14 @@ protected:
     CStatic m_title;
 
 private:
+    struct KeptField {
+        int id;
+        QString name;
+        Keep keep;
+    };
+    void RestoreFields();
+
     // The name last chosen in the save dialog or confirmed, until the page's window goes.
     QString m_confirmedName;
+    std::vector<KeptField> m_kept;
 };

@@ -1,5 +1,9 @@
 #include "CMergePage.h"
 
+#include "CTavroSheet.h"
+
+#include <QFileInfo>
+
 
 CMergePage::CMergePage()
     : CInteriorPage(IDD)
@@ -7,6 +11,8 @@ CMergePage::CMergePage()
     MapClick(IDC_BROWSE, [this] { OnBrowse(); });
     MapClick(IDC_ADD, [this] { OnAdd(); });
     MapClick(IDC_REMOVE, [this] { OnRemove(); });
+    KeepField(IDC_FILES, QStringLiteral("merge/lists"), Keep::Session);
+    KeepField(IDC_OUTPUT_FILE, QStringLiteral("merge/output"), Keep::Session);
 }
 
 void CMergePage::DoDataExchange()
@@ -18,8 +24,12 @@ void CMergePage::DoDataExchange()
 void CMergePage::OnAdd()
 {
     // Several lists at once, appended in the order the dialog gives them.
-    for (const QString& chosen : BrowseForFiles(QString()))
-        m_list.AddString(chosen);
+    CWizardChoices& choices = GetTavroSheet()->Choices();
+    const QStringList chosen = BrowseForFiles(choices.Folder(QStringLiteral("open")));
+    for (const QString& name : chosen)
+        m_list.AddString(name);
+    if (!chosen.isEmpty())
+        choices.SetFolder(QStringLiteral("open"), QFileInfo(chosen.constFirst()).absolutePath());
 }
 
 void CMergePage::OnRemove()

@@ -7,6 +7,8 @@ COutputPage::COutputPage()
 {
     MapClick(IDC_REPLACE_INPUT, [this] { OnReplaceInput(); });
     MapClick(IDC_BROWSE, [this] { OnBrowse(); });
+    // "replace input file" is not kept: each run starts with it off.
+    KeepField(IDC_OUTPUT_FILE, QStringLiteral("output/name"), Keep::Session);
 }
 
 void COutputPage::OnBrowse()

@@ -8,6 +8,7 @@
 #include "engine/core/CResultsText.h"
 #include "engine/job/CResultsLog.h"
 
+#include "platform/CFileSystem.h"
 #include "platform/CTickCounter.h"
 
 CProcessingPage::CProcessingPage()
@@ -61,6 +62,7 @@ bool CProcessingPage::OnSetActive()
 {
     ResetDisplay();
     const CJobOptions options = GetTavroSheet()->MakeOptions();
+    GetTavroSheet()->RememberChoices(options);
     const std::vector<CJobPlan::Step> steps = CJobPlan::Steps(options);
     for (std::size_t row = 0; row < steps.size() && row < std::size_t(kRows); ++row)
         SetDlgItemText(m_labelIds[row], QString::fromUtf8(steps[row].label));
@@ -73,7 +75,7 @@ bool CProcessingPage::OnSetActive()
         m_nTimer = SetTimer(kTimerId, 1000);
     } else {
         MessageBox(QStringLiteral("Failed to prepare temporary path.\nCannot continue."),
-                   QStringLiteral("Error occured"), CUserDialogs::MB_OK | CUserDialogs::MB_ICONERROR);
+                   QStringLiteral("Error occurred"), CUserDialogs::MB_OK | CUserDialogs::MB_ICONERROR);
         GetTavroSheet()->DropCompletionPage();
         GetSheet()->SetWizardButtons(CPropertySheet::PSWIZB_FINISH);
     }
@@ -189,11 +191,11 @@ bool CProcessingPage::OnQueryCancel()
 void CProcessingPage::OnRunError(const CJobError& error)
 {
     // The fixed text, and on the next line the file and the reason where known.
-    std::string text = "Error occured while processing lists:\n" + error.text;
+    std::string text = "Error occurred while processing lists:\n" + error.text;
     const std::string detail = error.Detail();
     if (!detail.empty())
         text += "\n" + detail;
-    MessageBox(CTavroSheet::WizardText(text), QStringLiteral("Error occured"), CUserDialogs::MB_OK | CUserDialogs::MB_ICONERROR);
+    MessageBox(CTavroSheet::WizardText(text), QStringLiteral("Error occurred"), CUserDialogs::MB_OK | CUserDialogs::MB_ICONERROR);
     FinishRun(true, text);
 }
 
@@ -215,6 +217,12 @@ void CProcessingPage::FinishRun(bool error, const std::string& errorText)
     } else {
         outcome.results = CResultsLog::Compose(report);
         outcome.elapsedMs = report.elapsedMs;
+    }
+    if (outcome.end == CRunOutcome::End::Done || !outcome.partsWritten.empty()) {
+        const CJobOptions& options = m_job.Options();
+        std::string full;
+        if (CFileSystem::FullPath(!options.merge && options.replaceInput ? options.inputFile : options.outputFile, full))
+            outcome.folder = CFileSystem::DirectoryOf(full);
     }
     GetTavroSheet()->ShowOutcome(outcome);
 }

@@ -10,8 +10,6 @@ public:
 
     CRearrangePage();
 
-    bool OnInitDialog() override;
-
     // Neither true means randomize.
     bool IsSortByEmail() const;
     bool IsSortByDomain() const;

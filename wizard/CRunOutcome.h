@@ -16,4 +16,6 @@ struct CRunOutcome {
     std::uint32_t elapsedMs = 0;
     // A cancelled split's parts, complete and named before it stopped; nothing else was written.
     std::vector<std::string> partsWritten;
+    // Where the run put what it wrote (a completed run, a split's parts); empty otherwise.
+    std::string folder;
 };

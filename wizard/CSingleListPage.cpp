@@ -5,6 +5,7 @@ CSingleListPage::CSingleListPage()
     : CInteriorPage(IDD)
 {
     MapClick(IDC_BROWSE, [this] { OnBrowse(); });
+    KeepField(IDC_INPUT_FILE, QStringLiteral("input/name"), Keep::Session);
 }
 
 void CSingleListPage::OnBrowse()

@@ -7,13 +7,16 @@ CSplitPage::CSplitPage()
 {
     MapClick(IDC_BY_COUNT, [this] { OnSplitMode(); });
     MapClick(IDC_BY_SIZE, [this] { OnSplitMode(); });
+    KeepField(IDC_BY_COUNT, QStringLiteral("split/bycount"), Keep::Lasting);
+    KeepField(IDC_BY_SIZE, QStringLiteral("split/bysize"), Keep::Lasting);
+    KeepField(IDC_COUNT, QStringLiteral("split/count"), Keep::Lasting);
+    KeepField(IDC_KILOBYTES, QStringLiteral("split/kilobytes"), Keep::Lasting);
 }
 
 bool CSplitPage::OnInitDialog()
 {
     CInteriorPage::OnInitDialog();
-    CheckDlgButton(IDC_BY_COUNT, 1);
-    EnableDlgItem(IDC_KILOBYTES, false);
+    OnSplitMode();
     return true;
 }
 

@@ -18,6 +18,8 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QFileInfo>
+#include <QSettings>
 #include <QPalette>
 
 namespace {
@@ -40,8 +42,18 @@ std::string FileName(const QString& name)
 }
 } // namespace
 
-CTavroSheet::CTavroSheet()
+namespace {
+std::unique_ptr<QSettings> OpenSettings(const QString& file)
+{
+    if (file.isEmpty())
+        return std::make_unique<QSettings>(QStringLiteral("Veltra"), QStringLiteral("Tavro"));
+    return std::make_unique<QSettings>(file, QSettings::IniFormat);
+}
+} // namespace
+
+CTavroSheet::CTavroSheet(const QString& settingsFile)
     : CPropertySheet(QStringLiteral("Veltra Tavro"), 0)
+    , m_choices(OpenSettings(settingsFile))
 {
     m_brushWindow = QApplication::palette().brush(QPalette::Active, QPalette::Base);
     m_fontTitle = MakeTitleFont(GetDialogFont(), 10);
@@ -137,11 +149,10 @@ CJobOptions CTavroSheet::MakeOptions() const
         options.outputFile = FileName(m_pOutputPage->GetOutputFileName());
     if (IsFilterChecked())
         options.filterFile = FileName(m_pFilterPage->GetFilterFileName());
-    if (IsRearrangeChecked()) {
+    if (IsRearrangeChecked())
         options.order = m_pRearrangePage->GetOrder();
-        // Duplicates are removed only on a sort: the randomize step ignores the mark.
-        options.removeDuplicates = options.order != ListOrder::Random && IsRemoveDuplicatesChecked();
-    }
+    // With a sort it drops neighbours alike; without, later copies, before any shuffle.
+    options.removeDuplicates = IsRemoveDuplicatesChecked();
     if (IsIncludeChecked())
         options.include = CJobOptions::Include{m_pIncludePage->GetEmail().toStdString(),
                                                std::uint64_t(m_pIncludePage->GetPeriod())};
@@ -151,6 +162,17 @@ CJobOptions CTavroSheet::MakeOptions() const
         options.split = CJobOptions::Split{m_pSplitPage->IsSplitByCount() ? SplitMode::ByEmails : SplitMode::BySize,
                                            std::uint64_t(m_pSplitPage->GetPartSize())};
     return options;
+}
+
+void CTavroSheet::RememberChoices(const CJobOptions& options)
+{
+    const auto folderOf = [](const std::string& name) {
+        return QFileInfo(QFile::decodeName(QByteArray::fromStdString(name))).absolutePath();
+    };
+    const std::string& list = options.merge ? options.mergeFiles.front() : options.inputFile;
+    m_choices.SetFolder(QStringLiteral("open"), folderOf(list));
+    m_choices.SetFolder(QStringLiteral("save"), folderOf(options.replaceInput ? options.inputFile : options.outputFile));
+    m_choices.Save();
 }
 
 QString CTavroSheet::InputFileName() const

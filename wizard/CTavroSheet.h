@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CRunOutcome.h"
+#include "CWizardChoices.h"
 #include "engine/core/CJobOptions.h"
 #include "framework/CPropertySheet.h"
 
@@ -30,7 +31,9 @@ class CWelcomePage;
 class CTavroSheet : public CPropertySheet
 {
 public:
-    CTavroSheet();
+    // The lasting choices are kept in `settingsFile` (an INI file), by default in the user's
+    // settings of the application.
+    explicit CTavroSheet(const QString& settingsFile = QString());
     ~CTavroSheet() override;
 
     void AddActionPages();
@@ -49,6 +52,11 @@ public:
     CJobOptions MakeOptions() const;
     // Block sizes and the like for the runs (tests make them small).
     CJobTuning& Tuning() { return m_tuning; }
+    // What the pages hold, kept across Back, new passes and (the lasting part) sessions.
+    CWizardChoices& Choices() { return m_choices; }
+    // A run starts with these options: its choices and the folders of its files are kept for
+    // the next session.
+    void RememberChoices(const CJobOptions& options);
 
     // The input list's name as typed (trimmed): the output page checks its folder when the run
     // replaces it.
@@ -98,4 +106,5 @@ private:
     QFont m_fontTitle;
     QPixmap m_bmpHeader;
     CJobTuning m_tuning;
+    CWizardChoices m_choices;
 };

@@ -19,8 +19,9 @@ QString EnterFolder(const QTemporaryDir& folder)
 }
 } // namespace
 
-CWizardDriver::CWizardDriver()
+CWizardDriver::CWizardDriver(const QString& settingsFile)
     : m_previousFolder(EnterFolder(m_folder))
+    , sheet(settingsFile.isEmpty() ? QDir(m_folder.path()).filePath(QStringLiteral("settings.ini")) : settingsFile)
 {
     for (const char* name : {"in.txt", "a.txt", "b.txt"})
         File(QString::fromLatin1(name));

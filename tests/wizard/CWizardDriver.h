@@ -14,11 +14,13 @@ class CPropertyPage;
 // Runs a real wizard window (offscreen) and works it the way a user would: clicks, typing,
 // Back and Next. Message boxes and file dialogs go to the fake. The wizard checks names on
 // Next, so it works in a folder of its own (the working directory while the driver lives) that
-// holds the lists in.txt, a.txt and b.txt and the filter f.txt.
+// holds the lists in.txt, a.txt and b.txt and the filter f.txt. The wizard's remembered
+// choices go to a settings file of the driver's own, or to `settingsFile` (to see what a later
+// session finds).
 class CWizardDriver
 {
 public:
-    CWizardDriver();
+    explicit CWizardDriver(const QString& settingsFile = QString());
     ~CWizardDriver();
 
 private:

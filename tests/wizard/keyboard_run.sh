@@ -2,8 +2,9 @@
 # Starts the real tavro program on its own X display (Xvfb) and works it with the keyboard only,
 # as a user without a mouse would: Alt+N for Next, Tab and Space on the action choice page, names
 # typed into the fields, arrow keys for the sort order and the mode. The first run filters a list
-# and sorts it by domain; the second merges two lists chosen at once in the file dialog, into a
-# file that exists (Next asks); the third sorts a big list in place and is stopped with Escape.
+# and sorts it by domain; the second filters another and drops its duplicates keeping its order;
+# the third merges two lists chosen at once in the file dialog, into a file that exists (Next
+# asks); the fourth sorts a big list in place and is stopped with Escape.
 # The test compares the written lists byte for byte, and the big list with what it was.
 #   keyboard_run.sh PATH_TO_TAVRO
 # Exits 77 (skipped) when Xvfb or xdotool is missing.
@@ -54,6 +55,8 @@ xvfb_pid=$!
 wait_for '[[ -s $work/display ]]' || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
 export DISPLAY=":$(head -n1 "$work/display")"
 export QT_QPA_PLATFORM=xcb
+# The wizard remembers choices between sessions: in a folder of this run's own.
+export XDG_CONFIG_HOME=$work/config
 unset QT_QPA_PLATFORMTHEME QT_SCALE_FACTOR
 
 printf '%s\n' zed@beta.example amy@alpha.example spam1@junk.example bob@beta.example carl@alpha.example \
@@ -120,6 +123,27 @@ if ! cmp "$work/expected.txt" "$work/sorted.txt"; then
   fail "the written list differs"
 fi
 
+# Back to the choice, which keeps it all: rearrange off, "Remove duplicates" on. Without a sort
+# the later copies go and the list keeps its order.
+printf '%s\n' zed@beta.example amy@alpha.example spam1@junk.example ZED@beta.example bob@beta.example \
+  amy@alpha.example carl@alpha.example >"$work/twice.txt"
+printf '%s\n' zed@beta.example amy@alpha.example bob@beta.example carl@alpha.example >"$work/expected-once.txt"
+xdotool key --clearmodifiers alt+b
+on_page "Veltra Tavro - Choose Actions"
+xdotool key Tab Tab space Tab space
+next "Veltra Tavro - Specify Input Filename"
+xdotool key ctrl+a
+xdotool type --delay 2 "$work/twice.txt"
+next "Veltra Tavro - Specify Output Filename"
+xdotool key ctrl+a
+xdotool type --delay 2 "$work/once.txt"
+# The filter page shows the filter of the first run.
+next "Veltra Tavro - Specify Filter"
+next "Veltra Tavro - Summary Information"
+xdotool key --clearmodifiers alt+n
+on_page "Veltra Tavro" 60
+cmp "$work/expected-once.txt" "$work/once.txt" || fail "the list without duplicates differs"
+
 # Back to the choice; the arrow key moves the mode to merging.
 xdotool key --clearmodifiers alt+b
 on_page "Veltra Tavro - Choose Actions"
@@ -156,8 +180,8 @@ awk 'BEGIN { for (i = 0; i < 4000000; i++) printf "user%d@host%d.example\n", (i 
 before=$(md5sum <"$work/big.txt")
 xdotool key --clearmodifiers alt+b
 on_page "Veltra Tavro - Choose Actions"
-# Single list again; the filter box off (rearrange stays ticked).
-xdotool key Up Tab space
+# Single list again: the filter off, rearrange on, duplicate removal off.
+xdotool key Up Tab space Tab space Tab space
 next "Veltra Tavro - Specify Input Filename"
 xdotool key ctrl+a
 xdotool type --delay 2 "$work/big.txt"
@@ -180,4 +204,4 @@ xdotool key Return
 wait_for '! kill -0 "$tavro_pid" 2>/dev/null' 10 || fail "the program did not end after Finish"
 wait "$tavro_pid" || fail "the program ended with status $?"
 tavro_pid=
-echo "PASS: filter and sort by domain, a merge, a cancelled sort, driven by the keyboard"
+echo "PASS: filter and sort by domain, order-keeping duplicate removal, a merge, a cancelled sort, driven by the keyboard"

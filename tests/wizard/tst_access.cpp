@@ -113,6 +113,10 @@ void TestAccess::everyFieldHasAName()
             const QString name = access->text(QAccessible::Name);
             QVERIFY2(!name.isEmpty() && !name.contains(QLatin1Char('&')),
                      qPrintable(QStringLiteral("page %1: field without a name").arg(page->GetTemplateId())));
+            // A field that takes input says what it expects.
+            const auto* line = qobject_cast<QLineEdit*>(control);
+            QVERIFY2(!(line || qobject_cast<QListWidget*>(control)) || !control->toolTip().isEmpty(),
+                     qPrintable(QStringLiteral("page %1: %2 without a tooltip").arg(page->GetTemplateId()).arg(name)));
             ++fields;
         }
     });

@@ -11,7 +11,9 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDir>
 #include <QFileInfo>
+#include <QUrl>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QScrollBar>
@@ -82,6 +84,7 @@ private slots:
     void completionText_data();
     void completionText();
     void resultsFocusShowsTheStart();
+    void openFolderShowsTheResultsFolder();
     void completionPanelHasTileAndEmblem();
     void picturesSharpAtEveryScale_data();
     void picturesSharpAtEveryScale();
@@ -156,7 +159,7 @@ void TestEndPages::completionText_data()
         << filtered + QStringLiteral("Processing has taken 1.005 seconds\r\n");
     QTest::newRow("no time at all") << filtered << 0u << false
         << filtered + QStringLiteral("Processing has taken \r\n");
-    const QString failed = QStringLiteral("Filter list:\r\nError occured while processing lists:\r\nfailed to open file");
+    const QString failed = QStringLiteral("Filter list:\r\nError occurred while processing lists:\r\nfailed to open file");
     QTest::newRow("error: no time sentence") << failed << 61000u << true << failed;
 }
 
@@ -199,6 +202,32 @@ void TestEndPages::resultsFocusShowsTheStart()
     QCOMPARE(edit->textCursor().position(), 0);
     QVERIFY(!edit->textCursor().hasSelection());
     QCOMPARE(edit->verticalScrollBar()->value(), 0);
+}
+
+void TestEndPages::openFolderShowsTheResultsFolder()
+{
+    CWizardDriver wizard;
+    wizard.ChooseSingle({C::IDC_FILTER});
+    CRunOutcome failed;
+    failed.end = CRunOutcome::End::Failed;
+    wizard.sheet.ShowOutcome(failed);
+    CCompletionPage* page = wizard.Page<CCompletionPage>();
+    QVERIFY(!page->IsDlgItemEnabled(CCompletionPage::IDC_OPEN_FOLDER)); // nothing was written
+
+    CRunOutcome done;
+    done.folder = QDir::currentPath().toStdString();
+    wizard.sheet.ShowOutcome(done);
+    QVERIFY(page->IsDlgItemEnabled(CCompletionPage::IDC_OPEN_FOLDER));
+    wizard.Click(page, CCompletionPage::IDC_OPEN_FOLDER);
+    QCOMPARE(wizard.dialogs.openedUrls, QStringList{QUrl::fromLocalFile(QDir::currentPath()).toString()});
+    QVERIFY(wizard.dialogs.messages.isEmpty());
+
+    // A desktop without a file manager: a beep and a word.
+    wizard.dialogs.openSucceeds = false;
+    wizard.Click(page, CCompletionPage::IDC_OPEN_FOLDER);
+    QCOMPARE(wizard.dialogs.beeps.size(), 1);
+    QCOMPARE(wizard.dialogs.messages.size(), 1);
+    QVERIFY(wizard.dialogs.messages[0].text.startsWith(QStringLiteral("Can't open folder:")));
 }
 
 void TestEndPages::completionPanelHasTileAndEmblem()

@@ -12,7 +12,10 @@
 
 #include "engine/core/COptionRules.h"
 
+#include <QDropEvent>
 #include <QLineEdit>
+#include <QMimeData>
+#include <QUrl>
 #include <QListWidget>
 #include <QDir>
 #include <QFile>
@@ -78,6 +81,7 @@ private slots:
     void browseKindFollowsTheField_data();
     void browseKindFollowsTheField();
     void mergeListEditing();
+    void droppedFilesFillTheFields();
     void existingOutputAsksBeforeItIsReplaced_data();
     void existingOutputAsksBeforeItIsReplaced();
     void dialogIntegerConversion_data();
@@ -158,7 +162,7 @@ void TestPageChecks::nextCheck_data()
         << Entries{{CIncludePage::IDC_EMAIL, QStringLiteral("  seed@example.org ")}, {CIncludePage::IDC_PERIOD, QStringLiteral("2000")}}
         << QString() << QString() << 0;
 
-    const QString badCount = QStringLiteral("Please enter valid number of emails to extract)");
+    const QString badCount = QStringLiteral("Please enter valid number of emails to extract");
     for (const char* text : {"0", "-5", "abc", "", "2147483648", "4294967295", "4294967296", "12abc", "1 2"}) {
         QTest::addRow("extract '%s'", text) << int(CExtractPage::IDD)
             << Entries{{CExtractPage::IDC_COUNT, QString::fromLatin1(text)}}
@@ -516,6 +520,52 @@ void TestPageChecks::mergeListEditing()
     wizard.Click(page, CMergePage::IDC_REMOVE);
     page->GetFilesToMerge(files);
     QCOMPARE(files, QStringList{QStringLiteral("/c")});
+}
+
+namespace {
+// A drag of these files from a file manager, entering and then dropped on `target`; whether the
+// target took it.
+bool Drop(QWidget* target, const QList<QUrl>& urls)
+{
+    QMimeData data;
+    data.setUrls(urls);
+    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &enter);
+    if (!enter.isAccepted())
+        return false;
+    QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &drop);
+    return drop.isAccepted();
+}
+} // namespace
+
+void TestPageChecks::droppedFilesFillTheFields()
+{
+    CWizardDriver wizard;
+    CPropertyPage* input = OpenPage(wizard, CSingleListPage::IDD);
+    const QString a = wizard.File(QStringLiteral("a.txt"));
+    const QString b = wizard.File(QStringLiteral("b.txt"));
+    auto* field = input->GetDlgItem(CSingleListPage::IDC_INPUT_FILE);
+    wizard.SetText(input, CSingleListPage::IDC_INPUT_FILE, QStringLiteral("typed.txt"));
+    // A text that is no file is not taken; a file replaces the field's text (the first of several).
+    QVERIFY(!Drop(field, {QUrl(QStringLiteral("https://www.example.org/list.txt"))}));
+    QCOMPARE(wizard.Text(input, CSingleListPage::IDC_INPUT_FILE), QStringLiteral("typed.txt"));
+    QVERIFY(Drop(field, {QUrl::fromLocalFile(a), QUrl::fromLocalFile(b)}));
+    QCOMPARE(wizard.Text(input, CSingleListPage::IDC_INPUT_FILE), a);
+
+    // The merge list takes them all, after the ones it has.
+    CWizardDriver merge;
+    auto* page = static_cast<CMergePage*>(OpenPage(merge, CMergePage::IDD));
+    merge.dialogs.answers = QStringList{a};
+    merge.Click(page, CMergePage::IDC_ADD);
+    auto* list = qobject_cast<QListWidget*>(page->GetDlgItem(CMergePage::IDC_FILES));
+    QVERIFY(Drop(list->viewport(), {QUrl::fromLocalFile(b), QUrl::fromLocalFile(a)}));
+    QStringList files;
+    page->GetFilesToMerge(files);
+    QCOMPARE(files, (QStringList{a, b, a}));
+    // The output field takes a drop too.
+    QVERIFY(Drop(page->GetDlgItem(CMergePage::IDC_OUTPUT_FILE), {QUrl::fromLocalFile(b)}));
+    QCOMPARE(page->GetOutputFileName(), b);
 }
 
 void TestPageChecks::existingOutputAsksBeforeItIsReplaced_data()

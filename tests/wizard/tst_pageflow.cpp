@@ -12,6 +12,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 
 using Ids = QList<int>;
@@ -35,13 +38,14 @@ private slots:
     void sequenceFollowsChoice();
     void noActionKeepsThePage_data();
     void noActionKeepsThePage();
-    void rebuildStartsPagesFromTheirTemplates();
+    void rebuiltPagesShowTheKeptChoices();
     void backAndNextKeepEntries();
     void completionBackReturnsToTheChoice();
     void buttonsAndTitlesFollowThePage();
     void buttonStateTakesEffectAfterTheEvent();
     void cancelOnTheWelcomePageCloses();
     void escapeAsksOnceAPageHoldsInput();
+    void choicesRememberedAcrossSessions();
     void choiceAccessorsReadTheControls();
     void choiceEnablingRules();
     void interiorPagesShareTheFrame();
@@ -63,6 +67,8 @@ void TestPageFlow::sequenceFollowsChoice_data()
     QTest::newRow("remove duplicates adds no page") << false
         << Ids{C::IDC_REARRANGE, C::IDC_REMOVE_DUPLICATES}
         << Ids{Welcome, Choice, Input, Output, Rearrange, Summary, Processing, Completion};
+    QTest::newRow("remove duplicates alone") << false << Ids{C::IDC_REMOVE_DUPLICATES}
+        << Ids{Welcome, Choice, Input, Output, Summary, Processing, Completion};
     QTest::newRow("extract and split") << false << Ids{C::IDC_EXTRACT, C::IDC_SPLIT}
         << Ids{Welcome, Choice, Input, Output, Extract, Split, Summary, Processing, Completion};
     QTest::newRow("merge, nothing checked") << true << Ids{}
@@ -96,9 +102,8 @@ void TestPageFlow::noActionKeepsThePage_data()
 {
     QTest::addColumn<Ids>("boxes");
     QTest::newRow("nothing checked") << Ids{};
-    // The duplicate mark survives clearing rearrange but is no action by itself.
-    QTest::newRow("only a leftover remove-duplicates mark")
-        << Ids{C::IDC_REARRANGE, C::IDC_REMOVE_DUPLICATES, C::IDC_REARRANGE};
+    QTest::newRow("boxes checked and cleared again")
+        << Ids{C::IDC_REARRANGE, C::IDC_REMOVE_DUPLICATES, C::IDC_REARRANGE, C::IDC_REMOVE_DUPLICATES};
 }
 
 void TestPageFlow::noActionKeepsThePage()
@@ -119,12 +124,13 @@ void TestPageFlow::noActionKeepsThePage()
     QCOMPARE(wizard.Sequence(), (Ids{Welcome, Choice}));
 }
 
-void TestPageFlow::rebuildStartsPagesFromTheirTemplates()
+void TestPageFlow::rebuiltPagesShowTheKeptChoices()
 {
     CWizardDriver wizard;
     wizard.ChooseSingle({C::IDC_REARRANGE});
     wizard.SetText(wizard.Page<CSingleListPage>(), CSingleListPage::IDC_INPUT_FILE, QStringLiteral("in.txt"));
     wizard.Next();
+    wizard.SetText(wizard.Page<COutputPage>(), COutputPage::IDC_OUTPUT_FILE, QStringLiteral("out.txt"));
     wizard.Click(wizard.Page<COutputPage>(), COutputPage::IDC_REPLACE_INPUT);
     wizard.Next();
     wizard.Click(wizard.Page<CRearrangePage>(), CRearrangePage::IDC_RANDOMIZE);
@@ -133,19 +139,19 @@ void TestPageFlow::rebuildStartsPagesFromTheirTemplates()
     wizard.Back();
     QCOMPARE(wizard.ActiveId(), int(Choice));
 
-    // Same choice again: every page behind the choice page is rebuilt all the same.
+    // Every page behind the choice page is rebuilt, and shows what was chosen on it; only
+    // "replace input file" starts off again.
     wizard.Next();
     QCOMPARE(wizard.ActiveId(), int(Input));
-    QCOMPARE(wizard.Text(wizard.Page<CSingleListPage>(), CSingleListPage::IDC_INPUT_FILE), QString());
-    wizard.SetText(wizard.Page<CSingleListPage>(), CSingleListPage::IDC_INPUT_FILE, QStringLiteral("in.txt"));
+    QCOMPARE(wizard.Text(wizard.Page<CSingleListPage>(), CSingleListPage::IDC_INPUT_FILE), QStringLiteral("in.txt"));
     wizard.Next();
     QVERIFY(!wizard.Page<COutputPage>()->IsReplaceInput());
     QVERIFY(wizard.Page<COutputPage>()->IsDlgItemEnabled(COutputPage::IDC_OUTPUT_FILE));
-    wizard.SetText(wizard.Page<COutputPage>(), COutputPage::IDC_OUTPUT_FILE, QStringLiteral("out.txt"));
+    QCOMPARE(wizard.Page<COutputPage>()->GetOutputFileName(), QStringLiteral("out.txt"));
     wizard.Next();
-    QVERIFY(wizard.Page<CRearrangePage>()->IsSortByEmail());
+    QCOMPARE(wizard.Page<CRearrangePage>()->GetOrder(), ListOrder::Random);
 
-    // The merge page starts empty on each pass through the choice page.
+    // The merge page keeps its lists and output.
     CWizardDriver merge;
     merge.ChooseMerge();
     merge.dialogs.answers = QStringList{QStringLiteral("/a"), QStringLiteral("/b")};
@@ -154,8 +160,10 @@ void TestPageFlow::rebuildStartsPagesFromTheirTemplates()
     merge.SetText(merge.Page<CMergePage>(), CMergePage::IDC_OUTPUT_FILE, QStringLiteral("/out"));
     merge.Back();
     merge.Next();
-    QCOMPARE(merge.Page<CMergePage>()->m_list.GetCount(), 0);
-    QCOMPARE(merge.Page<CMergePage>()->GetOutputFileName(), QString());
+    QStringList files;
+    merge.Page<CMergePage>()->GetFilesToMerge(files);
+    QCOMPARE(files, (QStringList{QStringLiteral("/a"), QStringLiteral("/b")}));
+    QCOMPARE(merge.Page<CMergePage>()->GetOutputFileName(), QStringLiteral("/out"));
 }
 
 void TestPageFlow::backAndNextKeepEntries()
@@ -215,7 +223,8 @@ void TestPageFlow::completionBackReturnsToTheChoice()
     wizard.Click(wizard.Page<CChooseItemsPage>(), C::IDC_EXTRACT);
     wizard.Next();
     QCOMPARE(wizard.Sequence(), (Ids{Welcome, Choice, Input, Output, Filter, Extract, Summary, Processing, Completion}));
-    QCOMPARE(wizard.Page<CSingleListPage>()->GetInputFileName(), QString());
+    // The second run starts from the first one's choices.
+    QCOMPARE(wizard.Page<CSingleListPage>()->GetInputFileName(), QStringLiteral("in.txt"));
 }
 
 void TestPageFlow::buttonsAndTitlesFollowThePage()
@@ -300,6 +309,64 @@ void TestPageFlow::escapeAsksOnceAPageHoldsInput()
     QCOMPARE(wizard.dialogs.messages.size(), 2);
 }
 
+void TestPageFlow::choicesRememberedAcrossSessions()
+{
+    QTemporaryDir keep;
+    const QString settings = keep.filePath(QStringLiteral("tavro.ini"));
+    const QString listFolder = keep.filePath(QStringLiteral("lists"));
+    QVERIFY(QDir().mkdir(listFolder));
+    {
+        CWizardDriver first(settings);
+        first.ChooseSingle({C::IDC_FILTER, C::IDC_REARRANGE, C::IDC_REMOVE_DUPLICATES, C::IDC_SPLIT});
+        // The list chosen in the open dialog, from a folder of its own.
+        const QString list = QDir(listFolder).filePath(QStringLiteral("list.txt"));
+        QFile(first.File(QStringLiteral("in.txt"))).copy(list);
+        first.dialogs.answers = QStringList{list};
+        first.Click(first.Page<CSingleListPage>(), CSingleListPage::IDC_BROWSE);
+        first.Next();
+        first.SetText(first.Page<COutputPage>(), COutputPage::IDC_OUTPUT_FILE, QStringLiteral("out.txt"));
+        first.Click(first.Page<COutputPage>(), COutputPage::IDC_REPLACE_INPUT);
+        first.Next();
+        first.SetText(first.Page<CFilterPage>(), CFilterPage::IDC_FILTER_FILE, QStringLiteral("f.txt"));
+        first.Next();
+        first.Click(first.Page<CRearrangePage>(), CRearrangePage::IDC_SORT_BY_DOMAIN);
+        first.Next();
+        first.Click(first.Page<CSplitPage>(), CSplitPage::IDC_BY_SIZE);
+        first.SetText(first.Page<CSplitPage>(), CSplitPage::IDC_KILOBYTES, QStringLiteral("64"));
+        first.SetText(first.Page<CSplitPage>(), CSplitPage::IDC_COUNT, QStringLiteral("500"));
+        first.Next();
+        first.Next(); // the run starts with these choices
+        QTRY_COMPARE_WITH_TIMEOUT(first.ActiveId(), int(Completion), 30000);
+    }
+
+    CWizardDriver second(settings);
+    second.GoToChoicePage();
+    CChooseItemsPage* choice = second.Page<CChooseItemsPage>();
+    for (int id : {C::IDC_SINGLE_LIST, C::IDC_FILTER, C::IDC_REARRANGE, C::IDC_REMOVE_DUPLICATES, C::IDC_SPLIT})
+        QCOMPARE(choice->IsDlgButtonChecked(id), 1u);
+    for (int id : {C::IDC_MERGE_LISTS, C::IDC_INCLUDE, C::IDC_EXTRACT})
+        QCOMPARE(choice->IsDlgButtonChecked(id), 0u);
+    second.Next();
+    // Names are not kept between sessions, but the dialog opens where the list was.
+    QCOMPARE(second.Text(second.Page<CSingleListPage>(), CSingleListPage::IDC_INPUT_FILE), QString());
+    second.Click(second.Page<CSingleListPage>(), CSingleListPage::IDC_BROWSE);
+    QCOMPARE(second.dialogs.initialNames.last(), listFolder);
+    second.SetText(second.Page<CSingleListPage>(), CSingleListPage::IDC_INPUT_FILE, QStringLiteral("in.txt"));
+    second.Next();
+    QVERIFY(!second.Page<COutputPage>()->IsReplaceInput()); // never kept
+    second.SetText(second.Page<COutputPage>(), COutputPage::IDC_OUTPUT_FILE, QStringLiteral("out.txt"));
+    second.Next();
+    second.SetText(second.Page<CFilterPage>(), CFilterPage::IDC_FILTER_FILE, QStringLiteral("f.txt"));
+    second.Next();
+    QCOMPARE(second.Page<CRearrangePage>()->GetOrder(), ListOrder::ByDomain);
+    second.Next();
+    QVERIFY(!second.Page<CSplitPage>()->IsSplitByCount());
+    QVERIFY(second.Page<CSplitPage>()->IsDlgItemEnabled(CSplitPage::IDC_KILOBYTES));
+    QVERIFY(!second.Page<CSplitPage>()->IsDlgItemEnabled(CSplitPage::IDC_COUNT));
+    QCOMPARE(second.Text(second.Page<CSplitPage>(), CSplitPage::IDC_KILOBYTES), QStringLiteral("64"));
+    QCOMPARE(second.Text(second.Page<CSplitPage>(), CSplitPage::IDC_COUNT), QStringLiteral("500"));
+}
+
 void TestPageFlow::choiceAccessorsReadTheControls()
 {
     CWizardDriver wizard;
@@ -326,32 +393,25 @@ void TestPageFlow::choiceEnablingRules()
     CWizardDriver wizard;
     wizard.GoToChoicePage();
     CChooseItemsPage* page = wizard.Page<CChooseItemsPage>();
-    const Ids actions{C::IDC_FILTER, C::IDC_REARRANGE, C::IDC_INCLUDE, C::IDC_EXTRACT, C::IDC_SPLIT};
-
-    QVERIFY(!page->IsDlgItemEnabled(C::IDC_REMOVE_DUPLICATES));
-    wizard.Click(page, C::IDC_REARRANGE);
-    QVERIFY(page->IsDlgItemEnabled(C::IDC_REMOVE_DUPLICATES));
+    // Duplicate removal is an action of its own: it needs no sort.
+    const Ids actions{C::IDC_FILTER, C::IDC_REARRANGE, C::IDC_REMOVE_DUPLICATES, C::IDC_INCLUDE, C::IDC_EXTRACT,
+                      C::IDC_SPLIT};
+    for (int id : actions)
+        QVERIFY2(page->IsDlgItemEnabled(id), qPrintable(QString::number(id)));
     wizard.Click(page, C::IDC_REMOVE_DUPLICATES);
     wizard.Click(page, C::IDC_SPLIT);
 
+    // Merge mode disables the actions and keeps their marks.
     wizard.Click(page, C::IDC_MERGE_LISTS);
     for (int id : actions)
         QVERIFY2(!page->IsDlgItemEnabled(id), qPrintable(QString::number(id)));
-    QVERIFY(!page->IsDlgItemEnabled(C::IDC_REMOVE_DUPLICATES));
     QCOMPARE(page->IsDlgButtonChecked(C::IDC_SPLIT), 1u);
     QCOMPARE(page->IsDlgButtonChecked(C::IDC_REMOVE_DUPLICATES), 1u);
 
     wizard.Click(page, C::IDC_SINGLE_LIST);
     for (int id : actions)
         QVERIFY(page->IsDlgItemEnabled(id));
-    QVERIFY(page->IsDlgItemEnabled(C::IDC_REMOVE_DUPLICATES)); // rearrange is still checked
-
-    wizard.Click(page, C::IDC_REARRANGE); // clear: disables, keeps the mark
-    QVERIFY(!page->IsDlgItemEnabled(C::IDC_REMOVE_DUPLICATES));
     QCOMPARE(page->IsDlgButtonChecked(C::IDC_REMOVE_DUPLICATES), 1u);
-    wizard.Click(page, C::IDC_MERGE_LISTS);
-    wizard.Click(page, C::IDC_SINGLE_LIST);
-    QVERIFY(!page->IsDlgItemEnabled(C::IDC_REMOVE_DUPLICATES));
 }
 
 void TestPageFlow::interiorPagesShareTheFrame()

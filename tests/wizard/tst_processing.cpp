@@ -165,6 +165,8 @@ private slots:
     void unusableTargetPathStopsBeforeTheWorker();
     void timerMovesTheBarAndShowsElapsedTime();
     void extractLargerThanTheListSaysSo();
+    void duplicatesRemovedWithoutASort_data();
+    void duplicatesRemovedWithoutASort();
 };
 
 void TestProcessing::fullRunFilterAndSortByDomain()
@@ -246,11 +248,11 @@ void TestProcessing::errorRunReportsAndShowsNoTime()
     QTRY_COMPARE_WITH_TIMEOUT(wizard.ActiveId(), 108, kRunTimeoutMs);
 
     // The fixed text, then the file and the system's reason on the next line.
-    const QString error = QStringLiteral("Error occured while processing lists:\r\nfailed to open file\r\n") + filter
+    const QString error = QStringLiteral("Error occurred while processing lists:\r\nfailed to open file\r\n") + filter
                         + QStringLiteral(": No such file or directory");
     QCOMPARE(wizard.dialogs.messages.size(), 1);
     QCOMPARE(wizard.dialogs.messages[0].text, error);
-    QCOMPARE(wizard.dialogs.messages[0].caption, QStringLiteral("Error occured"));
+    QCOMPARE(wizard.dialogs.messages[0].caption, QStringLiteral("Error occurred"));
     QCOMPARE(wizard.dialogs.messages[0].type, unsigned(CUserDialogs::MB_OK | CUserDialogs::MB_ICONERROR));
 
     using St = CArrowCheckStatic;
@@ -285,8 +287,9 @@ void TestProcessing::cancelAsksWhileTheRunGoesOn()
     wizard.dialogs.whileShown = [&](const CFakeUserDialogs::Message&) {
         if (reply == CUserDialogs::IDYES)
             return;
-        QTest::qWait(100);
-        reportedMeanwhile = recorder.events;
+        const int before = recorder.events;
+        (void)QTest::qWaitFor([&] { return recorder.events > before; }, 10000);
+        reportedMeanwhile = recorder.events - before;
     };
     wizard.dialogs.replies = {reply};
     sheet.PressButton(S::PSBTN_CANCEL);
@@ -404,6 +407,7 @@ void TestProcessing::secondRunAfterBackStartsAfresh()
     wizard.Back();
     QCOMPARE(wizard.ActiveId(), 109);
     wizard.Click(wizard.Page<CChooseItemsPage>(), C::IDC_REARRANGE);
+    wizard.Click(wizard.Page<CChooseItemsPage>(), C::IDC_REMOVE_DUPLICATES);
     wizard.Next();
     const QString second = dir.filePath(QStringLiteral("second.txt"));
     FillFilterRun(wizard, input, second, filter, false);
@@ -463,7 +467,7 @@ void TestProcessing::unusableTargetPathStopsBeforeTheWorker()
     QCOMPARE(wizard.ActiveId(), 119);
     QCOMPARE(wizard.dialogs.messages.size(), 1);
     QCOMPARE(wizard.dialogs.messages[0].text, QStringLiteral("Failed to prepare temporary path.\nCannot continue."));
-    QCOMPARE(wizard.dialogs.messages[0].caption, QStringLiteral("Error occured"));
+    QCOMPARE(wizard.dialogs.messages[0].caption, QStringLiteral("Error occurred"));
     QCOMPARE(wizard.dialogs.messages[0].type, unsigned(CUserDialogs::MB_OK | CUserDialogs::MB_ICONERROR));
     QCOMPARE(sheet.GetPageIndex(wizard.Page<CCompletionPage>()), -1);
     QCOMPARE(sheet.GetWizardButtons(), unsigned(S::PSWIZB_FINISH));
@@ -544,6 +548,50 @@ void TestProcessing::extractLargerThanTheListSaysSo()
                 .startsWith(QStringLiteral("Extract random sublist:\r\n"
                                            "300000 email(s) requested, only 6 in the list: all 6 kept\r\n\r\n")));
     QCOMPARE(ReadFile(QStringLiteral("out.txt")), kList);
+}
+
+void TestProcessing::duplicatesRemovedWithoutASort_data()
+{
+    QTest::addColumn<bool>("randomize");
+    QTest::newRow("the list's order kept") << false;
+    QTest::newRow("then randomized") << true;
+}
+
+void TestProcessing::duplicatesRemovedWithoutASort()
+{
+    QFETCH(bool, randomize);
+    CWizardDriver wizard;
+    wizard.File(QStringLiteral("twice.txt"), "b@x\nA@x\nb@x\nc@x\na@X\n");
+    if (randomize)
+        wizard.ChooseSingle({C::IDC_REMOVE_DUPLICATES, C::IDC_REARRANGE});
+    else
+        wizard.ChooseSingle({C::IDC_REMOVE_DUPLICATES});
+    wizard.SetText(wizard.Page<CSingleListPage>(), CSingleListPage::IDC_INPUT_FILE, QStringLiteral("twice.txt"));
+    wizard.Next();
+    wizard.SetText(wizard.Page<COutputPage>(), COutputPage::IDC_OUTPUT_FILE, QStringLiteral("once.txt"));
+    wizard.Next();
+    if (randomize) {
+        wizard.Click(wizard.Page<CRearrangePage>(), CRearrangePage::IDC_RANDOMIZE);
+        wizard.Next();
+    }
+    wizard.Next();
+    CProcessingPage* page = wizard.Page<CProcessingPage>();
+    QTRY_COMPARE_WITH_TIMEOUT(wizard.ActiveId(), 108, kRunTimeoutMs);
+    QCOMPARE(Labels(page).mid(0, 3), (QStringList{QStringLiteral("Removing duplicates"),
+                                                  randomize ? QStringLiteral("Randomizing list") : QString(), QString()}));
+    // Later copies go, letter case aside.
+    const QString shown = wizard.Text(wizard.Page<CCompletionPage>(), CCompletionPage::IDC_RESULTS);
+    QVERIFY2(shown.startsWith(QStringLiteral("Remove duplicates:\r\n5 email(s) processed, 2 duplicate(s) removed\r\n\r\n")),
+             qPrintable(shown));
+    const QByteArray written = ReadFile(QStringLiteral("once.txt"));
+    if (randomize) {
+        QVERIFY(shown.contains(QStringLiteral("Randomize list:\r\n3 email(s) randomized\r\n")));
+        QList<QByteArray> lines = written.trimmed().split('\n');
+        std::sort(lines.begin(), lines.end());
+        QCOMPARE(lines, (QList<QByteArray>{"A@x", "b@x", "c@x"}));
+    } else {
+        QCOMPARE(written, QByteArray("b@x\nA@x\nc@x\n"));
+    }
 }
 
 QTEST_MAIN(TestProcessing)

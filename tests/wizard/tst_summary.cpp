@@ -41,13 +41,8 @@ void WalkToSummary(CWizardDriver& wizard, const Run& run)
     wizard.GoToChoicePage();
     for (int id : run.boxes)
         wizard.Click(wizard.Page<CChooseItemsPage>(), id);
-    if (run.dedupe) {
-        if (!sheet.IsRearrangeChecked())
-            wizard.Click(wizard.Page<CChooseItemsPage>(), C::IDC_REARRANGE);
+    if (run.dedupe)
         wizard.Click(wizard.Page<CChooseItemsPage>(), C::IDC_REMOVE_DUPLICATES);
-        if (!run.boxes.contains(C::IDC_REARRANGE))
-            wizard.Click(wizard.Page<CChooseItemsPage>(), C::IDC_REARRANGE); // leaves the mark behind
-    }
     wizard.Next();
 
     wizard.SetText(wizard.Page<CSingleListPage>(), CSingleListPage::IDC_INPUT_FILE, run.input);
@@ -94,6 +89,8 @@ private slots:
     void singleListText();
     void mergeText();
     void rebuiltOnEveryActivation();
+    void renderedFromOptionsAlone_data();
+    void renderedFromOptionsAlone();
     void focusLeavesNoSelection();
 };
 
@@ -129,16 +126,17 @@ void TestSummary::singleListText_data()
     randomize.boxes = {C::IDC_REARRANGE};
     randomize.rearrangeMode = CRearrangePage::IDC_RANDOMIZE;
     randomize.dedupe = true;
-    QTest::newRow("randomize ignores dedupe") << randomize
+    QTest::newRow("dedupe, then randomize") << randomize
         << QStringLiteral("We will process single list\r\n\r\ninput file: in.txt\r\noutput file: out.txt\r\n\r\n"
-                          "list will be randomized\r\n\r\n");
+                          "email duplicates will be removed, then the list will be randomized\r\n\r\n");
 
     Run leftover;
     leftover.boxes = {C::IDC_EXTRACT};
-    leftover.dedupe = true; // marked, then rearrange cleared
+    leftover.dedupe = true; // without rearrange
     leftover.extract = QStringLiteral("25");
-    QTest::newRow("dedupe mark without rearrange") << leftover
+    QTest::newRow("dedupe keeping the order, then extract") << leftover
         << QStringLiteral("We will process single list\r\n\r\ninput file: in.txt\r\noutput file: out.txt\r\n\r\n"
+                          "email duplicates will be removed, the list's order kept\r\n\r\n"
                           "25 random email(s) will be extracted from the list\r\n\r\n");
 
     Run blanks;
@@ -206,6 +204,39 @@ void TestSummary::mergeText()
     QVERIFY(box && box->isReadOnly());
     QVERIFY(!box->toPlainText().contains(QLatin1Char('\r')));
     QCOMPARE(box->document()->blockCount(), 10); // nine line breaks
+}
+
+void TestSummary::renderedFromOptionsAlone_data()
+{
+    QTest::addColumn<int>("order");
+    QTest::addColumn<bool>("dedupe");
+    QTest::addColumn<QString>("lines");
+    using O = ListOrder;
+    QTest::newRow("dedupe alone") << int(O::Unchanged) << true
+        << QStringLiteral("email duplicates will be removed, the list's order kept\r\n\r\n");
+    QTest::newRow("dedupe and randomize") << int(O::Random) << true
+        << QStringLiteral("email duplicates will be removed, then the list will be randomized\r\n\r\n");
+    QTest::newRow("randomize") << int(O::Random) << false << QStringLiteral("list will be randomized\r\n\r\n");
+    QTest::newRow("email sort with dedupe") << int(O::ByEmail) << true
+        << QStringLiteral("list will be sorted alphabetically by email\r\n\r\n"
+                          "email duplicates will be removed from the list\r\n\r\n");
+    QTest::newRow("domain sort") << int(O::ByDomain) << false
+        << QStringLiteral("list will be sorted alphabetically by domain\r\n\r\n");
+}
+
+void TestSummary::renderedFromOptionsAlone()
+{
+    QFETCH(int, order);
+    QFETCH(bool, dedupe);
+    QFETCH(QString, lines);
+    CJobOptions options;
+    options.inputFile = "in.txt";
+    options.replaceInput = true;
+    options.order = ListOrder(order);
+    options.removeDuplicates = dedupe;
+    QCOMPARE(CSummaryPage::BuildSummaryText(options),
+             QStringLiteral("We will process single list\r\n\r\ninput file: in.txt\r\n"
+                            "input will be replaced by output\r\n\r\n") + lines);
 }
 
 void TestSummary::rebuiltOnEveryActivation()
