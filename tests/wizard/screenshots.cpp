@@ -70,6 +70,20 @@ bool WaitFor(Condition done, int ms)
     return done();
 }
 
+// A file of the demonstration's folder, which the pages find when they check their names.
+QString Demo(const QString& name)
+{
+    const QString work = QDir::temp().filePath(QStringLiteral("tavro-demo"));
+    QDir().mkpath(work);
+    const QString path = QDir(work).filePath(name);
+    if (!name.endsWith(QLatin1String("-clean.txt")) && !name.startsWith(QLatin1String("q1")) && !QFile::exists(path)) {
+        QFile file(path);
+        if (file.open(QIODevice::WriteOnly))
+            file.write("someone@example.org\n");
+    }
+    return path;
+}
+
 // A list of a million emails, some of them twice, and a filter of a few domains.
 bool WriteDemoFiles(const QString& list, const QString& filter)
 {
@@ -156,13 +170,13 @@ int main(int argc, char* argv[])
         wizard.Click(wizard.Page<CChooseItemsPage>(), id);
     Save(wizard, dir, QStringLiteral("109-choose-actions"));
     wizard.Next();
-    wizard.SetText(wizard.Page<CSingleListPage>(), CSingleListPage::IDC_INPUT_FILE, QStringLiteral("/home/user/lists/customers.txt"));
+    wizard.SetText(wizard.Page<CSingleListPage>(), CSingleListPage::IDC_INPUT_FILE, Demo(QStringLiteral("customers.txt")));
     Save(wizard, dir, QStringLiteral("110-input"));
     wizard.Next();
-    wizard.SetText(wizard.Page<COutputPage>(), COutputPage::IDC_OUTPUT_FILE, QStringLiteral("/home/user/lists/customers-clean.txt"));
+    wizard.SetText(wizard.Page<COutputPage>(), COutputPage::IDC_OUTPUT_FILE, Demo(QStringLiteral("customers-clean.txt")));
     Save(wizard, dir, QStringLiteral("116-output"));
     wizard.Next();
-    wizard.SetText(wizard.Page<CFilterPage>(), CFilterPage::IDC_FILTER_FILE, QStringLiteral("/home/user/lists/unsubscribed.txt"));
+    wizard.SetText(wizard.Page<CFilterPage>(), CFilterPage::IDC_FILTER_FILE, Demo(QStringLiteral("unsubscribed.txt")));
     Save(wizard, dir, QStringLiteral("111-filter"));
     wizard.Next();
     wizard.Click(wizard.Page<CRearrangePage>(), CRearrangePage::IDC_SORT_BY_DOMAIN);
@@ -189,11 +203,10 @@ int main(int argc, char* argv[])
     wizard.Back();
     wizard.Back();
     wizard.ChooseMerge();
-    wizard.dialogs.answers = QStringList{QStringLiteral("/home/user/lists/january.txt"),
-                                         QStringLiteral("/home/user/lists/february.txt")};
+    wizard.dialogs.answers = QStringList{Demo(QStringLiteral("january.txt")) + QLatin1Char('\n')
+                                         + Demo(QStringLiteral("february.txt"))};
     wizard.Click(wizard.Page<CMergePage>(), CMergePage::IDC_ADD);
-    wizard.Click(wizard.Page<CMergePage>(), CMergePage::IDC_ADD);
-    wizard.SetText(wizard.Page<CMergePage>(), CMergePage::IDC_OUTPUT_FILE, QStringLiteral("/home/user/lists/q1.txt"));
+    wizard.SetText(wizard.Page<CMergePage>(), CMergePage::IDC_OUTPUT_FILE, Demo(QStringLiteral("q1.txt")));
     Save(wizard, dir, QStringLiteral("117-merge"));
     wizard.Next();
     Save(wizard, dir, QStringLiteral("118-summary-merge"));
