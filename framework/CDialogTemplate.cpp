@@ -49,6 +49,9 @@ bool CDialogTemplate::Load(int templateId)
             return false;
         item.id = control.value(QLatin1String("id")).toInt(-1);
         item.text = control.value(QLatin1String("text")).toString();
+        item.buddy = control.value(QLatin1String("buddy")).toInt(-1);
+        item.accessibleName = control.value(QLatin1String("name")).toString();
+        item.tip = control.value(QLatin1String("tip")).toString();
         const QJsonArray rect = control.value(QLatin1String("rect")).toArray();
         if (rect.size() != 4)
             return false;

@@ -20,6 +20,13 @@ public:
         QString text;
         QRect rect; // dialog units
         QStringList styles;
+        // A label: the id of the field it names (its mnemonic moves there; screen readers
+        // announce the field by the label's text), or -1.
+        int buddy = -1;
+        // The name screen readers give a control that no label names.
+        QString accessibleName;
+        // What the field expects, shown when the pointer rests on it.
+        QString tip;
 
         bool HasStyle(const char* style) const { return styles.contains(QLatin1String(style)); }
     };

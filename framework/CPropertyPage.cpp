@@ -12,6 +12,9 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QUrl>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -49,6 +52,29 @@ bool IsBlank(QChar c)
 bool IsOneLine(const CDialogTemplate::Item& item)
 {
     return item.rect.height() < 16 && !item.text.contains(QLatin1Char('\n'));
+}
+
+QWidget* CreateEdit(const CDialogTemplate::Item& item, QWidget* parent, Qt::FocusPolicy focus)
+{
+    if (!item.HasStyle("multiline")) {
+        auto* edit = new QLineEdit(item.text, parent);
+        edit->setReadOnly(item.HasStyle("readonly"));
+        edit->setFocusPolicy(focus);
+        return edit;
+    }
+    auto* edit = new QPlainTextEdit(parent);
+    edit->setReadOnly(item.HasStyle("readonly"));
+    // Lines wrap at the box's edge (a long name anywhere) unless the box scrolls sideways.
+    edit->setLineWrapMode(item.HasStyle("autohscroll") ? QPlainTextEdit::NoWrap : QPlainTextEdit::WidgetWidth);
+    edit->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    edit->setVerticalScrollBarPolicy(item.HasStyle("vscroll") ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAsNeeded);
+    if (item.HasStyle("hscroll"))
+        edit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    if (item.HasStyle("noborder"))
+        edit->setFrameShape(QFrame::NoFrame);
+    edit->setFocusPolicy(focus);
+    edit->setPlainText(ToDisplay(item.text));
+    return edit;
 }
 
 } // namespace
@@ -147,6 +173,8 @@ bool CPropertyPage::OnSetActive()
     return true;
 }
 
+void CPropertyPage::OnKillActive() {}
+
 int CPropertyPage::OnWizardNext()
 {
     return 0;
@@ -158,6 +186,11 @@ int CPropertyPage::OnWizardBack()
 }
 
 bool CPropertyPage::OnWizardFinish()
+{
+    return true;
+}
+
+bool CPropertyPage::OnQueryCancel()
 {
     return true;
 }
@@ -199,6 +232,12 @@ void CPropertyPage::CreateWindow(QWidget* parent, const QFont& dialogFont)
         control->setGeometry(units.MapRect(item.rect));
         if (item.HasStyle("disabled"))
             control->setEnabled(false);
+        if (auto* button = qobject_cast<QAbstractButton*>(control); button && item.HasStyle("checked"))
+            button->setChecked(true);
+        if (!item.tip.isEmpty())
+            control->setToolTip(item.tip);
+        if (item.HasStyle("filedrop"))
+            AcceptFileDrops(control);
         if (item.id >= 0) {
             m_controls[item.id] = control;
             const QBrush brush = OnCtlColor(item.id, dialogBrush);
@@ -238,9 +277,80 @@ void CPropertyPage::CreateWindow(QWidget* parent, const QFont& dialogFont)
         });
     }
 
+    TieLabels(allControls);
     OnInitDialog();
     // After the page's own set-up, which gives some texts their fonts.
     CTextFit::Fit(textBoxes, allControls, window->width());
+}
+
+void CPropertyPage::TieLabels(const std::vector<QWidget*>& controls)
+{
+    const std::vector<CDialogTemplate::Item>& items = m_template.GetItems();
+    for (std::size_t i = 0; i < items.size() && i < controls.size(); ++i) {
+        const CDialogTemplate::Item& item = items[i];
+        if (!item.accessibleName.isEmpty())
+            controls[i]->setAccessibleName(item.accessibleName);
+        auto* label = qobject_cast<QLabel*>(controls[i]);
+        QWidget* field = GetDlgItem(item.buddy);
+        if (!label || !field)
+            continue;
+        label->setBuddy(field);
+        // Qt names line edits after their buddy label by itself, lists and text boxes not.
+        QString name = label->text();
+        name.replace(QLatin1String("&&"), QString(QChar(0xE000)));
+        name.remove(QLatin1Char('&'));
+        name.replace(QChar(0xE000), QLatin1Char('&'));
+        if (name.endsWith(QLatin1Char(':')))
+            name.chop(1);
+        field->setAccessibleName(name);
+    }
+}
+
+void CPropertyPage::AcceptFileDrops(QWidget* control)
+{
+    auto* list = qobject_cast<QListWidget*>(control);
+    auto* line = qobject_cast<QLineEdit*>(control);
+    // A list view takes its drags on its viewport.
+    QWidget* target = list ? list->viewport() : control;
+    control->setAcceptDrops(true);
+    target->setAcceptDrops(true);
+    const auto files = [](const QMimeData* data) {
+        QStringList names;
+        for (const QUrl& url : data ? data->urls() : QList<QUrl>())
+            if (url.isLocalFile())
+                names.append(url.toLocalFile());
+        return names;
+    };
+    auto* hook = new CEventHook(
+        [line, list, files](QEvent* event) {
+            switch (event->type()) {
+            case QEvent::DragEnter:
+            case QEvent::DragMove: {
+                auto* drag = static_cast<QDragMoveEvent*>(event);
+                if (files(drag->mimeData()).isEmpty())
+                    return false;
+                drag->acceptProposedAction();
+                return true;
+            }
+            case QEvent::Drop: {
+                auto* drop = static_cast<QDropEvent*>(event);
+                const QStringList names = files(drop->mimeData());
+                if (names.isEmpty())
+                    return false;
+                // A field names one file: the first; a list takes them all, in order.
+                if (line)
+                    line->setText(names.constFirst());
+                if (list)
+                    list->addItems(names);
+                drop->acceptProposedAction();
+                return true;
+            }
+            default:
+                return false;
+            }
+        },
+        target);
+    target->installEventFilter(hook);
 }
 
 QWidget* CPropertyPage::GetFirstField() const
@@ -248,10 +358,27 @@ QWidget* CPropertyPage::GetFirstField() const
     if (!m_window)
         return nullptr;
     for (QWidget* control : m_tabOrder) {
+        // Tab passes over the buttons of a radio group that are not checked.
+        const auto* radio = qobject_cast<const QRadioButton*>(control);
+        if (radio && !radio->isChecked() && radio->group() && radio->group()->exclusive())
+            continue;
         if (control->isEnabled() && control->isVisibleTo(m_window))
             return control;
     }
     return nullptr;
+}
+
+bool CPropertyPage::HoldsInput() const
+{
+    if (!m_window)
+        return false;
+    for (const auto& [id, control] : m_controls) {
+        const auto* line = qobject_cast<const QLineEdit*>(control);
+        const auto* list = qobject_cast<const QListWidget*>(control);
+        if ((line && !line->isReadOnly() && !line->text().isEmpty()) || (list && list->count() > 0))
+            return true;
+    }
+    return false;
 }
 
 QWidget* CPropertyPage::CreateControl(const CDialogTemplate::Item& item, QWidget* parent,
@@ -294,32 +421,16 @@ QWidget* CPropertyPage::CreateControl(const CDialogTemplate::Item& item, QWidget
     }
     case CDialogTemplate::Kind::RadioButton: {
         auto* radio = new QRadioButton(item.text, parent);
-        radio->setFocusPolicy(focus);
+        // Every button of a group takes the focus: Tab stops at the checked one, the arrows
+        // move among them.
+        radio->setFocusPolicy(Qt::StrongFocus);
         if (!radioGroup)
             radioGroup = new QButtonGroup(parent);
         radioGroup->addButton(radio);
         return radio;
     }
-    case CDialogTemplate::Kind::Edit: {
-        if (item.HasStyle("multiline")) {
-            auto* edit = new QPlainTextEdit(parent);
-            edit->setReadOnly(item.HasStyle("readonly"));
-            edit->setLineWrapMode(QPlainTextEdit::NoWrap);
-            edit->setVerticalScrollBarPolicy(item.HasStyle("vscroll") ? Qt::ScrollBarAlwaysOn
-                                                                      : Qt::ScrollBarAsNeeded);
-            if (item.HasStyle("hscroll"))
-                edit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-            if (item.HasStyle("noborder"))
-                edit->setFrameShape(QFrame::NoFrame);
-            edit->setFocusPolicy(focus);
-            edit->setPlainText(ToDisplay(item.text));
-            return edit;
-        }
-        auto* edit = new QLineEdit(item.text, parent);
-        edit->setReadOnly(item.HasStyle("readonly"));
-        edit->setFocusPolicy(focus);
-        return edit;
-    }
+    case CDialogTemplate::Kind::Edit:
+        return CreateEdit(item, parent, focus);
     case CDialogTemplate::Kind::ListBox: {
         auto* list = new QListWidget(parent);
         list->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -565,6 +676,11 @@ int CPropertyPage::MessageBox(const QString& text, const QString& caption, unsig
 std::optional<QString> CPropertyPage::BrowseForFile(const QString& initialName)
 {
     return CUserDialogs::Current().GetOpenFileName(m_window, initialName);
+}
+
+QStringList CPropertyPage::BrowseForFiles(const QString& initialName)
+{
+    return CUserDialogs::Current().GetOpenFileNames(m_window, initialName);
 }
 
 std::optional<QString> CPropertyPage::BrowseForNewFile(const QString& initialName)

@@ -40,17 +40,26 @@ public:
     CPropertySheet* GetSheet() const { return m_sheet; }
     bool HasWindow() const { return !m_window.isNull(); }
     QWidget* GetWindow() const { return m_window; }
-    // The first enabled control in keyboard order that the Tab key reaches, or nullptr.
-    QWidget* GetFirstField() const;
+    // The control that gets the focus when the page is shown: by default the first enabled
+    // control in keyboard order that the Tab key reaches (of a radio group, the checked one), or
+    // nullptr.
+    virtual QWidget* GetFirstField() const;
+    // Whether a text field holds text or a list holds entries: what closing would lose.
+    bool HoldsInput() const;
 
     // Notifications from the sheet. OnWizardNext and OnWizardBack answer 0 to move on,
     // -1 to stay, or the template id of the page to go to.
     virtual bool OnInitDialog();
     virtual void DoDataExchange();
     virtual bool OnSetActive();
+    // The page is about to be left for another (Next, Back, or a page chosen by the sheet).
+    virtual void OnKillActive();
     virtual int OnWizardNext();
     virtual int OnWizardBack();
     virtual bool OnWizardFinish();
+    // Cancel, Escape or the close box on this page: true lets the wizard close, false keeps it
+    // open. Asked before OnCancel reaches the pages.
+    virtual bool OnQueryCancel();
     virtual void OnCancel();
     // Asked once per control with an id when the window is built: the brush that fills the
     // control's background. The default keeps the dialog's own.
@@ -102,8 +111,9 @@ protected:
     void DDX_Control(int id, CProgressCtrl& control);
 
     int MessageBox(const QString& text, const QString& caption, unsigned type);
-    // An open-type dialog, for files that are read.
+    // An open-type dialog, for files that are read; the second takes several at once.
     std::optional<QString> BrowseForFile(const QString& initialName);
+    QStringList BrowseForFiles(const QString& initialName);
     // A save-type dialog, for files that are written: a new name can be typed.
     std::optional<QString> BrowseForNewFile(const QString& initialName);
 
@@ -118,6 +128,11 @@ private:
     void DestroyWindow();
     QWidget* CreateControl(const CDialogTemplate::Item& item, QWidget* parent,
                            QButtonGroup*& radioGroup);
+    // Labels to the fields they name, and the names of controls no label names; `controls` are
+    // the template's items in their order.
+    void TieLabels(const std::vector<QWidget*>& controls);
+    // A text field or list marked "filedrop" takes list files dropped on it.
+    void AcceptFileDrops(QWidget* control);
     bool DispatchEvent(QEvent* event);
 
     int m_templateId;

@@ -80,8 +80,11 @@ bool CPropertySheet::SetActivePage(int index)
         m_initialPage = index;
         return true;
     }
-    if (CPropertyPage* old = GetActivePage(); old && old->GetWindow())
+    if (CPropertyPage* old = GetActivePage(); old && old->GetWindow()) {
+        if (old != page)
+            old->OnKillActive();
         old->GetWindow()->hide();
+    }
     m_active = index;
     page->CreateWindow(m_pageArea, m_dialogFont);
     page->GetWindow()->show();
@@ -220,6 +223,9 @@ void CPropertySheet::OnFinish()
 void CPropertySheet::OnCancelPressed()
 {
     if (m_closed)
+        return;
+    // The page may ask the user; the answer may come after the run or the wizard moved on.
+    if (CPropertyPage* active = GetActivePage(); active && (!active->OnQueryCancel() || m_closed))
         return;
     for (CPropertyPage* page : m_pages) {
         if (page->HasWindow())

@@ -106,6 +106,47 @@ bool CFileSystem::SameFile(const std::string& a, const std::string& b)
     return stat(a.c_str(), &sa) == 0 && stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
+int CFileSystem::ReadableStatus(const std::string& path)
+{
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0)
+        return errno;
+    if (S_ISDIR(st.st_mode))
+        return EISDIR;
+    return ::access(path.c_str(), R_OK) == 0 ? 0 : errno;
+}
+
+int CFileSystem::TargetStatus(const std::string& path)
+{
+    if (path.empty())
+        return ENOENT;
+    errno = 0;
+    std::string full;
+    if (!FullPath(path, full))
+        return errno != 0 ? errno : ENAMETOOLONG;
+    std::string resolved;
+    if (!ResolveTarget(full, resolved))
+        return errno;
+    struct stat st;
+    if (::stat(resolved.c_str(), &st) == 0) {
+        if (S_ISDIR(st.st_mode))
+            return EISDIR;
+        if (!S_ISREG(st.st_mode) && !S_ISCHR(st.st_mode) && !S_ISFIFO(st.st_mode))
+            return EINVAL;
+        // Devices and FIFOs are written where they are, not replaced in their folder.
+        if (!S_ISREG(st.st_mode))
+            return ::access(resolved.c_str(), W_OK) == 0 ? 0 : errno;
+    } else if (errno != ENOENT) {
+        return errno;
+    }
+    const std::string folder = DirectoryOf(resolved);
+    if (::stat(folder.c_str(), &st) != 0)
+        return errno;
+    if (!S_ISDIR(st.st_mode))
+        return ENOTDIR;
+    return ::access(folder.c_str(), W_OK | X_OK) == 0 ? 0 : errno;
+}
+
 bool CFileSystem::ResolveTarget(const std::string& path, std::string& resolved)
 {
     if (path.empty()) {

@@ -65,6 +65,15 @@ public:
     // what the name leads to now.
     static bool InspectTarget(const std::string& path, TargetKind& kind);
 
+    // Whether a run could read `path`, found without opening it (status and access only: a
+    // FIFO never blocks the caller): 0 for a readable file that is not a directory, else the
+    // errno that says why not.
+    static int ReadableStatus(const std::string& path);
+    // Whether a run could write `path`, found the same way: the folder of the file it leads to
+    // exists and is writable, and an existing file there is a regular file, a character device
+    // or a FIFO (EISDIR for a directory, EINVAL for anything else). 0, else the errno.
+    static int TargetStatus(const std::string& path);
+
     // The file that writing to `path` replaces: symbolic links of the last component followed
     // (a relative one from the link's own directory), the directory made canonical. `path`
     // itself need not exist. False with errno for a link loop or a name beyond the limit.

@@ -1,6 +1,5 @@
 #include "CChooseItemsPage.h"
 
-#include "CPicture.h"
 #include "CTavroSheet.h"
 #include "framework/CUserDialogs.h"
 
@@ -9,19 +8,19 @@ CChooseItemsPage::CChooseItemsPage()
 {
     MapClick(IDC_SINGLE_LIST, [this] { OnSingleList(); });
     MapClick(IDC_MERGE_LISTS, [this] { OnMergeLists(); });
-    MapClick(IDC_REARRANGE, [this] { OnRearrange(); });
+    const std::pair<int, const char*> fields[] = {
+        {IDC_SINGLE_LIST, "mode/single"}, {IDC_MERGE_LISTS, "mode/merge"},  {IDC_FILTER, "actions/filter"},
+        {IDC_REARRANGE, "actions/rearrange"}, {IDC_REMOVE_DUPLICATES, "actions/dedupe"},
+        {IDC_INCLUDE, "actions/include"}, {IDC_EXTRACT, "actions/extract"}, {IDC_SPLIT, "actions/split"},
+    };
+    for (const auto& [id, name] : fields)
+        KeepField(id, QString::fromLatin1(name), Keep::Lasting);
 }
 
 bool CChooseItemsPage::OnInitDialog()
 {
-    CPropertyPage::OnInitDialog();
-    m_title.SetFont(GetTavroSheet()->m_fontTitle);
-    CheckDlgButton(IDC_SINGLE_LIST, 1);
-
-    // The whole picture stretched over the control, drawn at the screen's pixel ratio.
-    m_bmpHeader = CPicture::Render(QStringLiteral(":/pictures/header.svg"), GetDlgItemRect(IDC_HEADER_IMAGE).size(),
-                                   GetPixelRatio());
-    SetDlgItemImage(IDC_HEADER_IMAGE, m_bmpHeader);
+    CInteriorPage::OnInitDialog();
+    EnableActions(IsDlgButtonChecked(IDC_SINGLE_LIST) != 0);
     return true;
 }
 
@@ -41,25 +40,17 @@ void CChooseItemsPage::OnMergeLists()
     EnableActions(IsDlgButtonChecked(IDC_MERGE_LISTS) == 0);
 }
 
-void CChooseItemsPage::OnRearrange()
-{
-    EnableDlgItem(IDC_REMOVE_DUPLICATES, IsDlgButtonChecked(IDC_REARRANGE) != 0);
-}
-
 void CChooseItemsPage::EnableActions(bool enable)
 {
-    for (int id : {IDC_FILTER, IDC_REARRANGE, IDC_INCLUDE, IDC_EXTRACT, IDC_SPLIT})
+    for (int id : kActions)
         EnableDlgItem(id, enable);
-    EnableDlgItem(IDC_REMOVE_DUPLICATES, enable && IsDlgButtonChecked(IDC_REARRANGE) != 0);
 }
 
 int CChooseItemsPage::OnWizardNext()
 {
     if (IsDlgButtonChecked(IDC_SINGLE_LIST)) {
-        // "Remove duplicates on sort" is no action of its own: it only qualifies a sort, so a
-        // mark left on it after rearrange was cleared must not let an empty run through.
         bool anyAction = false;
-        for (int id : {IDC_FILTER, IDC_REARRANGE, IDC_INCLUDE, IDC_EXTRACT, IDC_SPLIT})
+        for (int id : kActions)
             anyAction = anyAction || IsDlgButtonChecked(id) != 0;
         if (!anyAction) {
             MessageBox(QStringLiteral("Please choose at least one action to perform"),

@@ -2,10 +2,8 @@
 
 #include "CInteriorPage.h"
 
-#include <QPixmap>
-
 // Single-list mode with any set of actions, or merge mode. Its Next rebuilds the page
-// sequence behind it.
+// sequence behind it. The choices are kept between sessions.
 class CChooseItemsPage : public CInteriorPage
 {
 public:
@@ -29,9 +27,10 @@ public:
 
     void OnSingleList();
     void OnMergeLists();
-    void OnRearrange();
     void EnableActions(bool enable);
 
-    // Made from bitmap 132 when this page is first shown; every interior page shows it.
-    QPixmap m_bmpHeader;
+    // The boxes of the single-list actions. Duplicate removal is one of them: alone it keeps
+    // the list's order, with Randomize it comes first, with a sort it works on the sort.
+    static constexpr int kActions[] = {IDC_FILTER,  IDC_REARRANGE, IDC_REMOVE_DUPLICATES,
+                                       IDC_INCLUDE, IDC_EXTRACT,   IDC_SPLIT};
 };

@@ -2,13 +2,18 @@
 
 #include "CChooseItemsPage.h"
 #include "CPanelPicture.h"
-#include "engine/core/CResultsText.h"
 #include "CTavroSheet.h"
+#include "engine/core/CResultsText.h"
+#include "framework/CUserDialogs.h"
+
+#include <QFile>
+#include <QUrl>
 
 CCompletionPage::CCompletionPage()
     : CPropertyPage(IDD)
 {
     MapSetFocus(IDC_RESULTS, [this] { OnResultsFocus(); });
+    MapClick(IDC_OPEN_FOLDER, [this] { OnOpenFolder(); });
 }
 
 void CCompletionPage::DoDataExchange()
@@ -19,7 +24,7 @@ void CCompletionPage::DoDataExchange()
 bool CCompletionPage::OnInitDialog()
 {
     CPropertyPage::OnInitDialog();
-    m_title.SetFont(static_cast<CTavroSheet*>(GetSheet())->m_fontWelcomeTitle);
+    m_title.SetFont(static_cast<CTavroSheet*>(GetSheet())->WelcomeTitleFont());
     m_bmpPanel = CPanelPicture::Compose(GetDlgItemRect(IDC_PANEL).size(), GetPixelRatio());
     SetDlgItemImage(IDC_PANEL, m_bmpPanel);
     return true;
@@ -27,21 +32,39 @@ bool CCompletionPage::OnInitDialog()
 
 QString CCompletionPage::BuildResultsText() const
 {
-    const CTavroSheet* sheet = static_cast<const CTavroSheet*>(GetSheet());
-    QString text = sheet->m_strResults;
-    if (!sheet->m_bError) {
-        text += QStringLiteral("Processing has taken ")
-              + QString::fromStdString(CResultsText::DurationPhrase(sheet->m_dwElapsed))
-              + QStringLiteral("\r\n");
+    std::string text = m_outcome.results;
+    if (m_outcome.end == CRunOutcome::End::Cancelled) {
+        if (m_outcome.partsWritten.empty())
+            return QStringLiteral("Processing was cancelled. No file was changed.\r\n");
+        text = "Processing was cancelled. The split had written " + std::to_string(m_outcome.partsWritten.size())
+             + " part(s):\n";
+        for (const std::string& part : m_outcome.partsWritten)
+            text += part + "\n";
+        text += "No other file was changed.\n";
     }
-    return text;
+    if (m_outcome.end == CRunOutcome::End::Done)
+        text += "Processing has taken " + CResultsText::DurationPhrase(m_outcome.elapsedMs) + "\n";
+    return CTavroSheet::WizardText(text);
 }
 
 bool CCompletionPage::OnSetActive()
 {
     GetSheet()->SetWizardButtons(CPropertySheet::PSWIZB_BACK | CPropertySheet::PSWIZB_FINISH);
     SetDlgItemText(IDC_RESULTS, BuildResultsText());
+    EnableDlgItem(IDC_OPEN_FOLDER, !m_outcome.folder.empty());
     return CPropertyPage::OnSetActive();
+}
+
+void CCompletionPage::OnOpenFolder()
+{
+    const QString folder = QFile::decodeName(QByteArray::fromStdString(m_outcome.folder));
+    CUserDialogs& dialogs = CUserDialogs::Current();
+    if (dialogs.OpenUrl(QUrl::fromLocalFile(folder).toString()))
+        return;
+    dialogs.MessageBeep(CUserDialogs::MB_ICONEXCLAMATION);
+    MessageBox(QStringLiteral("Can't open folder:\n\n") + folder
+                   + QStringLiteral("\n\nThe desktop has no program that shows folders."),
+               QStringLiteral("Veltra Tavro"), CUserDialogs::MB_OK | CUserDialogs::MB_ICONEXCLAMATION);
 }
 
 int CCompletionPage::OnWizardBack()
@@ -64,7 +87,7 @@ QBrush CCompletionPage::OnCtlColor(int controlId, const QBrush& defaultBrush)
     case IDC_FINISH_HINT:
     case IDC_RESULTS_LABEL:
     case IDC_BACK_HINT:
-        return static_cast<CTavroSheet*>(GetSheet())->m_brushWindow;
+        return static_cast<CTavroSheet*>(GetSheet())->WindowBrush();
     default:
         return defaultBrush;
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CRunOutcome.h"
 #include "framework/CPropertyPage.h"
 #include "framework/CStatic.h"
 
@@ -19,6 +20,7 @@ public:
         IDC_FINISH_HINT = 1054,
         IDC_RESULTS_LABEL = 1057,
         IDC_BACK_HINT = 1058,
+        IDC_OPEN_FOLDER = 1063,
     };
 
     CCompletionPage();
@@ -29,10 +31,17 @@ public:
     int OnWizardBack() override;
     QBrush OnCtlColor(int controlId, const QBrush& defaultBrush) override;
     void OnResultsFocus();
+    // Shows the folder of what the run wrote in the desktop's file manager.
+    void OnOpenFolder();
 
-    // The sheet's results followed, for a run without error, by the time sentence.
+    // The run to show, handed over by the sheet before the page is shown.
+    void SetOutcome(const CRunOutcome& outcome) { m_outcome = outcome; }
+    // The run's results followed, for a run without error, by the time sentence.
     QString BuildResultsText() const;
 
     QPixmap m_bmpPanel;
     CStatic m_title;
+
+private:
+    CRunOutcome m_outcome;
 };

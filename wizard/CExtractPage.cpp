@@ -1,11 +1,11 @@
 #include "CExtractPage.h"
 
-#include "framework/CUserDialogs.h"
 #include "engine/core/COptionRules.h"
 
 CExtractPage::CExtractPage()
     : CInteriorPage(IDD)
 {
+    KeepField(IDC_COUNT, QStringLiteral("extract/count"), Keep::Lasting);
 }
 
 int CExtractPage::GetCount() const
@@ -18,10 +18,7 @@ int CExtractPage::OnWizardNext()
 {
     int count = 0;
     if (!ReadNumber(IDC_COUNT, count)) {
-        MessageBox(QString::fromUtf8(COptionRules::kBadExtractCount),
-                   QStringLiteral("Invalid number of emails"),
-                   CUserDialogs::MB_OK | CUserDialogs::MB_ICONEXCLAMATION);
-        GotoDlgCtrl(IDC_COUNT);
+        Refuse(IDC_COUNT, QString::fromUtf8(COptionRules::kBadExtractCount), QStringLiteral("Invalid number of emails"));
         return -1;
     }
     return 0;

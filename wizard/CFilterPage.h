@@ -9,6 +9,7 @@ public:
 
     CFilterPage();
 
+    int OnWizardNext() override;
     void OnBrowse();
 
     // As typed: blanks around the name are kept.

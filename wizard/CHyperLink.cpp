@@ -33,8 +33,9 @@ void CHyperLink::PreSubclassWindow()
 
     if (!(m_nStyle & LinkNoHandCursor))
         label->setCursor(Qt::PointingHandCursor);
-    // Not a tab stop: the link takes the focus only from a click.
-    label->setFocusPolicy((m_nStyle & LinkFocusOnClick) ? Qt::ClickFocus : Qt::NoFocus);
+    // Reached by Tab like any control (it is not the page's first field: that stays the
+    // button that moves on), and focused by a click.
+    label->setFocusPolicy((m_nStyle & LinkFocusOnClick) ? Qt::StrongFocus : Qt::TabFocus);
     label->setToolTip(m_strTarget);
     Redraw();
 }
@@ -188,11 +189,15 @@ bool CHyperLink::WindowProc(QEvent* event)
         return true;
     }
     case QEvent::KeyPress:
-        if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Space) {
+        switch (static_cast<QKeyEvent*>(event)->key()) {
+        case Qt::Key_Space:
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
             VisitLink();
             return true;
+        default:
+            return false;
         }
-        return false;
     default:
         return false;
     }

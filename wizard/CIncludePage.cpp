@@ -1,11 +1,12 @@
 #include "CIncludePage.h"
 
-#include "framework/CUserDialogs.h"
 #include "engine/core/COptionRules.h"
 
 CIncludePage::CIncludePage()
     : CInteriorPage(IDD)
 {
+    KeepField(IDC_EMAIL, QStringLiteral("include/email"), Keep::Session);
+    KeepField(IDC_PERIOD, QStringLiteral("include/period"), Keep::Lasting);
 }
 
 QString CIncludePage::GetEmail() const
@@ -21,18 +22,16 @@ int CIncludePage::GetPeriod() const
 
 int CIncludePage::OnWizardNext()
 {
-    const unsigned type = CUserDialogs::MB_OK | CUserDialogs::MB_ICONEXCLAMATION;
     const QString email = GetEmail();
     if (email.isEmpty() || !COptionRules::IsIncludeAddress(email.toStdString())) {
-        MessageBox(QString::fromUtf8(email.isEmpty() ? COptionRules::kEnterEmail : COptionRules::kBadIncludeAddress),
-                   QStringLiteral("Invalid email"), type);
-        GotoDlgCtrl(IDC_EMAIL);
+        // The rule tavro-cli applies to --include, with its message.
+        Refuse(IDC_EMAIL, QString::fromUtf8(email.isEmpty() ? COptionRules::kEnterEmail : COptionRules::kBadIncludeAddress),
+               QStringLiteral("Invalid email"));
         return -1;
     }
     int period = 0;
     if (!ReadNumber(IDC_PERIOD, period)) {
-        MessageBox(QString::fromUtf8(COptionRules::kBadPeriod), QStringLiteral("Invalid period"), type);
-        GotoDlgCtrl(IDC_PERIOD);
+        Refuse(IDC_PERIOD, QString::fromUtf8(COptionRules::kBadPeriod), QStringLiteral("Invalid period"));
         return -1;
     }
     return 0;

@@ -1,6 +1,9 @@
 #include "CMergePage.h"
 
-#include "framework/CUserDialogs.h"
+#include "CTavroSheet.h"
+
+#include <QFileInfo>
+
 
 CMergePage::CMergePage()
     : CInteriorPage(IDD)
@@ -8,6 +11,8 @@ CMergePage::CMergePage()
     MapClick(IDC_BROWSE, [this] { OnBrowse(); });
     MapClick(IDC_ADD, [this] { OnAdd(); });
     MapClick(IDC_REMOVE, [this] { OnRemove(); });
+    KeepField(IDC_FILES, QStringLiteral("merge/lists"), Keep::Session);
+    KeepField(IDC_OUTPUT_FILE, QStringLiteral("merge/output"), Keep::Session);
 }
 
 void CMergePage::DoDataExchange()
@@ -18,8 +23,13 @@ void CMergePage::DoDataExchange()
 
 void CMergePage::OnAdd()
 {
-    if (const std::optional<QString> chosen = BrowseForFile(QString()))
-        m_list.AddString(*chosen);
+    // Several lists at once, appended in the order the dialog gives them.
+    CWizardChoices& choices = GetTavroSheet()->Choices();
+    const QStringList chosen = BrowseForFiles(choices.Folder(QStringLiteral("open")));
+    for (const QString& name : chosen)
+        m_list.AddString(name);
+    if (!chosen.isEmpty())
+        choices.SetFolder(QStringLiteral("open"), QFileInfo(chosen.constFirst()).absolutePath());
 }
 
 void CMergePage::OnRemove()
@@ -48,18 +58,23 @@ QString CMergePage::GetOutputFileName() const
 
 int CMergePage::OnWizardNext()
 {
-    const unsigned type = CUserDialogs::MB_OK | CUserDialogs::MB_ICONEXCLAMATION;
     if (m_list.GetCount() < 2) {
-        MessageBox(QStringLiteral("Please specify files to merge (at least 2 files)"),
-                   QStringLiteral("Nothing to merge"), type);
-        GotoDlgCtrl(IDC_ADD);
+        Refuse(IDC_ADD, QStringLiteral("Please specify files to merge (at least 2 files)"),
+               QStringLiteral("Nothing to merge"));
         return -1;
     }
-    if (GetOutputFileName().isEmpty()) {
-        MessageBox(QStringLiteral("Please specify output filename"),
-                   QStringLiteral("Output filename not specified"), type);
-        GotoDlgCtrl(IDC_OUTPUT_FILE);
+    for (int i = 0; i < m_list.GetCount(); ++i) {
+        // A list may have gone since it was added: the keyboard is left on its entry.
+        m_list.SetCurSel(i);
+        if (!CheckList(IDC_FILES, m_list.GetText(i)))
+            return -1;
+    }
+    m_list.SetCurSel(-1);
+    const QString output = GetOutputFileName();
+    if (output.isEmpty()) {
+        Refuse(IDC_OUTPUT_FILE, QStringLiteral("Please specify output filename"),
+               QStringLiteral("Output filename not specified"));
         return -1;
     }
-    return 0;
+    return CheckTarget(IDC_OUTPUT_FILE, output) && ConfirmReplace(IDC_OUTPUT_FILE, output) ? 0 : -1;
 }

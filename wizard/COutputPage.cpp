@@ -1,12 +1,14 @@
 #include "COutputPage.h"
 
-#include "framework/CUserDialogs.h"
+#include "CTavroSheet.h"
 
 COutputPage::COutputPage()
     : CInteriorPage(IDD)
 {
     MapClick(IDC_REPLACE_INPUT, [this] { OnReplaceInput(); });
     MapClick(IDC_BROWSE, [this] { OnBrowse(); });
+    // "replace input file" is not kept: each run starts with it off.
+    KeepField(IDC_OUTPUT_FILE, QStringLiteral("output/name"), Keep::Session);
 }
 
 void COutputPage::OnBrowse()
@@ -33,11 +35,12 @@ QString COutputPage::GetOutputFileName() const
 
 int COutputPage::OnWizardNext()
 {
-    if (!IsReplaceInput() && GetOutputFileName().isEmpty()) {
-        MessageBox(QStringLiteral("Please enter filename"), QStringLiteral("You forgot to enter filename"),
-                   CUserDialogs::MB_OK | CUserDialogs::MB_ICONEXCLAMATION);
-        GotoDlgCtrl(IDC_OUTPUT_FILE);
+    if (IsReplaceInput())
+        return CheckTarget(IDC_REPLACE_INPUT, GetTavroSheet()->InputFileName()) ? 0 : -1;
+    const QString name = GetOutputFileName();
+    if (name.isEmpty()) {
+        Refuse(IDC_OUTPUT_FILE, QStringLiteral("Please enter filename"), QStringLiteral("You forgot to enter filename"));
         return -1;
     }
-    return 0;
+    return CheckTarget(IDC_OUTPUT_FILE, name) && ConfirmReplace(IDC_OUTPUT_FILE, name) ? 0 : -1;
 }

@@ -1,31 +1,15 @@
 #include "CProcessingPage.h"
 
-#include "CCompletionPage.h"
-#include "CExtractPage.h"
-#include "CFilterPage.h"
-#include "CIncludePage.h"
-#include "CMergePage.h"
-#include "COutputPage.h"
-#include "CRearrangePage.h"
-#include "CSingleListPage.h"
-#include "CSplitPage.h"
 #include "CTavroSheet.h"
 #include "framework/CUserDialogs.h"
 #include "CWorkerEvent.h"
+#include "engine/actions/CPartNamePattern.h"
 #include "engine/job/CJobPlan.h"
 #include "engine/core/CResultsText.h"
 #include "engine/job/CResultsLog.h"
 
+#include "platform/CFileSystem.h"
 #include "platform/CTickCounter.h"
-
-#include <QFile>
-
-namespace {
-std::string FileName(const QString& name)
-{
-    return QFile::encodeName(name).toStdString();
-}
-} // namespace
 
 CProcessingPage::CProcessingPage()
     : CInteriorPage(IDD)
@@ -74,63 +58,26 @@ void CProcessingPage::ResetDisplay()
     }
 }
 
-CJobOptions CProcessingPage::MakeOptions() const
-{
-    const CTavroSheet* sheet = GetTavroSheet();
-    CJobOptions options;
-    options.tuning = m_tuning;
-    if (!sheet->IsSingleListMode()) {
-        options.merge = true;
-        options.outputFile = FileName(sheet->m_pMergePage->GetOutputFileName());
-        QStringList files;
-        sheet->m_pMergePage->GetFilesToMerge(files);
-        for (const QString& file : files)
-            options.mergeFiles.push_back(FileName(file));
-        return options;
-    }
-
-    options.inputFile = FileName(sheet->m_pSingleListPage->GetInputFileName());
-    options.replaceInput = sheet->m_pOutputPage->IsReplaceInput();
-    if (!options.replaceInput)
-        options.outputFile = FileName(sheet->m_pOutputPage->GetOutputFileName());
-    if (sheet->IsFilterChecked())
-        options.filterFile = FileName(sheet->m_pFilterPage->GetFilterFileName());
-    if (sheet->IsRearrangeChecked()) {
-        const CRearrangePage* rearrange = sheet->m_pRearrangePage;
-        options.order = rearrange->IsSortByEmail()    ? ListOrder::ByEmail
-                        : rearrange->IsSortByDomain() ? ListOrder::ByDomain
-                                                      : ListOrder::Random;
-        options.removeDuplicates = options.order != ListOrder::Random && sheet->IsRemoveDuplicatesChecked();
-    }
-    // The pages have checked their numbers on Next; they are positive here.
-    if (sheet->IsIncludeChecked())
-        options.include = CJobOptions::Include{sheet->m_pIncludePage->GetEmail().toStdString(),
-                                               std::uint64_t(sheet->m_pIncludePage->GetPeriod())};
-    if (sheet->IsExtractChecked())
-        options.extractCount = std::uint64_t(sheet->m_pExtractPage->GetCount());
-    if (sheet->IsSplitChecked())
-        options.split = CJobOptions::Split{sheet->m_pSplitPage->IsSplitByCount() ? SplitMode::ByEmails : SplitMode::BySize,
-                                           std::uint64_t(sheet->m_pSplitPage->GetPartSize())};
-    return options;
-}
-
 bool CProcessingPage::OnSetActive()
 {
     ResetDisplay();
-    const CJobOptions options = MakeOptions();
+    const CJobOptions options = GetTavroSheet()->MakeOptions();
+    GetTavroSheet()->RememberChoices(options);
     const std::vector<CJobPlan::Step> steps = CJobPlan::Steps(options);
     for (std::size_t row = 0; row < steps.size() && row < std::size_t(kRows); ++row)
         SetDlgItemText(m_labelIds[row], QString::fromUtf8(steps[row].label));
     m_realProgress = false;
+    m_stopping = false;
+    m_pendingEnd.reset();
     if (m_job.StartJob(options)) {
+        m_running = true;
         m_clockStart = m_job.StartTick();
         m_nTimer = SetTimer(kTimerId, 1000);
     } else {
         MessageBox(QStringLiteral("Failed to prepare temporary path.\nCannot continue."),
-                   QStringLiteral("Error occured"), CUserDialogs::MB_OK | CUserDialogs::MB_ICONERROR);
-        CTavroSheet* sheet = GetTavroSheet();
-        sheet->RemovePage(sheet->GetPageIndex(sheet->m_pCompletionPage));
-        sheet->SetWizardButtons(CPropertySheet::PSWIZB_FINISH);
+                   QStringLiteral("Error occurred"), CUserDialogs::MB_OK | CUserDialogs::MB_ICONERROR);
+        GetTavroSheet()->DropCompletionPage();
+        GetSheet()->SetWizardButtons(CPropertySheet::PSWIZB_FINISH);
     }
     return CPropertyPage::OnSetActive();
 }
@@ -197,38 +144,98 @@ void CProcessingPage::OnJobEvent(const CJobEvent& event)
             row->SetState(CArrowCheckStatic::StateCheck, true);
         break;
     case JobEventKind::Done:
+    case JobEventKind::Error:
         KillTimer(m_nTimer);
+        // Under the stop question the end waits for the answer, then shows as it is.
+        if (m_asking)
+            m_pendingEnd = event;
+        else
+            EndRun(event);
+        break;
+    }
+}
+
+void CProcessingPage::EndRun(const CJobEvent& event)
+{
+    if (event.kind == JobEventKind::Error)
+        OnRunError(event.error);
+    else
         FinishRun(false);
-        break;
-    case JobEventKind::Error: {
-        KillTimer(m_nTimer);
-        // The fixed text, and on the next line the file and the reason where known.
-        std::string text = "Error occured while processing lists:\n" + event.error.text;
-        const std::string detail = event.error.Detail();
-        if (!detail.empty())
-            text += "\n" + detail;
-        MessageBox(ToWizardText(text), QStringLiteral("Error occured"), CUserDialogs::MB_OK | CUserDialogs::MB_ICONERROR);
-        FinishRun(true, text);
-        break;
+}
+
+bool CProcessingPage::OnQueryCancel()
+{
+    if (!m_running)
+        return true;
+    if (m_stopping)
+        return false;
+    // The run goes on while the user decides.
+    m_asking = true;
+    const int answer = MessageBox(QStringLiteral("Stop processing? The list will be left as it was."),
+                                  QStringLiteral("Cancel processing"),
+                                  CUserDialogs::MB_YESNO | CUserDialogs::MB_ICONQUESTION | CUserDialogs::MB_DEFBUTTON2);
+    m_asking = false;
+    if (m_pendingEnd) {
+        // The run ended meanwhile: its real outcome stands, whatever the answer.
+        const CJobEvent end = *m_pendingEnd;
+        m_pendingEnd.reset();
+        EndRun(end);
+    } else if (answer == CUserDialogs::IDYES) {
+        // The worker stops at its next block and posts Done as a cancelled run.
+        m_stopping = true;
+        m_job.RequestStop();
     }
-    }
+    return false;
+}
+
+void CProcessingPage::OnRunError(const CJobError& error)
+{
+    // The fixed text, and on the next line the file and the reason where known.
+    std::string text = "Error occurred while processing lists:\n" + error.text;
+    const std::string detail = error.Detail();
+    if (!detail.empty())
+        text += "\n" + detail;
+    MessageBox(CTavroSheet::WizardText(text), QStringLiteral("Error occurred"), CUserDialogs::MB_OK | CUserDialogs::MB_ICONERROR);
+    FinishRun(true, text);
 }
 
 void CProcessingPage::FinishRun(bool error, const std::string& errorText)
 {
-    // The worker posted its last event after its last write to the report.
-    m_job.JoinWorker();
-    CTavroSheet* sheet = GetTavroSheet();
+    // The worker posted its last event after its last write to the report. Stopping it
+    // rather than only joining leaves its stop flag up again after a cancel, for the next run.
+    m_job.StopWorker();
+    m_running = false;
+    m_stopping = false;
     const CJobReport& report = m_job.Report();
-    sheet->m_strResults = ToWizardText(CResultsLog::Compose(report) + errorText);
-    sheet->m_bError = error ? 1 : 0;
-    if (!error)
-        sheet->m_dwElapsed = report.elapsedMs;
-    sheet->SetActivePage(sheet->m_pCompletionPage);
+    CRunOutcome outcome;
+    if (error) {
+        outcome.end = CRunOutcome::End::Failed;
+        outcome.results = CResultsLog::Compose(report) + errorText;
+    } else if (report.cancelled) {
+        outcome.end = CRunOutcome::End::Cancelled;
+        outcome.partsWritten = PartsWritten(report);
+    } else {
+        outcome.results = CResultsLog::Compose(report);
+        outcome.elapsedMs = report.elapsedMs;
+    }
+    if (outcome.end == CRunOutcome::End::Done || !outcome.partsWritten.empty()) {
+        const CJobOptions& options = m_job.Options();
+        std::string full;
+        if (CFileSystem::FullPath(!options.merge && options.replaceInput ? options.inputFile : options.outputFile, full))
+            outcome.folder = CFileSystem::DirectoryOf(full);
+    }
+    GetTavroSheet()->ShowOutcome(outcome);
 }
 
-QString CProcessingPage::ToWizardText(const std::string& text)
+std::vector<std::string> CProcessingPage::PartsWritten(const CJobReport& report) const
 {
-    // The wizard's texts break lines with CR LF, as its text controls expect.
-    return QString::fromStdString(text).replace(QLatin1Char('\n'), QLatin1String("\r\n"));
+    // A stopped split keeps the parts it had named, from the first on.
+    std::vector<std::string> names;
+    if (report.actions.empty() || report.actions.back().action != ActionKind::Split)
+        return names;
+    const CJobOptions& options = m_job.Options();
+    const CPartNamePattern pattern(options.replaceInput ? options.inputFile : options.outputFile);
+    for (std::uint64_t part = 1; part <= report.actions.back().parts; ++part)
+        names.push_back(pattern.Name(part));
+    return names;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CInteriorPage.h"
+#include "engine/core/CJobOptions.h"
 
 class CRearrangePage : public CInteriorPage
 {
@@ -9,9 +10,9 @@ public:
 
     CRearrangePage();
 
-    bool OnInitDialog() override;
-
     // Neither true means randomize.
     bool IsSortByEmail() const;
     bool IsSortByDomain() const;
+    // The chosen order: by email, by domain or random.
+    ListOrder GetOrder() const;
 };

@@ -1,11 +1,11 @@
 #include "CSingleListPage.h"
 
-#include "framework/CUserDialogs.h"
 
 CSingleListPage::CSingleListPage()
     : CInteriorPage(IDD)
 {
     MapClick(IDC_BROWSE, [this] { OnBrowse(); });
+    KeepField(IDC_INPUT_FILE, QStringLiteral("input/name"), Keep::Session);
 }
 
 void CSingleListPage::OnBrowse()
@@ -21,10 +21,8 @@ QString CSingleListPage::GetInputFileName() const
 int CSingleListPage::OnWizardNext()
 {
     if (GetInputFileName().isEmpty()) {
-        MessageBox(QStringLiteral("Please enter filename"), QStringLiteral("You forgot to enter filename"),
-                   CUserDialogs::MB_OK | CUserDialogs::MB_ICONEXCLAMATION);
-        GotoDlgCtrl(IDC_INPUT_FILE);
+        Refuse(IDC_INPUT_FILE, QStringLiteral("Please enter filename"), QStringLiteral("You forgot to enter filename"));
         return -1;
     }
-    return 0;
+    return CheckList(IDC_INPUT_FILE, GetInputFileName()) ? 0 : -1;
 }

@@ -1,6 +1,5 @@
 #include "CSplitPage.h"
 
-#include "framework/CUserDialogs.h"
 #include "engine/core/COptionRules.h"
 
 CSplitPage::CSplitPage()
@@ -8,14 +7,23 @@ CSplitPage::CSplitPage()
 {
     MapClick(IDC_BY_COUNT, [this] { OnSplitMode(); });
     MapClick(IDC_BY_SIZE, [this] { OnSplitMode(); });
+    KeepField(IDC_BY_COUNT, QStringLiteral("split/bycount"), Keep::Lasting);
+    KeepField(IDC_BY_SIZE, QStringLiteral("split/bysize"), Keep::Lasting);
+    KeepField(IDC_COUNT, QStringLiteral("split/count"), Keep::Lasting);
+    KeepField(IDC_KILOBYTES, QStringLiteral("split/kilobytes"), Keep::Lasting);
 }
 
 bool CSplitPage::OnInitDialog()
 {
     CInteriorPage::OnInitDialog();
-    CheckDlgButton(IDC_BY_COUNT, 1);
-    EnableDlgItem(IDC_KILOBYTES, false);
+    OnSplitMode();
     return true;
+}
+
+QWidget* CSplitPage::GetFirstField() const
+{
+    // The number, not the mode: a number typed at once is not lost.
+    return GetDlgItem(IsSplitByCount() ? IDC_COUNT : IDC_KILOBYTES);
 }
 
 void CSplitPage::OnSplitMode()
@@ -44,13 +52,9 @@ int CSplitPage::OnWizardNext()
 {
     if (GetPartSize() != -1)
         return 0;
-    const unsigned type = CUserDialogs::MB_OK | CUserDialogs::MB_ICONEXCLAMATION;
-    if (IsSplitByCount()) {
-        MessageBox(QString::fromUtf8(COptionRules::kBadPartEmails), QStringLiteral("Invalid number of emails"), type);
-        GotoDlgCtrl(IDC_COUNT);
-    } else {
-        MessageBox(QString::fromUtf8(COptionRules::kBadPartBytes), QStringLiteral("Invalid number of bytes"), type);
-        GotoDlgCtrl(IDC_KILOBYTES);
-    }
+    if (IsSplitByCount())
+        Refuse(IDC_COUNT, QString::fromUtf8(COptionRules::kBadPartEmails), QStringLiteral("Invalid number of emails"));
+    else
+        Refuse(IDC_KILOBYTES, QString::fromUtf8(COptionRules::kBadPartBytes), QStringLiteral("Invalid number of bytes"));
     return -1;
 }

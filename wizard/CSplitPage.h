@@ -17,6 +17,7 @@ public:
 
     bool OnInitDialog() override;
     int OnWizardNext() override;
+    QWidget* GetFirstField() const override;
     void OnSplitMode();
 
     bool IsSplitByCount() const;

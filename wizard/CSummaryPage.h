@@ -1,7 +1,9 @@
 #pragma once
 
 #include "CInteriorPage.h"
+#include "engine/core/CJobOptions.h"
 
+// What the run will do, in words, before it starts.
 class CSummaryPage : public CInteriorPage
 {
 public:
@@ -12,6 +14,7 @@ public:
     bool OnSetActive() override;
     void OnSummaryFocus();
 
-    // Built afresh from the other pages' accessors; lines end with CR LF.
-    QString BuildSummaryText() const;
+    // The files, then a paragraph for each step of the run's plan in the plan's order (as the
+    // action table words it), each paragraph followed by an empty line; lines end with CR LF.
+    static QString BuildSummaryText(const CJobOptions& options);
 };

@@ -13,8 +13,13 @@
 #include "CSplitPage.h"
 #include "CSummaryPage.h"
 #include "CWelcomePage.h"
+#include "CPicture.h"
+#include "framework/CUserDialogs.h"
 
 #include <QApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QSettings>
 #include <QPalette>
 
 namespace {
@@ -30,10 +35,25 @@ QFont MakeTitleFont(const QFont& dialogFont, int elevenths)
     font.setBold(true);
     return font;
 }
+
+std::string FileName(const QString& name)
+{
+    return QFile::encodeName(name).toStdString();
+}
 } // namespace
 
-CTavroSheet::CTavroSheet()
+namespace {
+std::unique_ptr<QSettings> OpenSettings(const QString& file)
+{
+    if (file.isEmpty())
+        return std::make_unique<QSettings>(QStringLiteral("Veltra"), QStringLiteral("Tavro"));
+    return std::make_unique<QSettings>(file, QSettings::IniFormat);
+}
+} // namespace
+
+CTavroSheet::CTavroSheet(const QString& settingsFile)
     : CPropertySheet(QStringLiteral("Veltra Tavro"), 0)
+    , m_choices(OpenSettings(settingsFile))
 {
     m_brushWindow = QApplication::palette().brush(QPalette::Active, QPalette::Base);
     m_fontTitle = MakeTitleFont(GetDialogFont(), 10);
@@ -95,6 +115,107 @@ void CTavroSheet::AddActionPages()
     AddPage(m_pSummaryPage);
     AddPage(m_pProcessingPage);
     AddPage(m_pCompletionPage);
+}
+
+CPropertyPage* CTavroSheet::FindPage(int templateId) const
+{
+    for (CPropertyPage* page :
+         std::initializer_list<CPropertyPage*>{m_pWelcomePage, m_pChooseItemsPage, m_pSingleListPage, m_pMergePage,
+                                               m_pFilterPage, m_pRearrangePage, m_pIncludePage, m_pExtractPage,
+                                               m_pSplitPage, m_pOutputPage, m_pSummaryPage, m_pProcessingPage,
+                                               m_pCompletionPage})
+        if (page->GetTemplateId() == templateId)
+            return page;
+    return nullptr;
+}
+
+CJobOptions CTavroSheet::MakeOptions() const
+{
+    CJobOptions options;
+    options.tuning = m_tuning;
+    if (!IsSingleListMode()) {
+        options.merge = true;
+        options.outputFile = FileName(m_pMergePage->GetOutputFileName());
+        QStringList files;
+        m_pMergePage->GetFilesToMerge(files);
+        for (const QString& file : files)
+            options.mergeFiles.push_back(FileName(file));
+        return options;
+    }
+
+    options.inputFile = FileName(m_pSingleListPage->GetInputFileName());
+    options.replaceInput = m_pOutputPage->IsReplaceInput();
+    if (!options.replaceInput)
+        options.outputFile = FileName(m_pOutputPage->GetOutputFileName());
+    if (IsFilterChecked())
+        options.filterFile = FileName(m_pFilterPage->GetFilterFileName());
+    if (IsRearrangeChecked())
+        options.order = m_pRearrangePage->GetOrder();
+    // With a sort it drops neighbours alike; without, later copies, before any shuffle.
+    options.removeDuplicates = IsRemoveDuplicatesChecked();
+    if (IsIncludeChecked())
+        options.include = CJobOptions::Include{m_pIncludePage->GetEmail().toStdString(),
+                                               std::uint64_t(m_pIncludePage->GetPeriod())};
+    if (IsExtractChecked())
+        options.extractCount = std::uint64_t(m_pExtractPage->GetCount());
+    if (IsSplitChecked())
+        options.split = CJobOptions::Split{m_pSplitPage->IsSplitByCount() ? SplitMode::ByEmails : SplitMode::BySize,
+                                           std::uint64_t(m_pSplitPage->GetPartSize())};
+    return options;
+}
+
+void CTavroSheet::RememberChoices(const CJobOptions& options)
+{
+    const auto folderOf = [](const std::string& name) {
+        return QFileInfo(QFile::decodeName(QByteArray::fromStdString(name))).absolutePath();
+    };
+    const std::string& list = options.merge ? options.mergeFiles.front() : options.inputFile;
+    m_choices.SetFolder(QStringLiteral("open"), folderOf(list));
+    m_choices.SetFolder(QStringLiteral("save"), folderOf(options.replaceInput ? options.inputFile : options.outputFile));
+    m_choices.Save();
+}
+
+QString CTavroSheet::InputFileName() const
+{
+    return m_pSingleListPage->GetInputFileName();
+}
+
+bool CTavroSheet::ConfirmClose()
+{
+    bool holdsInput = false;
+    for (int i = 0; i < GetPageCount(); ++i)
+        holdsInput = holdsInput || GetPage(i)->HoldsInput();
+    if (!holdsInput)
+        return true;
+    return CUserDialogs::Current().MessageBox(GetWindow(), QStringLiteral("Close the wizard?"),
+                                              QStringLiteral("Veltra Tavro"),
+                                              CUserDialogs::MB_YESNO | CUserDialogs::MB_ICONQUESTION
+                                                  | CUserDialogs::MB_DEFBUTTON2) == CUserDialogs::IDYES;
+}
+
+void CTavroSheet::ShowOutcome(const CRunOutcome& outcome)
+{
+    m_pCompletionPage->SetOutcome(outcome);
+    SetActivePage(m_pCompletionPage);
+}
+
+void CTavroSheet::DropCompletionPage()
+{
+    RemovePage(GetPageIndex(m_pCompletionPage));
+}
+
+QString CTavroSheet::WizardText(const std::string& text)
+{
+    return QString::fromStdString(text).replace(QLatin1Char('\n'), QLatin1String("\r\n"));
+}
+
+const QPixmap& CTavroSheet::HeaderPicture(const QSize& size, qreal pixelRatio)
+{
+    // The whole picture stretched over the control, drawn at the screen's pixel ratio.
+    if (m_bmpHeader.isNull() || m_bmpHeader.deviceIndependentSize() != QSizeF(size)
+        || m_bmpHeader.devicePixelRatio() != pixelRatio)
+        m_bmpHeader = CPicture::Render(QStringLiteral(":/pictures/header.svg"), size, pixelRatio);
+    return m_bmpHeader;
 }
 
 bool CTavroSheet::IsChoiceChecked(int id) const

@@ -19,7 +19,7 @@ void CWelcomePage::DoDataExchange()
 bool CWelcomePage::OnInitDialog()
 {
     CPropertyPage::OnInitDialog();
-    m_title.SetFont(static_cast<CTavroSheet*>(GetSheet())->m_fontWelcomeTitle);
+    m_title.SetFont(static_cast<CTavroSheet*>(GetSheet())->WelcomeTitleFont());
     m_bmpPanel = CPanelPicture::Compose(GetDlgItemRect(IDC_PANEL).size(), GetPixelRatio());
     SetDlgItemImage(IDC_PANEL, m_bmpPanel);
     m_link.SetLinkTarget(QString::fromLatin1(kMakerSite));
@@ -32,6 +32,12 @@ bool CWelcomePage::OnSetActive()
     return CPropertyPage::OnSetActive();
 }
 
+bool CWelcomePage::OnQueryCancel()
+{
+    // Back on the first page, later pages may still hold what the user typed.
+    return static_cast<CTavroSheet*>(GetSheet())->ConfirmClose();
+}
+
 QBrush CWelcomePage::OnCtlColor(int controlId, const QBrush& defaultBrush)
 {
     switch (controlId) {
@@ -39,7 +45,7 @@ QBrush CWelcomePage::OnCtlColor(int controlId, const QBrush& defaultBrush)
     case IDC_RIGHT_AREA:
     case IDC_DESCRIPTION:
     case IDC_LINK_LEAD:
-        return static_cast<CTavroSheet*>(GetSheet())->m_brushWindow;
+        return static_cast<CTavroSheet*>(GetSheet())->WindowBrush();
     default:
         return defaultBrush;
     }

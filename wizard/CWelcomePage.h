@@ -29,6 +29,7 @@ public:
     void DoDataExchange() override;
     bool OnInitDialog() override;
     bool OnSetActive() override;
+    bool OnQueryCancel() override;
     QBrush OnCtlColor(int controlId, const QBrush& defaultBrush) override;
 
     CStatic m_title;

@@ -78,5 +78,6 @@ void CExtractAction::Run(CActionResult& result)
     output.Commit();
     result.processed = total;
     result.extracted = taken;
+    result.requested = *context.Options().extractCount;
     result.completed = true;
 }

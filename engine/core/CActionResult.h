@@ -22,6 +22,7 @@ struct CActionResult {
     std::uint64_t included = 0;   // include: insertions made
     std::string email;            // include: the email inserted
     std::uint64_t extracted = 0;  // extract: emails written
+    std::uint64_t requested = 0;  // extract: emails asked for (more than the list may hold)
     std::uint64_t parts = 0;      // split: part files written (also when it did not complete)
     std::string firstPart;        // split: the first and the last of them
     std::string lastPart;

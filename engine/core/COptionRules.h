@@ -20,7 +20,7 @@ public:
         "Please enter one email address: a single @ with text on both sides, no spaces or line breaks, "
         "at most 254 bytes";
     static constexpr const char* kBadPeriod = "Please enter correct period (number of messages)";
-    static constexpr const char* kBadExtractCount = "Please enter valid number of emails to extract)";
+    static constexpr const char* kBadExtractCount = "Please enter valid number of emails to extract";
     static constexpr const char* kBadPartEmails = "Please enter valid number of emails per part";
     static constexpr const char* kBadPartBytes = "Please enter valid number of bytes per part";
 

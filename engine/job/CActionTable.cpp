@@ -122,6 +122,10 @@ std::vector<CActionDescriptor> MakeTable()
          [](const CJobOptions& o) { return !o.merge && o.extractCount.has_value(); },
          [](CRunContext& c, CActionResult& r) { CExtractAction(c).Run(r); },
          [](const CActionResult& r) {
+             if (r.requested > r.processed)
+                 return Text::Format("%" PRIu64 " email(s) requested, only %" PRIu64 " in the list: all %" PRIu64
+                                     " kept\n",
+                                     r.requested, r.processed, r.processed);
              return Text::Format("%" PRIu64 " random email(s) extracted from the list of %" PRIu64 " emails\n",
                                  r.extracted, r.processed);
          },

@@ -52,8 +52,10 @@ bool CProcessingJob::Prepare(CJobOptions options)
 
 bool CProcessingJob::StartJob(CJobOptions options)
 {
-    // A previous worker has posted its last event; make sure it has returned.
+    // A previous worker has posted its last event; make sure it has returned. A stop asked of
+    // it (RequestStop) must not stop the new run.
     m_thread.Join();
+    m_keepRunning.Set();
     if (!Prepare(std::move(options)))
         return false;
     m_startTick = CTickCounter::Now();

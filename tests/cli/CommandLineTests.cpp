@@ -53,9 +53,9 @@ TEST(CliCommandLine, UsageErrorsExitWithTwoAndTheirMessage)
         {{"-qx", "list"}, "invalid option '-x'"},
         // Values.
         {{"--sort", "size", "-o", "out", "list"}, "--sort takes 'email' or 'domain', not 'size'"},
-        {{"--extract", "0", "-o", "out", "list"}, "--extract: Please enter valid number of emails to extract)"},
+        {{"--extract", "0", "-o", "out", "list"}, "--extract: Please enter valid number of emails to extract"},
         {{"--extract", "2147483648", "-o", "out", "list"},
-         "--extract: Please enter valid number of emails to extract)"},
+         "--extract: Please enter valid number of emails to extract"},
         {{"--include", "  ", "--every", "5", "-o", "out", "list"}, "--include: Please enter email"},
         {{"--include", "a@b@c", "--every", "5", "-o", "out", "list"}, badAddress},
         {{"--include", "a b@c", "--every", "5", "-o", "out", "list"}, badAddress},

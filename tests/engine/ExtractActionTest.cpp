@@ -64,8 +64,11 @@ TEST(ExtractAction, TakesExactlyMinKEDistinctLinesInFileOrder)
                 ++at;
             }
             EXPECT_EQ(e.run.job.Report().actions.at(0).extracted, expected);
-            EXPECT_EQ(e.run.Results(), "Extract random sublist:\n" + std::to_string(expected) +
-                                                " random email(s) extracted from the list of 50 emails\n\n");
+            // Asked for more than the list holds: the results say so.
+            const std::string line = k > 50 ? std::to_string(k) + " email(s) requested, only 50 in the list: all 50 kept\n\n"
+                                            : std::to_string(expected) +
+                                                  " random email(s) extracted from the list of 50 emails\n\n";
+            EXPECT_EQ(e.run.Results(), "Extract random sublist:\n" + line);
             EXPECT_TRUE(NoTempFiles(e.dir));
         }
     }
@@ -105,8 +108,8 @@ TEST(ExtractAction, CountsEntriesNotLineFeeds)
         std::string output;
         const char* result;
     } cases[] = {
-        {"", 5, "", "0 random email(s) extracted from the list of 0 emails\n\n"},
-        {"\n\na\n\nb\n\n", 5, "a\nb\n", "2 random email(s) extracted from the list of 2 emails\n\n"},
+        {"", 5, "", "5 email(s) requested, only 0 in the list: all 0 kept\n\n"},
+        {"\n\na\n\nb\n\n", 5, "a\nb\n", "5 email(s) requested, only 2 in the list: all 2 kept\n\n"},
         {"a\r\n\r\nb", 3, "a\r\n\r\nb\r\n", "3 random email(s) extracted from the list of 3 emails\n\n"},
         {"a\nb", 2, "a\nb\n", "2 random email(s) extracted from the list of 2 emails\n\n"},
     };

@@ -4,14 +4,45 @@
 
 #include <QAbstractButton>
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QTest>
 
-CWizardDriver::CWizardDriver()
+namespace {
+// Changes the working directory before the members after it are built.
+QString EnterFolder(const QTemporaryDir& folder)
 {
+    const QString previous = QDir::currentPath();
+    QDir::setCurrent(folder.path());
+    return previous;
+}
+} // namespace
+
+CWizardDriver::CWizardDriver(const QString& settingsFile)
+    : m_previousFolder(EnterFolder(m_folder))
+    , sheet(settingsFile.isEmpty() ? QDir(m_folder.path()).filePath(QStringLiteral("settings.ini")) : settingsFile)
+{
+    for (const char* name : {"in.txt", "a.txt", "b.txt"})
+        File(QString::fromLatin1(name));
+    File(QStringLiteral("f.txt"), "junk.example\n");
     sheet.Create();
     sheet.GetWindow()->show();
     QCoreApplication::processEvents();
+}
+
+CWizardDriver::~CWizardDriver()
+{
+    QDir::setCurrent(m_previousFolder);
+}
+
+QString CWizardDriver::File(const QString& name, const QByteArray& bytes) const
+{
+    const QString path = QDir(m_folder.path()).filePath(name);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        qFatal("cannot write %s", qPrintable(path));
+    return path;
 }
 
 void CWizardDriver::Next()
@@ -57,7 +88,7 @@ void CWizardDriver::GoToChoicePage()
 void CWizardDriver::ChooseSingle(std::initializer_list<int> boxes)
 {
     GoToChoicePage();
-    CChooseItemsPage* page = sheet.m_pChooseItemsPage;
+    CChooseItemsPage* page = Page<CChooseItemsPage>();
     if (!page->IsDlgButtonChecked(CChooseItemsPage::IDC_SINGLE_LIST))
         Click(page, CChooseItemsPage::IDC_SINGLE_LIST);
     for (int id : boxes)
@@ -68,7 +99,7 @@ void CWizardDriver::ChooseSingle(std::initializer_list<int> boxes)
 void CWizardDriver::ChooseMerge()
 {
     GoToChoicePage();
-    Click(sheet.m_pChooseItemsPage, CChooseItemsPage::IDC_MERGE_LISTS);
+    Click(Page<CChooseItemsPage>(), CChooseItemsPage::IDC_MERGE_LISTS);
     Next();
 }
 

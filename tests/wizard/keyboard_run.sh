@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # Starts the real tavro program on its own X display (Xvfb) and works it with the keyboard only,
 # as a user without a mouse would: Alt+N for Next, Tab and Space on the action choice page, names
-# typed into the fields, an arrow key for the sort order. The run filters a list and sorts it by
-# domain; the test then compares the written list byte for byte.
+# typed into the fields, arrow keys for the sort order and the mode. The first run filters a list
+# and sorts it by domain; the second filters another and drops its duplicates keeping its order;
+# the third merges two lists chosen at once in the file dialog, into a file that exists (Next
+# asks); the fourth sorts a big list in place and is stopped with Escape.
+# The test compares the written lists byte for byte, and the big list with what it was.
 #   keyboard_run.sh PATH_TO_TAVRO
 # Exits 77 (skipped) when Xvfb or xdotool is missing.
 set -euo pipefail
@@ -28,7 +31,11 @@ trap cleanup EXIT
 
 fail() {
   echo "FAIL: $*" >&2
+  [[ -n ${TAVRO_KEYS_SHOT:-} ]] && xwd -root -silent | /usr/bin/convert xwd:- "$TAVRO_KEYS_SHOT" 2>/dev/null
   [[ -n ${window:-} ]] && echo "window title: $(xdotool getwindowname "$window" 2>/dev/null)" >&2
+  for shown in $(xdotool search --onlyvisible --name '' 2>/dev/null); do
+    echo "shown: $(xdotool getwindowname "$shown" 2>/dev/null)" >&2
+  done
   exit 1
 }
 
@@ -48,6 +55,8 @@ xvfb_pid=$!
 wait_for '[[ -s $work/display ]]' || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
 export DISPLAY=":$(head -n1 "$work/display")"
 export QT_QPA_PLATFORM=xcb
+# The wizard remembers choices between sessions: in a folder of this run's own.
+export XDG_CONFIG_HOME=$work/config
 unset QT_QPA_PLATFORMTHEME QT_SCALE_FACTOR
 
 printf '%s\n' zed@beta.example amy@alpha.example spam1@junk.example bob@beta.example carl@alpha.example \
@@ -70,6 +79,19 @@ on_page() {
   local page=$1
   wait_for '[[ $(xdotool getwindowname "$window") == "$page" ]]' "${2:-10}" || fail "expected the page \"$page\""
 }
+# A window of its own (a message box, a file dialog) with this title is shown.
+on_window() {
+  local title=$1
+  wait_for '[[ -n $(xdotool search --onlyvisible --name "^$title\$" 2>/dev/null) ]]' "${2:-10}" ||
+    fail "expected the window \"$title\""
+}
+# ... and is gone again. Without a window manager nobody hands the keyboard back to the wizard.
+gone_window() {
+  local title=$1
+  wait_for '[[ -z $(xdotool search --onlyvisible --name "^$title\$" 2>/dev/null) ]]' 10 ||
+    fail "the window \"$title\" stayed"
+  xdotool windowfocus --sync "$window"
+}
 next() {
   xdotool key --clearmodifiers alt+n
   on_page "$1" "${2:-10}"
@@ -77,8 +99,9 @@ next() {
 
 on_page "Veltra Tavro"
 next "Veltra Tavro - Choose Actions"
-# The focus is on the first action box: tick it, move to the next one and tick that too.
-xdotool key space Tab space
+# The focus is on the mode ("Single list actions"): Tab to the first action box and tick it,
+# then the next one.
+xdotool key Tab space Tab space
 next "Veltra Tavro - Specify Input Filename"
 xdotool type --delay 2 "$work/list.txt"
 next "Veltra Tavro - Specify Output Filename"
@@ -100,9 +123,85 @@ if ! cmp "$work/expected.txt" "$work/sorted.txt"; then
   fail "the written list differs"
 fi
 
+# Back to the choice, which keeps it all: rearrange off, "Remove duplicates" on. Without a sort
+# the later copies go and the list keeps its order.
+printf '%s\n' zed@beta.example amy@alpha.example spam1@junk.example ZED@beta.example bob@beta.example \
+  amy@alpha.example carl@alpha.example >"$work/twice.txt"
+printf '%s\n' zed@beta.example amy@alpha.example bob@beta.example carl@alpha.example >"$work/expected-once.txt"
+xdotool key --clearmodifiers alt+b
+on_page "Veltra Tavro - Choose Actions"
+xdotool key Tab Tab space Tab space
+next "Veltra Tavro - Specify Input Filename"
+xdotool key ctrl+a
+xdotool type --delay 2 "$work/twice.txt"
+next "Veltra Tavro - Specify Output Filename"
+xdotool key ctrl+a
+xdotool type --delay 2 "$work/once.txt"
+# The filter page shows the filter of the first run.
+next "Veltra Tavro - Specify Filter"
+next "Veltra Tavro - Summary Information"
+xdotool key --clearmodifiers alt+n
+on_page "Veltra Tavro" 60
+cmp "$work/expected-once.txt" "$work/once.txt" || fail "the list without duplicates differs"
+
+# Back to the choice; the arrow key moves the mode to merging.
+xdotool key --clearmodifiers alt+b
+on_page "Veltra Tavro - Choose Actions"
+xdotool key Down
+next "Veltra Tavro - Specify Lists to Merge"
+# Add (the page's first control) opens the file dialog, which takes both lists at once.
+add_lists() {
+  xdotool key space
+  on_window "Add Lists"
+  sleep 0.3
+  xdotool type --delay 2 "$1"
+  xdotool key Return
+  gone_window "Add Lists"
+}
+add_lists "\"$work/sorted.txt\" \"$work/filter.txt\""
+# Alt+O: the output name's label leads to its field. The output exists: Next asks first.
+printf 'old@example.org\n' >"$work/merged.txt"
+xdotool key --clearmodifiers alt+o
+xdotool type --delay 2 "$work/merged.txt"
+xdotool key --clearmodifiers alt+n
+on_window "Replace file"
+xdotool key --clearmodifiers alt+y
+gone_window "Replace file"
+on_page "Veltra Tavro - Summary Information"
+xdotool key --clearmodifiers alt+n
+on_page "Veltra Tavro" 60
+cat "$work/sorted.txt" "$work/filter.txt" >"$work/expected-merge.txt"
+cmp "$work/expected-merge.txt" "$work/merged.txt" || fail "the merged list differs"
+
+# A long run on a big list that the result would replace: Escape asks, yes stops it, and the
+# list stays as it was.
+awk 'BEGIN { for (i = 0; i < 4000000; i++) printf "user%d@host%d.example\n", (i * 7919) % 3999999, i % 977 }' \
+  >"$work/big.txt"
+before=$(md5sum <"$work/big.txt")
+xdotool key --clearmodifiers alt+b
+on_page "Veltra Tavro - Choose Actions"
+# Single list again: the filter off, rearrange on, duplicate removal off.
+xdotool key Up Tab space Tab space Tab space
+next "Veltra Tavro - Specify Input Filename"
+xdotool key ctrl+a
+xdotool type --delay 2 "$work/big.txt"
+next "Veltra Tavro - Specify Output Filename"
+# Alt+R ticks "replace input file".
+xdotool key --clearmodifiers alt+r
+next "Veltra Tavro - Specify Rearrange Mode"
+next "Veltra Tavro - Summary Information"
+xdotool key --clearmodifiers alt+n
+on_page "Veltra Tavro - Processing..."
+xdotool key Escape
+on_window "Cancel processing"
+xdotool key --clearmodifiers alt+y
+gone_window "Cancel processing"
+on_page "Veltra Tavro" 60
+[[ $(md5sum <"$work/big.txt") == "$before" ]] || fail "the cancelled run changed the list"
+
 # Finish (the default button) ends the program.
 xdotool key Return
 wait_for '! kill -0 "$tavro_pid" 2>/dev/null' 10 || fail "the program did not end after Finish"
 wait "$tavro_pid" || fail "the program ended with status $?"
 tavro_pid=
-echo "PASS: filter and sort by domain, driven by the keyboard"
+echo "PASS: filter and sort by domain, order-keeping duplicate removal, a merge, a cancelled sort, driven by the keyboard"

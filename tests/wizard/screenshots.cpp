@@ -70,6 +70,20 @@ bool WaitFor(Condition done, int ms)
     return done();
 }
 
+// A file of the demonstration's folder, which the pages find when they check their names.
+QString Demo(const QString& name)
+{
+    const QString work = QDir::temp().filePath(QStringLiteral("tavro-demo"));
+    QDir().mkpath(work);
+    const QString path = QDir(work).filePath(name);
+    if (!name.endsWith(QLatin1String("-clean.txt")) && !name.startsWith(QLatin1String("q1")) && !QFile::exists(path)) {
+        QFile file(path);
+        if (file.open(QIODevice::WriteOnly))
+            file.write("someone@example.org\n");
+    }
+    return path;
+}
+
 // A list of a million emails, some of them twice, and a filter of a few domains.
 bool WriteDemoFiles(const QString& list, const QString& filter)
 {
@@ -103,23 +117,23 @@ void RealRun(const QString& dir)
     CWizardDriver wizard;
     CTavroSheet& sheet = wizard.sheet;
     // Smaller merge buffers than the default keep the run busy long enough for the picture.
-    sheet.m_pProcessingPage->m_tuning.mergeMemory = 1 << 20;
+    sheet.Tuning().mergeMemory = 1 << 20;
     wizard.Next();
     for (int id : {C::IDC_FILTER, C::IDC_REARRANGE, C::IDC_REMOVE_DUPLICATES, C::IDC_SPLIT})
-        wizard.Click(sheet.m_pChooseItemsPage, id);
+        wizard.Click(wizard.Page<CChooseItemsPage>(), id);
     wizard.Next();
-    wizard.SetText(sheet.m_pSingleListPage, CSingleListPage::IDC_INPUT_FILE, list);
+    wizard.SetText(wizard.Page<CSingleListPage>(), CSingleListPage::IDC_INPUT_FILE, list);
     wizard.Next();
-    wizard.SetText(sheet.m_pOutputPage, COutputPage::IDC_OUTPUT_FILE, output);
+    wizard.SetText(wizard.Page<COutputPage>(), COutputPage::IDC_OUTPUT_FILE, output);
     wizard.Next();
-    wizard.SetText(sheet.m_pFilterPage, CFilterPage::IDC_FILTER_FILE, filter);
+    wizard.SetText(wizard.Page<CFilterPage>(), CFilterPage::IDC_FILTER_FILE, filter);
     wizard.Next();
-    wizard.Click(sheet.m_pRearrangePage, CRearrangePage::IDC_SORT_BY_DOMAIN);
+    wizard.Click(wizard.Page<CRearrangePage>(), CRearrangePage::IDC_SORT_BY_DOMAIN);
     wizard.Next();
-    wizard.SetText(sheet.m_pSplitPage, CSplitPage::IDC_COUNT, QStringLiteral("250000"));
+    wizard.SetText(wizard.Page<CSplitPage>(), CSplitPage::IDC_COUNT, QStringLiteral("250000"));
     wizard.Next();
     wizard.Next();
-    CProcessingPage* page = sheet.m_pProcessingPage;
+    CProcessingPage* page = wizard.Page<CProcessingPage>();
     WaitFor([&] { return page->GetIndicator(1).IsArrow() && page->GetDlgItemText(CProcessingPage::IDC_ELAPSED) != QStringLiteral("00:00:00"); }, 20000);
     if (wizard.ActiveId() == CProcessingPage::IDD)
         Save(wizard, dir, QStringLiteral("119-processing"));
@@ -150,33 +164,32 @@ int main(int argc, char* argv[])
     QDir().mkpath(dir);
 
     CWizardDriver wizard;
-    CTavroSheet& sheet = wizard.sheet;
     Save(wizard, dir, QStringLiteral("107-welcome"));
     wizard.Next();
     for (int id : {C::IDC_FILTER, C::IDC_REARRANGE, C::IDC_REMOVE_DUPLICATES, C::IDC_INCLUDE, C::IDC_EXTRACT, C::IDC_SPLIT})
-        wizard.Click(sheet.m_pChooseItemsPage, id);
+        wizard.Click(wizard.Page<CChooseItemsPage>(), id);
     Save(wizard, dir, QStringLiteral("109-choose-actions"));
     wizard.Next();
-    wizard.SetText(sheet.m_pSingleListPage, CSingleListPage::IDC_INPUT_FILE, QStringLiteral("/home/user/lists/customers.txt"));
+    wizard.SetText(wizard.Page<CSingleListPage>(), CSingleListPage::IDC_INPUT_FILE, Demo(QStringLiteral("customers.txt")));
     Save(wizard, dir, QStringLiteral("110-input"));
     wizard.Next();
-    wizard.SetText(sheet.m_pOutputPage, COutputPage::IDC_OUTPUT_FILE, QStringLiteral("/home/user/lists/customers-clean.txt"));
+    wizard.SetText(wizard.Page<COutputPage>(), COutputPage::IDC_OUTPUT_FILE, Demo(QStringLiteral("customers-clean.txt")));
     Save(wizard, dir, QStringLiteral("116-output"));
     wizard.Next();
-    wizard.SetText(sheet.m_pFilterPage, CFilterPage::IDC_FILTER_FILE, QStringLiteral("/home/user/lists/unsubscribed.txt"));
+    wizard.SetText(wizard.Page<CFilterPage>(), CFilterPage::IDC_FILTER_FILE, Demo(QStringLiteral("unsubscribed.txt")));
     Save(wizard, dir, QStringLiteral("111-filter"));
     wizard.Next();
-    wizard.Click(sheet.m_pRearrangePage, CRearrangePage::IDC_SORT_BY_DOMAIN);
+    wizard.Click(wizard.Page<CRearrangePage>(), CRearrangePage::IDC_SORT_BY_DOMAIN);
     Save(wizard, dir, QStringLiteral("112-rearrange"));
     wizard.Next();
-    wizard.SetText(sheet.m_pIncludePage, CIncludePage::IDC_EMAIL, QStringLiteral("seed@example.org"));
-    wizard.SetText(sheet.m_pIncludePage, CIncludePage::IDC_PERIOD, QStringLiteral("2000"));
+    wizard.SetText(wizard.Page<CIncludePage>(), CIncludePage::IDC_EMAIL, QStringLiteral("seed@example.org"));
+    wizard.SetText(wizard.Page<CIncludePage>(), CIncludePage::IDC_PERIOD, QStringLiteral("2000"));
     Save(wizard, dir, QStringLiteral("113-include"));
     wizard.Next();
-    wizard.SetText(sheet.m_pExtractPage, CExtractPage::IDC_COUNT, QStringLiteral("5000"));
+    wizard.SetText(wizard.Page<CExtractPage>(), CExtractPage::IDC_COUNT, QStringLiteral("5000"));
     Save(wizard, dir, QStringLiteral("114-extract"));
     wizard.Next();
-    wizard.SetText(sheet.m_pSplitPage, CSplitPage::IDC_COUNT, QStringLiteral("1000"));
+    wizard.SetText(wizard.Page<CSplitPage>(), CSplitPage::IDC_COUNT, QStringLiteral("1000"));
     Save(wizard, dir, QStringLiteral("115-split"));
     wizard.Next();
     Save(wizard, dir, QStringLiteral("118-summary"));
@@ -190,11 +203,10 @@ int main(int argc, char* argv[])
     wizard.Back();
     wizard.Back();
     wizard.ChooseMerge();
-    wizard.dialogs.answers = QStringList{QStringLiteral("/home/user/lists/january.txt"),
-                                         QStringLiteral("/home/user/lists/february.txt")};
-    wizard.Click(sheet.m_pMergePage, CMergePage::IDC_ADD);
-    wizard.Click(sheet.m_pMergePage, CMergePage::IDC_ADD);
-    wizard.SetText(sheet.m_pMergePage, CMergePage::IDC_OUTPUT_FILE, QStringLiteral("/home/user/lists/q1.txt"));
+    wizard.dialogs.answers = QStringList{Demo(QStringLiteral("january.txt")) + QLatin1Char('\n')
+                                         + Demo(QStringLiteral("february.txt"))};
+    wizard.Click(wizard.Page<CMergePage>(), CMergePage::IDC_ADD);
+    wizard.SetText(wizard.Page<CMergePage>(), CMergePage::IDC_OUTPUT_FILE, Demo(QStringLiteral("q1.txt")));
     Save(wizard, dir, QStringLiteral("117-merge"));
     wizard.Next();
     Save(wizard, dir, QStringLiteral("118-summary-merge"));

@@ -11,7 +11,9 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDir>
 #include <QFileInfo>
+#include <QUrl>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QScrollBar>
@@ -82,6 +84,7 @@ private slots:
     void completionText_data();
     void completionText();
     void resultsFocusShowsTheStart();
+    void openFolderShowsTheResultsFolder();
     void completionPanelHasTileAndEmblem();
     void picturesSharpAtEveryScale_data();
     void picturesSharpAtEveryScale();
@@ -156,7 +159,7 @@ void TestEndPages::completionText_data()
         << filtered + QStringLiteral("Processing has taken 1.005 seconds\r\n");
     QTest::newRow("under a millisecond") << filtered << 0u << false
         << filtered + QStringLiteral("Processing has taken 0 ms\r\n");
-    const QString failed = QStringLiteral("Filter list:\r\nError occured while processing lists:\r\nfailed to open file");
+    const QString failed = QStringLiteral("Filter list:\r\nError occurred while processing lists:\r\nfailed to open file");
     QTest::newRow("error: no time sentence") << failed << 61000u << true << failed;
 }
 
@@ -169,12 +172,13 @@ void TestEndPages::completionText()
 
     CWizardDriver wizard;
     wizard.ChooseSingle({C::IDC_FILTER});
-    CTavroSheet& sheet = wizard.sheet;
-    sheet.m_strResults = results;
-    sheet.m_dwElapsed = elapsed;
-    sheet.m_bError = error ? 1 : 0;
-    QVERIFY(sheet.SetActivePage(sheet.m_pCompletionPage));
-    QCOMPARE(wizard.Text(sheet.m_pCompletionPage, CCompletionPage::IDC_RESULTS), shown);
+    CRunOutcome outcome;
+    outcome.end = error ? CRunOutcome::End::Failed : CRunOutcome::End::Done;
+    outcome.results = QString(results).replace(QLatin1String("\r\n"), QLatin1String("\n")).toStdString();
+    outcome.elapsedMs = elapsed;
+    wizard.sheet.ShowOutcome(outcome);
+    QCOMPARE(wizard.ActiveId(), int(CCompletionPage::IDD));
+    QCOMPARE(wizard.Text(wizard.Page<CCompletionPage>(), CCompletionPage::IDC_RESULTS), shown);
 }
 
 void TestEndPages::resultsFocusShowsTheStart()
@@ -182,12 +186,11 @@ void TestEndPages::resultsFocusShowsTheStart()
     CWizardDriver wizard;
     wizard.ChooseSingle({C::IDC_FILTER});
     CTavroSheet& sheet = wizard.sheet;
-    QString results;
+    CRunOutcome outcome;
     for (int i = 0; i < 200; ++i)
-        results += QStringLiteral("line %1 of a long results text\r\n").arg(i);
-    sheet.m_strResults = results;
-    sheet.SetActivePage(sheet.m_pCompletionPage);
-    auto* edit = qobject_cast<QPlainTextEdit*>(sheet.m_pCompletionPage->GetDlgItem(CCompletionPage::IDC_RESULTS));
+        outcome.results += "line " + std::to_string(i) + " of a long results text\n";
+    sheet.ShowOutcome(outcome);
+    auto* edit = qobject_cast<QPlainTextEdit*>(wizard.Page<CCompletionPage>()->GetDlgItem(CCompletionPage::IDC_RESULTS));
     QVERIFY(edit);
     QVERIFY(edit->isReadOnly());
     edit->selectAll();
@@ -201,14 +204,40 @@ void TestEndPages::resultsFocusShowsTheStart()
     QCOMPARE(edit->verticalScrollBar()->value(), 0);
 }
 
+void TestEndPages::openFolderShowsTheResultsFolder()
+{
+    CWizardDriver wizard;
+    wizard.ChooseSingle({C::IDC_FILTER});
+    CRunOutcome failed;
+    failed.end = CRunOutcome::End::Failed;
+    wizard.sheet.ShowOutcome(failed);
+    CCompletionPage* page = wizard.Page<CCompletionPage>();
+    QVERIFY(!page->IsDlgItemEnabled(CCompletionPage::IDC_OPEN_FOLDER)); // nothing was written
+
+    CRunOutcome done;
+    done.folder = QDir::currentPath().toStdString();
+    wizard.sheet.ShowOutcome(done);
+    QVERIFY(page->IsDlgItemEnabled(CCompletionPage::IDC_OPEN_FOLDER));
+    wizard.Click(page, CCompletionPage::IDC_OPEN_FOLDER);
+    QCOMPARE(wizard.dialogs.openedUrls, QStringList{QUrl::fromLocalFile(QDir::currentPath()).toString()});
+    QVERIFY(wizard.dialogs.messages.isEmpty());
+
+    // A desktop without a file manager: a beep and a word.
+    wizard.dialogs.openSucceeds = false;
+    wizard.Click(page, CCompletionPage::IDC_OPEN_FOLDER);
+    QCOMPARE(wizard.dialogs.beeps.size(), 1);
+    QCOMPARE(wizard.dialogs.messages.size(), 1);
+    QVERIFY(wizard.dialogs.messages[0].text.startsWith(QStringLiteral("Can't open folder:")));
+}
+
 void TestEndPages::completionPanelHasTileAndEmblem()
 {
     CWizardDriver wizard;
     wizard.ChooseSingle({C::IDC_FILTER});
     CTavroSheet& sheet = wizard.sheet;
-    sheet.SetActivePage(sheet.m_pCompletionPage);
-    const QImage panel = sheet.m_pCompletionPage->m_bmpPanel.toImage();
-    QCOMPARE(panel.size(), sheet.m_pCompletionPage->GetDlgItemRect(CCompletionPage::IDC_PANEL).size());
+    sheet.SetActivePage(wizard.Page<CCompletionPage>());
+    const QImage panel = wizard.Page<CCompletionPage>()->m_bmpPanel.toImage();
+    QCOMPARE(panel.size(), wizard.Page<CCompletionPage>()->GetDlgItemRect(CCompletionPage::IDC_PANEL).size());
     const QImage tile = CPicture::Render(QStringLiteral(":/pictures/panel-tile.svg"), QSize(240, 240), 1).toImage();
     const QImage emblem = CPicture::Render(QStringLiteral(":/pictures/emblem.svg"), QSize(54, 54), 1).toImage();
     QVERIFY(panel.height() > tile.height()); // the tile repeats downwards
@@ -291,7 +320,7 @@ void TestEndPages::iconHasTheWholeSet()
 void TestEndPages::linkShowsHostOpensAddress()
 {
     CWizardDriver wizard;
-    CHyperLink& link = wizard.sheet.m_pWelcomePage->m_link;
+    CHyperLink& link = wizard.Page<CWelcomePage>()->m_link;
     QLabel* label = link.GetWidget();
     QVERIFY(label);
     QCOMPARE(label->text(), QStringLiteral("www.veltra.example"));
@@ -300,7 +329,8 @@ void TestEndPages::linkShowsHostOpensAddress()
     QVERIFY(label->font().underline());
     QCOMPARE(label->cursor().shape(), Qt::PointingHandCursor);
     QCOMPARE(label->palette().color(QPalette::WindowText), CHyperLink::kLinkColour);
-    QVERIFY(!(label->focusPolicy() & Qt::TabFocus));
+    // Tab reaches it like any control.
+    QVERIFY(label->focusPolicy() & Qt::TabFocus);
 
     // Pressing alone opens nothing; the release over the link does.
     QTest::mousePress(label, Qt::LeftButton, {}, QPoint(2, 2));
@@ -313,16 +343,18 @@ void TestEndPages::linkShowsHostOpensAddress()
     QTest::mouseRelease(label, Qt::LeftButton, {}, QPoint(label->width() + 20, 2));
     QCOMPARE(wizard.dialogs.openedUrls.size(), 1);
 
-    // With the focus on it, the space bar opens it again.
+    // With the focus on it, the space bar or Enter opens it again.
     QTest::keyClick(label, Qt::Key_Space);
     QCOMPARE(wizard.dialogs.openedUrls.size(), 2);
+    QTest::keyClick(label, Qt::Key_Return);
+    QCOMPARE(wizard.dialogs.openedUrls.size(), 3);
 }
 
 void TestEndPages::linkVisitedAfterASuccessfulOpen()
 {
     CWizardDriver wizard;
     QApplication::setActiveWindow(wizard.sheet.GetWindow());
-    CHyperLink& link = wizard.sheet.m_pWelcomePage->m_link;
+    CHyperLink& link = wizard.Page<CWelcomePage>()->m_link;
     QLabel* label = link.GetWidget();
     QTest::mouseClick(label, Qt::LeftButton, {}, QPoint(2, 2));
     QVERIFY(link.m_bVisited);
@@ -340,7 +372,7 @@ void TestEndPages::linkFailureBeepsAndExplains()
 {
     CWizardDriver wizard;
     wizard.dialogs.openSucceeds = false;
-    CHyperLink& link = wizard.sheet.m_pWelcomePage->m_link;
+    CHyperLink& link = wizard.Page<CWelcomePage>()->m_link;
     QLabel* label = link.GetWidget();
     QTest::mouseClick(label, Qt::LeftButton, {}, QPoint(2, 2));
 
@@ -374,7 +406,7 @@ void TestEndPages::linkColoursFollowTheTheme()
     QFETCH(QColor, visited);
     const CThemeScope theme(palette);
     CWizardDriver wizard;
-    CHyperLink& hyperLink = wizard.sheet.m_pWelcomePage->m_link;
+    CHyperLink& hyperLink = wizard.Page<CWelcomePage>()->m_link;
     QLabel* label = hyperLink.GetWidget();
     const QColor background = palette.color(QPalette::Base);
     const auto check = [&](const QColor& expected, const QColor& described) {
@@ -419,8 +451,8 @@ void TestEndPages::darkThemeTextsAreReadable()
     CWizardDriver wizard;
     CTavroSheet& sheet = wizard.sheet;
     wizard.ChooseSingle({C::IDC_FILTER});
-    const QList<CPropertyPage*> pages{sheet.m_pWelcomePage, sheet.m_pChooseItemsPage, sheet.GetPage(2),
-                                      sheet.m_pCompletionPage};
+    const QList<CPropertyPage*> pages{wizard.Page<CWelcomePage>(), wizard.Page<CChooseItemsPage>(), sheet.GetPage(2),
+                                      wizard.Page<CCompletionPage>()};
     for (CPropertyPage* page : pages) {
         sheet.SetActivePage(page);
         QCoreApplication::processEvents();
@@ -445,7 +477,7 @@ void TestEndPages::darkThemeTextsAreReadable()
             const QString what = QStringLiteral("page %1, \"%2\": %3 on %4").arg(page->GetTemplateId())
                 .arg(label ? label->text() : button->text(), text.name(), background.name());
             // Texts as guidelines ask for them; the link, underlined, as its own theme colours it.
-            QVERIFY2(Contrast(text, background) >= (control == sheet.m_pWelcomePage->m_link.GetWidget() ? 3 : 4.5),
+            QVERIFY2(Contrast(text, background) >= (control == wizard.Page<CWelcomePage>()->m_link.GetWidget() ? 3 : 4.5),
                      qPrintable(what));
             ++texts;
         }

@@ -2,8 +2,15 @@
 #include "framework/CEllipsisLabel.h"
 #include "framework/CPropertyPage.h"
 #include "framework/CPropertySheet.h"
+#include "framework/CQtUserDialogs.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QLineEdit>
 #include <QTest>
 #include <QWidget>
@@ -21,10 +28,17 @@ public:
         return CPropertyPage::OnInitDialog();
     }
     void OnCancel() override { ++cancels; }
+    bool OnQueryCancel() override
+    {
+        ++queries;
+        return letClose;
+    }
     int OnWizardNext() override { return nextAnswer; }
 
     int inits = 0;
     int cancels = 0;
+    int queries = 0;
+    bool letClose = true;
     int nextAnswer = 0;
 };
 } // namespace
@@ -35,6 +49,8 @@ class TestFramework : public QObject
 
 private slots:
     void cancelReachesEveryCreatedPage();
+    void activePageMayKeepTheSheetOpen();
+    void qtDialogsAsShown();
     void removedPageGetsANewWindow();
     void nextMayNameATemplate();
     void ellipsisCutsAtTheEndOrAtAWord();
@@ -57,6 +73,60 @@ void TestFramework::cancelReachesEveryCreatedPage()
     QCOMPARE(second.cancels, 1);
     QCOMPARE(never.cancels, 0);
     QCOMPARE(first.inits, 1); // shown twice, built once
+}
+
+void TestFramework::activePageMayKeepTheSheetOpen()
+{
+    CCountingPage first(110), second(111);
+    CPropertySheet sheet(QStringLiteral("Sheet"));
+    sheet.AddPage(&first);
+    sheet.AddPage(&second);
+    sheet.Create();
+    sheet.PressButton(CPropertySheet::PSBTN_NEXT);
+    second.letClose = false;
+    sheet.PressButton(CPropertySheet::PSBTN_CANCEL);
+    QVERIFY(!sheet.IsClosed());
+    QCOMPARE(first.queries, 0); // only the page on show is asked
+    QCOMPARE(second.queries, 1);
+    QCOMPARE(first.cancels + second.cancels, 0);
+    second.letClose = true;
+    sheet.PressButton(CPropertySheet::PSBTN_CANCEL);
+    QVERIFY(sheet.IsClosed());
+    QCOMPARE(second.cancels, 1);
+}
+
+void TestFramework::qtDialogsAsShown()
+{
+    using K = CQtUserDialogs::FileKind;
+    const QStringList filters{QStringLiteral("Text files (*.txt)"), QStringLiteral("All files (*)")};
+    const std::tuple<K, QFileDialog::FileMode, QFileDialog::AcceptMode> kinds[] = {
+        {K::Open, QFileDialog::ExistingFile, QFileDialog::AcceptOpen},
+        {K::OpenSeveral, QFileDialog::ExistingFiles, QFileDialog::AcceptOpen},
+        {K::Save, QFileDialog::AnyFile, QFileDialog::AcceptSave},
+    };
+    for (const auto& [kind, mode, accept] : kinds) {
+        const auto dialog = CQtUserDialogs::MakeFileDialog(nullptr, QDir::tempPath(), kind);
+        QCOMPARE(dialog->fileMode(), mode);
+        QCOMPARE(dialog->acceptMode(), accept);
+        QCOMPARE(dialog->nameFilters(), filters);
+        QCOMPARE(dialog->selectedNameFilter(), filters[0]);
+        QCOMPARE(QDir(dialog->directory()).canonicalPath(), QDir(QDir::tempPath()).canonicalPath());
+        QVERIFY(!dialog->testOption(QFileDialog::DontConfirmOverwrite));
+    }
+
+    // A question: Yes and No, No the default when asked; the box is wide enough for its title.
+    const QString caption = QStringLiteral("You forgot to enter filename");
+    const auto box = CQtUserDialogs::MakeMessageBox(
+        nullptr, QStringLiteral("Close?"), caption,
+        CUserDialogs::MB_YESNO | CUserDialogs::MB_ICONQUESTION | CUserDialogs::MB_DEFBUTTON2);
+    QCOMPARE(box->standardButtons(), QMessageBox::Yes | QMessageBox::No);
+    QCOMPARE(static_cast<QAbstractButton*>(box->defaultButton()), box->button(QMessageBox::No));
+    QCOMPARE(box->icon(), QMessageBox::Question);
+    QVERIFY(box->sizeHint().width() > QFontMetrics(QApplication::font()).horizontalAdvance(caption) + 100);
+    const auto ok = CQtUserDialogs::MakeMessageBox(nullptr, QStringLiteral("a\r\nb"), caption,
+                                                   CUserDialogs::MB_OK | CUserDialogs::MB_ICONEXCLAMATION);
+    QCOMPARE(ok->standardButtons(), QMessageBox::Ok);
+    QCOMPARE(ok->text(), QStringLiteral("a\nb"));
 }
 
 void TestFramework::removedPageGetsANewWindow()

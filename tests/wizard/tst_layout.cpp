@@ -8,6 +8,9 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
+#include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QFontInfo>
 #include <QLabel>
 #include <QPushButton>
@@ -95,6 +98,8 @@ private slots:
     void everyTextFitsItsBox_data();
     void everyTextFitsItsBox();
     void oneLineLabelsNeverWrap();
+    void longTextsWrapInTheirBoxes_data();
+    void longTextsWrapInTheirBoxes();
 };
 
 void TestLayout::everyTextFitsItsBox_data()
@@ -131,13 +136,13 @@ void TestLayout::everyTextFitsItsBox()
     // The processing page last: it starts a run (on no list) and may move on by itself.
     for (int i = 1; i < sheet.GetPageCount(); ++i) {
         CPropertyPage* page = sheet.GetPage(i);
-        if (page == sheet.m_pProcessingPage)
+        if (page == wizard.Page<CProcessingPage>())
             continue;
         sheet.SetActivePage(i);
         CheckWindow(page->GetWindow(), QStringLiteral("page %1").arg(page->GetTemplateId()));
     }
-    sheet.SetActivePage(sheet.m_pProcessingPage);
-    CheckWindow(sheet.m_pProcessingPage->GetWindow(), QStringLiteral("page 119"));
+    sheet.SetActivePage(wizard.Page<CProcessingPage>());
+    CheckWindow(wizard.Page<CProcessingPage>()->GetWindow(), QStringLiteral("page 119"));
     QCoreApplication::processEvents();
 
     sheet.SetActivePage(1);
@@ -155,7 +160,7 @@ void TestLayout::oneLineLabelsNeverWrap()
     wizard.sheet.SetActivePage(include);
     int labels = 0;
     for (const QLabel* label : include->GetWindow()->findChildren<QLabel*>()) {
-        if (label->text().startsWith(QLatin1String("Email to include")) || label->text().startsWith(QLatin1String("How often"))) {
+        if (label->text().startsWith(QLatin1String("&Email to include")) || label->text().startsWith(QLatin1String("&How often"))) {
             QVERIFY(!label->wordWrap());
             ++labels;
         }
@@ -163,6 +168,53 @@ void TestLayout::oneLineLabelsNeverWrap()
     QCOMPARE(labels, 2);
     // The subtitle, two lines high, still wraps.
     QVERIFY(qobject_cast<QLabel*>(include->GetDlgItem(1026))->wordWrap());
+}
+
+void TestLayout::longTextsWrapInTheirBoxes_data()
+{
+    everyTextFitsItsBox_data();
+}
+
+void TestLayout::longTextsWrapInTheirBoxes()
+{
+    QFETCH(QString, family);
+    QFETCH(int, points);
+    const QFont font(family, points);
+    if (QFontInfo(font).family() != family)
+        QSKIP("font not installed");
+    const QFont saved = QApplication::font();
+    QApplication::setFont(font);
+    const auto restore = qScopeGuard([&] { QApplication::setFont(saved); });
+
+    // Names of a usual length, in a folder a few levels down.
+    CWizardDriver wizard;
+    const QString folder = QStringLiteral("customers/newsletter-subscribers/2024-spring-campaign");
+    QVERIFY(QDir().mkpath(folder));
+    const QString list = wizard.File(folder + QStringLiteral("/subscribers-confirmed-double-opt-in.txt"));
+    wizard.ChooseSingle({C::IDC_FILTER});
+    wizard.SetText(wizard.sheet.GetActivePage(), 1045, list);
+    wizard.Next();
+    wizard.SetText(wizard.sheet.GetActivePage(), 1039, list + QStringLiteral(".cleaned"));
+    wizard.Next();
+    wizard.SetText(wizard.sheet.GetActivePage(), 1045, wizard.File(folder + QStringLiteral("/unsubscribed-and-bounced.txt")));
+    wizard.Next();
+    QCOMPARE(wizard.ActiveId(), 118);
+    const auto checkBox = [](QWidget* control) {
+        auto* box = qobject_cast<QPlainTextEdit*>(control);
+        QVERIFY(box);
+        QCOMPARE(box->lineWrapMode(), QPlainTextEdit::WidgetWidth);
+        // Nothing to scroll sideways: every line wraps inside the box.
+        QCOMPARE(box->horizontalScrollBar()->maximum(), 0);
+        QVERIFY(!box->horizontalScrollBar()->isVisible());
+    };
+    checkBox(wizard.sheet.GetActivePage()->GetDlgItem(1046));
+    CRunOutcome outcome;
+    outcome.results = "Filter list:\n0 email(s) denied from the list of 2 emails while filtering\n\n"
+                      "Error occurred while processing lists:\nfailed to open file\n" + list.toStdString()
+                    + ": No such file or directory\n";
+    outcome.end = CRunOutcome::End::Failed;
+    wizard.sheet.ShowOutcome(outcome);
+    checkBox(wizard.sheet.GetActivePage()->GetDlgItem(1018));
 }
 
 QTEST_MAIN(TestLayout)

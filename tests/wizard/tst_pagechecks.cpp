@@ -10,8 +10,15 @@
 #include "CSplitPage.h"
 #include "CWizardDriver.h"
 
+#include "engine/core/COptionRules.h"
+
+#include <QDropEvent>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QUrl>
 #include <QListWidget>
 #include <QDir>
+#include <QFile>
 #include <QTest>
 
 namespace {
@@ -38,6 +45,9 @@ CPropertyPage* OpenPage(CWizardDriver& wizard, int templateId)
             {CRearrangePage::IDD, C::IDC_REARRANGE},
         };
         wizard.ChooseSingle({boxFor.at(templateId)});
+        // The list the pages after it may refer to (the output page checks its folder).
+        if (templateId != CSingleListPage::IDD)
+            wizard.SetText(wizard.Page<CSingleListPage>(), CSingleListPage::IDC_INPUT_FILE, QStringLiteral("in.txt"));
     }
     for (int i = 0; i < wizard.sheet.GetPageCount(); ++i) {
         if (wizard.sheet.GetPage(i)->GetTemplateId() == templateId) {
@@ -71,6 +81,9 @@ private slots:
     void browseKindFollowsTheField_data();
     void browseKindFollowsTheField();
     void mergeListEditing();
+    void droppedFilesFillTheFields();
+    void existingOutputAsksBeforeItIsReplaced_data();
+    void existingOutputAsksBeforeItIsReplaced();
     void dialogIntegerConversion_data();
     void dialogIntegerConversion();
 };
@@ -92,6 +105,36 @@ void TestPageChecks::nextCheck_data()
         << noFile << forgot << int(CSingleListPage::IDC_INPUT_FILE);
     QTest::newRow("input given") << int(CSingleListPage::IDD)
         << Entries{{CSingleListPage::IDC_INPUT_FILE, QStringLiteral("in.txt")}} << QString() << QString() << 0;
+    // Names are checked as the run would find them, by the engine's own words.
+    const QString cannotRead = QStringLiteral("Cannot read file");
+    const QString cannotWrite = QStringLiteral("Cannot write file");
+    QTest::newRow("input missing") << int(CSingleListPage::IDD)
+        << Entries{{CSingleListPage::IDC_INPUT_FILE, QStringLiteral(" none.txt")}}
+        << QStringLiteral("failed to open file: none.txt: No such file or directory") << cannotRead
+        << int(CSingleListPage::IDC_INPUT_FILE);
+    QTest::newRow("input a folder") << int(CSingleListPage::IDD)
+        << Entries{{CSingleListPage::IDC_INPUT_FILE, QStringLiteral(".")}}
+        << QStringLiteral("failed to open file: .: Is a directory") << cannotRead << int(CSingleListPage::IDC_INPUT_FILE);
+    QTest::newRow("filter empty") << int(CFilterPage::IDD) << Entries{{CFilterPage::IDC_FILTER_FILE, QStringLiteral("  ")}}
+        << noFile << forgot << int(CFilterPage::IDC_FILTER_FILE);
+    QTest::newRow("filter missing") << int(CFilterPage::IDD)
+        << Entries{{CFilterPage::IDC_FILTER_FILE, QStringLiteral("deny.txt")}}
+        << QStringLiteral("failed to open file: deny.txt: No such file or directory") << cannotRead
+        << int(CFilterPage::IDC_FILTER_FILE);
+    QTest::newRow("filter given") << int(CFilterPage::IDD) << Entries{{CFilterPage::IDC_FILTER_FILE, QStringLiteral("f.txt")}}
+        << QString() << QString() << 0;
+    QTest::newRow("output in a missing folder") << int(COutputPage::IDD)
+        << Entries{{COutputPage::IDC_OUTPUT_FILE, QStringLiteral("nodir/out.txt")}}
+        << QStringLiteral("failed to open file: nodir/out.txt: No such file or directory") << cannotWrite
+        << int(COutputPage::IDC_OUTPUT_FILE);
+    QTest::newRow("output a folder") << int(COutputPage::IDD) << Entries{{COutputPage::IDC_OUTPUT_FILE, QStringLiteral(".")}}
+        << QStringLiteral("failed to open file: .: Is a directory") << cannotWrite << int(COutputPage::IDC_OUTPUT_FILE);
+    QTest::newRow("output beside a file's name") << int(COutputPage::IDD)
+        << Entries{{COutputPage::IDC_OUTPUT_FILE, QStringLiteral("in.txt/out.txt")}}
+        << QStringLiteral("failed to open file: in.txt/out.txt: Not a directory") << cannotWrite
+        << int(COutputPage::IDC_OUTPUT_FILE);
+    QTest::newRow("output new") << int(COutputPage::IDD) << Entries{{COutputPage::IDC_OUTPUT_FILE, QStringLiteral("new.txt")}}
+        << QString() << QString() << 0;
     QTest::newRow("output empty") << int(COutputPage::IDD) << Entries{}
         << noFile << forgot << int(COutputPage::IDC_OUTPUT_FILE);
     QTest::newRow("output empty, replacing input") << int(COutputPage::IDD)
@@ -135,7 +178,7 @@ void TestPageChecks::nextCheck_data()
         << Entries{{CIncludePage::IDC_EMAIL, QStringLiteral("a@")}, {CIncludePage::IDC_PERIOD, QStringLiteral("0")}}
         << badEmail << QStringLiteral("Invalid email") << int(CIncludePage::IDC_EMAIL);
 
-    const QString badCount = QStringLiteral("Please enter valid number of emails to extract)");
+    const QString badCount = QStringLiteral("Please enter valid number of emails to extract");
     for (const char* text : {"0", "-5", "abc", "", "2147483648", "4294967295", "4294967296", "12abc", "1 2"}) {
         QTest::addRow("extract '%s'", text) << int(CExtractPage::IDD)
             << Entries{{CExtractPage::IDC_COUNT, QString::fromLatin1(text)}}
@@ -202,6 +245,9 @@ void TestPageChecks::nextCheck()
     QCOMPARE(opened->GetFocusId(), focus);
     for (int i = 0; i < entries.size(); ++i) // nothing corrected or cleared
         QCOMPARE(opened->GetDlgItemText(entries[i].id), before[i]);
+    // The refused text is selected: what is typed next replaces it.
+    if (auto* field = qobject_cast<QLineEdit*>(opened->GetDlgItem(focus)); field && !field->text().isEmpty())
+        QCOMPARE(field->selectedText(), field->text());
 }
 
 void TestPageChecks::mergeNextCheck_data()
@@ -214,15 +260,22 @@ void TestPageChecks::mergeNextCheck_data()
 
     const QString nothing = QStringLiteral("Please specify files to merge (at least 2 files)");
     const QString noOutput = QStringLiteral("Please specify output filename");
-    QTest::newRow("no files, output given") << QStringList{} << QStringLiteral("/out")
+    const QString a = QStringLiteral("a.txt");
+    const QString b = QStringLiteral("b.txt");
+    QTest::newRow("no files, output given") << QStringList{} << QStringLiteral("all.txt")
         << nothing << QStringLiteral("Nothing to merge") << int(CMergePage::IDC_ADD);
-    QTest::newRow("one file, no output") << QStringList{QStringLiteral("/a")} << QString()
+    QTest::newRow("one file, no output") << QStringList{a} << QString()
         << nothing << QStringLiteral("Nothing to merge") << int(CMergePage::IDC_ADD);
-    QTest::newRow("two files, output blanks") << QStringList{QStringLiteral("/a"), QStringLiteral("/b")}
+    QTest::newRow("two files, output blanks") << QStringList{a, b}
         << QStringLiteral("   ") << noOutput << QStringLiteral("Output filename not specified")
         << int(CMergePage::IDC_OUTPUT_FILE);
-    QTest::newRow("the same file twice") << QStringList{QStringLiteral("/a"), QStringLiteral("/a")}
-        << QStringLiteral("/out") << QString() << QString() << 0;
+    QTest::newRow("the same file twice") << QStringList{a, a} << QStringLiteral("all.txt") << QString() << QString() << 0;
+    QTest::newRow("a list gone since it was added") << QStringList{a, QStringLiteral("gone.txt"), b}
+        << QStringLiteral("all.txt") << QStringLiteral("failed to open file: gone.txt: No such file or directory")
+        << QStringLiteral("Cannot read file") << int(CMergePage::IDC_FILES);
+    QTest::newRow("output in a missing folder") << QStringList{a, b} << QStringLiteral("nodir/all.txt")
+        << QStringLiteral("failed to open file: nodir/all.txt: No such file or directory")
+        << QStringLiteral("Cannot write file") << int(CMergePage::IDC_OUTPUT_FILE);
 }
 
 void TestPageChecks::mergeNextCheck()
@@ -252,6 +305,9 @@ void TestPageChecks::mergeNextCheck()
     QCOMPARE(wizard.dialogs.messages[0].type, unsigned(CUserDialogs::MB_OK | CUserDialogs::MB_ICONEXCLAMATION));
     QCOMPARE(wizard.ActiveId(), int(CMergePage::IDD));
     QCOMPARE(page->GetFocusId(), focus);
+    // A list that cannot be read is the one left selected.
+    if (focus == CMergePage::IDC_FILES)
+        QCOMPARE(static_cast<CMergePage*>(page)->m_list.GetCurSel(), 1);
 }
 
 void TestPageChecks::namesAreTrimmedExceptTheFilter()
@@ -260,27 +316,28 @@ void TestPageChecks::namesAreTrimmedExceptTheFilter()
     const QString trimmed = QStringLiteral("name with  inner blanks.txt");
 
     CWizardDriver wizard;
+    wizard.File(trimmed);
     wizard.ChooseSingle({C::IDC_FILTER, C::IDC_INCLUDE});
-    CTavroSheet& sheet = wizard.sheet;
-    wizard.SetText(sheet.m_pSingleListPage, CSingleListPage::IDC_INPUT_FILE, padded);
-    QCOMPARE(sheet.m_pSingleListPage->GetInputFileName(), trimmed);
+    wizard.SetText(wizard.Page<CSingleListPage>(), CSingleListPage::IDC_INPUT_FILE, padded);
+    QCOMPARE(wizard.Page<CSingleListPage>()->GetInputFileName(), trimmed);
     wizard.Next();
-    wizard.SetText(sheet.m_pOutputPage, COutputPage::IDC_OUTPUT_FILE, padded);
-    QCOMPARE(sheet.m_pOutputPage->GetOutputFileName(), trimmed);
+    wizard.SetText(wizard.Page<COutputPage>(), COutputPage::IDC_OUTPUT_FILE, padded);
+    QCOMPARE(wizard.Page<COutputPage>()->GetOutputFileName(), trimmed);
     wizard.Next();
-    wizard.SetText(sheet.m_pFilterPage, CFilterPage::IDC_FILTER_FILE, padded);
-    QCOMPARE(sheet.m_pFilterPage->GetFilterFileName(), padded);
+    wizard.SetText(wizard.Page<CFilterPage>(), CFilterPage::IDC_FILTER_FILE, padded);
+    QCOMPARE(wizard.Page<CFilterPage>()->GetFilterFileName(), padded);
+    wizard.SetText(wizard.Page<CFilterPage>(), CFilterPage::IDC_FILTER_FILE, QStringLiteral("f.txt"));
     wizard.Next();
-    wizard.SetText(sheet.m_pIncludePage, CIncludePage::IDC_EMAIL, QStringLiteral("  x@y.z\t"));
-    QCOMPARE(sheet.m_pIncludePage->GetEmail(), QStringLiteral("x@y.z"));
+    wizard.SetText(wizard.Page<CIncludePage>(), CIncludePage::IDC_EMAIL, QStringLiteral("  x@y.z\t"));
+    QCOMPARE(wizard.Page<CIncludePage>()->GetEmail(), QStringLiteral("x@y.z"));
     // A non-breaking space is not one of the six blanks.
     QCOMPARE(CInteriorPage::TrimWhiteSpace(QStringLiteral("\u00a0a ")), QStringLiteral("\u00a0a"));
 
     CWizardDriver merge;
     OpenPage(merge, CMergePage::IDD);
-    merge.SetText(merge.sheet.m_pMergePage, CMergePage::IDC_OUTPUT_FILE, padded);
-    QCOMPARE(merge.sheet.m_pMergePage->GetOutputFileName(), trimmed);
-    QCOMPARE(merge.Text(merge.sheet.m_pMergePage, CMergePage::IDC_OUTPUT_FILE), padded);
+    merge.SetText(merge.Page<CMergePage>(), CMergePage::IDC_OUTPUT_FILE, padded);
+    QCOMPARE(merge.Page<CMergePage>()->GetOutputFileName(), trimmed);
+    QCOMPARE(merge.Text(merge.Page<CMergePage>(), CMergePage::IDC_OUTPUT_FILE), padded);
 }
 
 void TestPageChecks::numbersAndPartSizes_data()
@@ -308,7 +365,7 @@ void TestPageChecks::numbersAndPartSizes()
 
     CWizardDriver wizard;
     wizard.ChooseSingle({C::IDC_EXTRACT, C::IDC_SPLIT});
-    CSplitPage* split = wizard.sheet.m_pSplitPage;
+    CSplitPage* split = wizard.Page<CSplitPage>();
     QVERIFY(wizard.sheet.SetActivePage(split));
     if (bySize)
         wizard.Click(split, CSplitPage::IDC_BY_SIZE);
@@ -316,9 +373,9 @@ void TestPageChecks::numbersAndPartSizes()
     QCOMPARE(split->IsSplitByCount(), !bySize);
     QCOMPARE(split->GetPartSize(), partSize);
 
-    wizard.sheet.SetActivePage(wizard.sheet.m_pExtractPage);
-    wizard.SetText(wizard.sheet.m_pExtractPage, CExtractPage::IDC_COUNT, text);
-    QCOMPARE(wizard.sheet.m_pExtractPage->GetCount(), extractCount);
+    wizard.sheet.SetActivePage(wizard.Page<CExtractPage>());
+    wizard.SetText(wizard.Page<CExtractPage>(), CExtractPage::IDC_COUNT, text);
+    QCOMPARE(wizard.Page<CExtractPage>()->GetCount(), extractCount);
 }
 
 void TestPageChecks::replaceInputDisablesTheName()
@@ -385,17 +442,18 @@ void TestPageChecks::browseStartsAtTheFieldText()
     QCOMPARE(wizard.dialogs.initialNames.last(), longName.left(259));
     QCOMPARE(page->GetDlgItemText(CSingleListPage::IDC_INPUT_FILE), longName);
 
-    wizard.dialogs.answers = QStringList{QStringLiteral("/data/lists/new.txt")};
+    const QString chosen = wizard.File(QStringLiteral("new.txt"));
+    wizard.dialogs.answers = QStringList{chosen};
     wizard.Click(page, CSingleListPage::IDC_BROWSE);
-    QCOMPARE(page->GetDlgItemText(CSingleListPage::IDC_INPUT_FILE), QStringLiteral("/data/lists/new.txt"));
+    QCOMPARE(page->GetDlgItemText(CSingleListPage::IDC_INPUT_FILE), chosen);
 
     // The output page browses for its own field; the merge page's Add starts empty.
     wizard.Next();
-    wizard.SetText(wizard.sheet.m_pOutputPage, COutputPage::IDC_OUTPUT_FILE, QStringLiteral("o.txt"));
+    wizard.SetText(wizard.Page<COutputPage>(), COutputPage::IDC_OUTPUT_FILE, QStringLiteral("o.txt"));
     wizard.dialogs.answers = QStringList{QStringLiteral("/data/out.txt")};
-    wizard.Click(wizard.sheet.m_pOutputPage, COutputPage::IDC_BROWSE);
+    wizard.Click(wizard.Page<COutputPage>(), COutputPage::IDC_BROWSE);
     QCOMPARE(wizard.dialogs.initialNames.last(), QStringLiteral("o.txt"));
-    QCOMPARE(wizard.sheet.m_pOutputPage->GetOutputFileName(), QStringLiteral("/data/out.txt"));
+    QCOMPARE(wizard.Page<COutputPage>()->GetOutputFileName(), QStringLiteral("/data/out.txt"));
 }
 
 void TestPageChecks::browseKindFollowsTheField_data()
@@ -410,7 +468,7 @@ void TestPageChecks::browseKindFollowsTheField_data()
     QTest::newRow("filter") << int(CFilterPage::IDD) << int(CFilterPage::IDC_BROWSE)
                             << int(CFilterPage::IDC_FILTER_FILE) << QStringLiteral("open");
     QTest::newRow("merge input") << int(CMergePage::IDD) << int(CMergePage::IDC_ADD) << -1
-                                 << QStringLiteral("open");
+                                 << QStringLiteral("open several");
     QTest::newRow("output") << int(COutputPage::IDD) << int(COutputPage::IDC_BROWSE)
                             << int(COutputPage::IDC_OUTPUT_FILE) << QStringLiteral("save");
     QTest::newRow("merge output") << int(CMergePage::IDD) << int(CMergePage::IDC_BROWSE)
@@ -449,9 +507,10 @@ void TestPageChecks::mergeListEditing()
     page->GetFilesToMerge(files);
     QVERIFY(files.isEmpty());
 
-    wizard.dialogs.answers = QStringList{QStringLiteral("/a"), QStringLiteral("/b"), QStringLiteral("/c")};
+    // Several lists from one dialog, in the dialog's order.
+    wizard.dialogs.answers = QStringList{QStringLiteral("/a\n/b"), QStringLiteral("/c")};
     wizard.Click(page, CMergePage::IDC_ADD);
-    wizard.Click(page, CMergePage::IDC_ADD);
+    QCOMPARE(wizard.dialogs.dialogKinds, QStringList{QStringLiteral("open several")});
     page->m_list.SetCurSel(0);
     wizard.Click(page, CMergePage::IDC_ADD); // goes to the end whatever is selected
     wizard.Click(page, CMergePage::IDC_ADD); // cancelled: nothing added
@@ -477,6 +536,106 @@ void TestPageChecks::mergeListEditing()
     wizard.Click(page, CMergePage::IDC_REMOVE);
     page->GetFilesToMerge(files);
     QCOMPARE(files, QStringList{QStringLiteral("/c")});
+}
+
+namespace {
+// A drag of these files from a file manager, entering and then dropped on `target`; whether the
+// target took it.
+bool Drop(QWidget* target, const QList<QUrl>& urls)
+{
+    QMimeData data;
+    data.setUrls(urls);
+    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &enter);
+    if (!enter.isAccepted())
+        return false;
+    QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &drop);
+    return drop.isAccepted();
+}
+} // namespace
+
+void TestPageChecks::droppedFilesFillTheFields()
+{
+    CWizardDriver wizard;
+    CPropertyPage* input = OpenPage(wizard, CSingleListPage::IDD);
+    const QString a = wizard.File(QStringLiteral("a.txt"));
+    const QString b = wizard.File(QStringLiteral("b.txt"));
+    auto* field = input->GetDlgItem(CSingleListPage::IDC_INPUT_FILE);
+    wizard.SetText(input, CSingleListPage::IDC_INPUT_FILE, QStringLiteral("typed.txt"));
+    // A text that is no file is not taken; a file replaces the field's text (the first of several).
+    QVERIFY(!Drop(field, {QUrl(QStringLiteral("https://www.example.org/list.txt"))}));
+    QCOMPARE(wizard.Text(input, CSingleListPage::IDC_INPUT_FILE), QStringLiteral("typed.txt"));
+    QVERIFY(Drop(field, {QUrl::fromLocalFile(a), QUrl::fromLocalFile(b)}));
+    QCOMPARE(wizard.Text(input, CSingleListPage::IDC_INPUT_FILE), a);
+
+    // The merge list takes them all, after the ones it has.
+    CWizardDriver merge;
+    auto* page = static_cast<CMergePage*>(OpenPage(merge, CMergePage::IDD));
+    merge.dialogs.answers = QStringList{a};
+    merge.Click(page, CMergePage::IDC_ADD);
+    auto* list = qobject_cast<QListWidget*>(page->GetDlgItem(CMergePage::IDC_FILES));
+    QVERIFY(Drop(list->viewport(), {QUrl::fromLocalFile(b), QUrl::fromLocalFile(a)}));
+    QStringList files;
+    page->GetFilesToMerge(files);
+    QCOMPARE(files, (QStringList{a, b, a}));
+    // The output field takes a drop too.
+    QVERIFY(Drop(page->GetDlgItem(CMergePage::IDC_OUTPUT_FILE), {QUrl::fromLocalFile(b)}));
+    QCOMPARE(page->GetOutputFileName(), b);
+}
+
+void TestPageChecks::existingOutputAsksBeforeItIsReplaced_data()
+{
+    QTest::addColumn<int>("page");
+    QTest::addColumn<int>("field");
+    QTest::addColumn<int>("browse");
+    QTest::newRow("output") << int(COutputPage::IDD) << int(COutputPage::IDC_OUTPUT_FILE) << int(COutputPage::IDC_BROWSE);
+    QTest::newRow("merge output") << int(CMergePage::IDD) << int(CMergePage::IDC_OUTPUT_FILE) << int(CMergePage::IDC_BROWSE);
+}
+
+void TestPageChecks::existingOutputAsksBeforeItIsReplaced()
+{
+    QFETCH(int, page);
+    QFETCH(int, field);
+    QFETCH(int, browse);
+    CWizardDriver wizard;
+    CPropertyPage* opened = OpenPage(wizard, page);
+    if (page == CMergePage::IDD) {
+        wizard.dialogs.answers = QStringList{QStringLiteral("a.txt\nb.txt")};
+        wizard.Click(opened, CMergePage::IDC_ADD);
+    }
+    const QString old = wizard.File(QStringLiteral("old.txt"));
+    wizard.SetText(opened, field, QStringLiteral(" old.txt"));
+
+    // No: the page stays, the name selected for another.
+    wizard.dialogs.replies = {CUserDialogs::IDNO};
+    wizard.Next();
+    QCOMPARE(wizard.ActiveId(), page);
+    QCOMPARE(wizard.dialogs.messages.size(), 1);
+    QCOMPARE(wizard.dialogs.messages[0].text, QStringLiteral("old.txt exists. Replace it?"));
+    QCOMPARE(wizard.dialogs.messages[0].caption, QStringLiteral("Replace file"));
+    QCOMPARE(wizard.dialogs.messages[0].type, unsigned(CUserDialogs::MB_YESNO | CUserDialogs::MB_ICONQUESTION
+                                                       | CUserDialogs::MB_DEFBUTTON2));
+    QCOMPARE(opened->GetFocusId(), field);
+    QCOMPARE(qobject_cast<QLineEdit*>(opened->GetDlgItem(field))->selectedText(), QStringLiteral(" old.txt"));
+
+    // Yes: on to the next page; back and on again, the answer stands.
+    wizard.dialogs.replies = {CUserDialogs::IDYES};
+    wizard.Next();
+    QVERIFY(wizard.ActiveId() != page);
+    wizard.sheet.SetActivePage(opened);
+    wizard.Next();
+    QVERIFY(wizard.ActiveId() != page);
+    QCOMPARE(wizard.dialogs.messages.size(), 2);
+
+    // A name chosen in the save dialog was asked about there.
+    wizard.sheet.SetActivePage(opened);
+    wizard.dialogs.answers = QStringList{wizard.File(QStringLiteral("older.txt"))};
+    wizard.Click(opened, browse);
+    wizard.Next();
+    QVERIFY(wizard.ActiveId() != page);
+    QCOMPARE(wizard.dialogs.messages.size(), 2);
+    QVERIFY(QFile::exists(old));
 }
 
 void TestPageChecks::dialogIntegerConversion_data()

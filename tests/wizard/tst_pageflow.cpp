@@ -1,6 +1,7 @@
 // Page sequence, rebuilding, wizard buttons and the page frame.
 #include "CChooseItemsPage.h"
 #include "CCompletionPage.h"
+#include "CFilterPage.h"
 #include "CMergePage.h"
 #include "COutputPage.h"
 #include "CRearrangePage.h"
@@ -11,6 +12,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 
 using Ids = QList<int>;
@@ -34,12 +38,14 @@ private slots:
     void sequenceFollowsChoice();
     void noActionKeepsThePage_data();
     void noActionKeepsThePage();
-    void rebuildStartsPagesFromTheirTemplates();
+    void rebuiltPagesShowTheKeptChoices();
     void backAndNextKeepEntries();
     void completionBackReturnsToTheChoice();
     void buttonsAndTitlesFollowThePage();
     void buttonStateTakesEffectAfterTheEvent();
     void cancelOnTheWelcomePageCloses();
+    void escapeAsksOnceAPageHoldsInput();
+    void choicesRememberedAcrossSessions();
     void choiceAccessorsReadTheControls();
     void choiceEnablingRules();
     void interiorPagesShareTheFrame();
@@ -61,6 +67,8 @@ void TestPageFlow::sequenceFollowsChoice_data()
     QTest::newRow("remove duplicates adds no page") << false
         << Ids{C::IDC_REARRANGE, C::IDC_REMOVE_DUPLICATES}
         << Ids{Welcome, Choice, Input, Output, Rearrange, Summary, Processing, Completion};
+    QTest::newRow("remove duplicates alone") << false << Ids{C::IDC_REMOVE_DUPLICATES}
+        << Ids{Welcome, Choice, Input, Output, Summary, Processing, Completion};
     QTest::newRow("extract and split") << false << Ids{C::IDC_EXTRACT, C::IDC_SPLIT}
         << Ids{Welcome, Choice, Input, Output, Extract, Split, Summary, Processing, Completion};
     QTest::newRow("merge, nothing checked") << true << Ids{}
@@ -79,7 +87,7 @@ void TestPageFlow::sequenceFollowsChoice()
     CWizardDriver wizard;
     wizard.GoToChoicePage();
     for (int id : boxes)
-        wizard.Click(wizard.sheet.m_pChooseItemsPage, id);
+        wizard.Click(wizard.Page<CChooseItemsPage>(), id);
     if (merge)
         wizard.ChooseMerge();
     else
@@ -94,9 +102,8 @@ void TestPageFlow::noActionKeepsThePage_data()
 {
     QTest::addColumn<Ids>("boxes");
     QTest::newRow("nothing checked") << Ids{};
-    // The duplicate mark survives clearing rearrange but is no action by itself.
-    QTest::newRow("only a leftover remove-duplicates mark")
-        << Ids{C::IDC_REARRANGE, C::IDC_REMOVE_DUPLICATES, C::IDC_REARRANGE};
+    QTest::newRow("boxes checked and cleared again")
+        << Ids{C::IDC_REARRANGE, C::IDC_REMOVE_DUPLICATES, C::IDC_REARRANGE, C::IDC_REMOVE_DUPLICATES};
 }
 
 void TestPageFlow::noActionKeepsThePage()
@@ -105,7 +112,7 @@ void TestPageFlow::noActionKeepsThePage()
     CWizardDriver wizard;
     wizard.GoToChoicePage();
     for (int id : boxes)
-        wizard.Click(wizard.sheet.m_pChooseItemsPage, id);
+        wizard.Click(wizard.Page<CChooseItemsPage>(), id);
     wizard.Next();
 
     QCOMPARE(wizard.dialogs.messages.size(), 1);
@@ -113,61 +120,64 @@ void TestPageFlow::noActionKeepsThePage()
     QCOMPARE(wizard.dialogs.messages[0].caption, QStringLiteral("No action checked"));
     QCOMPARE(wizard.dialogs.messages[0].type, unsigned(CUserDialogs::MB_OK | CUserDialogs::MB_ICONEXCLAMATION));
     QCOMPARE(wizard.ActiveId(), int(Choice));
-    QCOMPARE(wizard.sheet.m_pChooseItemsPage->GetFocusId(), int(C::IDC_FILTER));
+    QCOMPARE(wizard.Page<CChooseItemsPage>()->GetFocusId(), int(C::IDC_FILTER));
     QCOMPARE(wizard.Sequence(), (Ids{Welcome, Choice}));
 }
 
-void TestPageFlow::rebuildStartsPagesFromTheirTemplates()
+void TestPageFlow::rebuiltPagesShowTheKeptChoices()
 {
     CWizardDriver wizard;
     wizard.ChooseSingle({C::IDC_REARRANGE});
-    wizard.SetText(wizard.sheet.m_pSingleListPage, CSingleListPage::IDC_INPUT_FILE, QStringLiteral("in.txt"));
+    wizard.SetText(wizard.Page<CSingleListPage>(), CSingleListPage::IDC_INPUT_FILE, QStringLiteral("in.txt"));
     wizard.Next();
-    wizard.Click(wizard.sheet.m_pOutputPage, COutputPage::IDC_REPLACE_INPUT);
+    wizard.SetText(wizard.Page<COutputPage>(), COutputPage::IDC_OUTPUT_FILE, QStringLiteral("out.txt"));
+    wizard.Click(wizard.Page<COutputPage>(), COutputPage::IDC_REPLACE_INPUT);
     wizard.Next();
-    wizard.Click(wizard.sheet.m_pRearrangePage, CRearrangePage::IDC_RANDOMIZE);
+    wizard.Click(wizard.Page<CRearrangePage>(), CRearrangePage::IDC_RANDOMIZE);
     wizard.Back();
     wizard.Back();
     wizard.Back();
     QCOMPARE(wizard.ActiveId(), int(Choice));
 
-    // Same choice again: every page behind the choice page is rebuilt all the same.
+    // Every page behind the choice page is rebuilt, and shows what was chosen on it; only
+    // "replace input file" starts off again.
     wizard.Next();
     QCOMPARE(wizard.ActiveId(), int(Input));
-    QCOMPARE(wizard.Text(wizard.sheet.m_pSingleListPage, CSingleListPage::IDC_INPUT_FILE), QString());
-    wizard.SetText(wizard.sheet.m_pSingleListPage, CSingleListPage::IDC_INPUT_FILE, QStringLiteral("in.txt"));
+    QCOMPARE(wizard.Text(wizard.Page<CSingleListPage>(), CSingleListPage::IDC_INPUT_FILE), QStringLiteral("in.txt"));
     wizard.Next();
-    QVERIFY(!wizard.sheet.m_pOutputPage->IsReplaceInput());
-    QVERIFY(wizard.sheet.m_pOutputPage->IsDlgItemEnabled(COutputPage::IDC_OUTPUT_FILE));
-    wizard.SetText(wizard.sheet.m_pOutputPage, COutputPage::IDC_OUTPUT_FILE, QStringLiteral("out.txt"));
+    QVERIFY(!wizard.Page<COutputPage>()->IsReplaceInput());
+    QVERIFY(wizard.Page<COutputPage>()->IsDlgItemEnabled(COutputPage::IDC_OUTPUT_FILE));
+    QCOMPARE(wizard.Page<COutputPage>()->GetOutputFileName(), QStringLiteral("out.txt"));
     wizard.Next();
-    QVERIFY(wizard.sheet.m_pRearrangePage->IsSortByEmail());
+    QCOMPARE(wizard.Page<CRearrangePage>()->GetOrder(), ListOrder::Random);
 
-    // The merge page starts empty on each pass through the choice page.
+    // The merge page keeps its lists and output.
     CWizardDriver merge;
     merge.ChooseMerge();
     merge.dialogs.answers = QStringList{QStringLiteral("/a"), QStringLiteral("/b")};
-    merge.Click(merge.sheet.m_pMergePage, CMergePage::IDC_ADD);
-    merge.Click(merge.sheet.m_pMergePage, CMergePage::IDC_ADD);
-    merge.SetText(merge.sheet.m_pMergePage, CMergePage::IDC_OUTPUT_FILE, QStringLiteral("/out"));
+    merge.Click(merge.Page<CMergePage>(), CMergePage::IDC_ADD);
+    merge.Click(merge.Page<CMergePage>(), CMergePage::IDC_ADD);
+    merge.SetText(merge.Page<CMergePage>(), CMergePage::IDC_OUTPUT_FILE, QStringLiteral("/out"));
     merge.Back();
     merge.Next();
-    QCOMPARE(merge.sheet.m_pMergePage->m_list.GetCount(), 0);
-    QCOMPARE(merge.sheet.m_pMergePage->GetOutputFileName(), QString());
+    QStringList files;
+    merge.Page<CMergePage>()->GetFilesToMerge(files);
+    QCOMPARE(files, (QStringList{QStringLiteral("/a"), QStringLiteral("/b")}));
+    QCOMPARE(merge.Page<CMergePage>()->GetOutputFileName(), QStringLiteral("/out"));
 }
 
 void TestPageFlow::backAndNextKeepEntries()
 {
     CWizardDriver wizard;
     wizard.ChooseSingle({C::IDC_REARRANGE, C::IDC_SPLIT});
-    wizard.SetText(wizard.sheet.m_pSingleListPage, CSingleListPage::IDC_INPUT_FILE, QStringLiteral(" in.txt "));
+    wizard.SetText(wizard.Page<CSingleListPage>(), CSingleListPage::IDC_INPUT_FILE, QStringLiteral(" in.txt "));
     wizard.Next();
-    wizard.SetText(wizard.sheet.m_pOutputPage, COutputPage::IDC_OUTPUT_FILE, QStringLiteral("out.txt"));
+    wizard.SetText(wizard.Page<COutputPage>(), COutputPage::IDC_OUTPUT_FILE, QStringLiteral("out.txt"));
     wizard.Next();
-    wizard.Click(wizard.sheet.m_pRearrangePage, CRearrangePage::IDC_SORT_BY_DOMAIN);
+    wizard.Click(wizard.Page<CRearrangePage>(), CRearrangePage::IDC_SORT_BY_DOMAIN);
     wizard.Next();
-    wizard.Click(wizard.sheet.m_pSplitPage, CSplitPage::IDC_BY_SIZE);
-    wizard.SetText(wizard.sheet.m_pSplitPage, CSplitPage::IDC_KILOBYTES, QStringLiteral("64"));
+    wizard.Click(wizard.Page<CSplitPage>(), CSplitPage::IDC_BY_SIZE);
+    wizard.SetText(wizard.Page<CSplitPage>(), CSplitPage::IDC_KILOBYTES, QStringLiteral("64"));
     wizard.Next();
     QCOMPARE(wizard.ActiveId(), int(Summary));
     for (int i = 0; i < 4; ++i)
@@ -178,27 +188,28 @@ void TestPageFlow::backAndNextKeepEntries()
     QCOMPARE(wizard.ActiveId(), int(Summary));
     QVERIFY(wizard.dialogs.messages.isEmpty());
 
-    QCOMPARE(wizard.Text(wizard.sheet.m_pSingleListPage, CSingleListPage::IDC_INPUT_FILE), QStringLiteral(" in.txt "));
-    QCOMPARE(wizard.sheet.m_pOutputPage->GetOutputFileName(), QStringLiteral("out.txt"));
-    QVERIFY(wizard.sheet.m_pRearrangePage->IsSortByDomain());
-    QVERIFY(!wizard.sheet.m_pSplitPage->IsSplitByCount());
-    QCOMPARE(wizard.sheet.m_pSplitPage->GetPartSize(), 64 * 1024);
+    QCOMPARE(wizard.Text(wizard.Page<CSingleListPage>(), CSingleListPage::IDC_INPUT_FILE), QStringLiteral(" in.txt "));
+    QCOMPARE(wizard.Page<COutputPage>()->GetOutputFileName(), QStringLiteral("out.txt"));
+    QVERIFY(wizard.Page<CRearrangePage>()->IsSortByDomain());
+    QVERIFY(!wizard.Page<CSplitPage>()->IsSplitByCount());
+    QCOMPARE(wizard.Page<CSplitPage>()->GetPartSize(), 64 * 1024);
 }
 
 void TestPageFlow::completionBackReturnsToTheChoice()
 {
     CWizardDriver wizard;
     wizard.ChooseSingle({C::IDC_FILTER});
-    wizard.SetText(wizard.sheet.m_pSingleListPage, CSingleListPage::IDC_INPUT_FILE, QStringLiteral("in.txt"));
+    wizard.SetText(wizard.Page<CSingleListPage>(), CSingleListPage::IDC_INPUT_FILE, QStringLiteral("in.txt"));
     wizard.Next();
-    wizard.SetText(wizard.sheet.m_pOutputPage, COutputPage::IDC_OUTPUT_FILE, QStringLiteral("out.txt"));
-    for (int page : {Filter, Summary}) {
-        wizard.Next();
-        QCOMPARE(wizard.ActiveId(), page);
-    }
+    wizard.SetText(wizard.Page<COutputPage>(), COutputPage::IDC_OUTPUT_FILE, QStringLiteral("out.txt"));
+    wizard.Next();
+    QCOMPARE(wizard.ActiveId(), int(Filter));
+    wizard.SetText(wizard.Page<CFilterPage>(), CFilterPage::IDC_FILTER_FILE, QStringLiteral("f.txt"));
+    wizard.Next();
+    QCOMPARE(wizard.ActiveId(), int(Summary));
     wizard.sheet.PressButton(CPropertySheet::PSBTN_NEXT); // no events yet: the run cannot have ended
     QCOMPARE(wizard.ActiveId(), int(Processing));
-    // The run fails at once (there is no input list) and the completion page follows by itself.
+    // The short run ends and the completion page follows by itself.
     QTRY_COMPARE(wizard.ActiveId(), int(Completion));
     QTRY_VERIFY(wizard.sheet.IsButtonVisible(CPropertySheet::PSBTN_FINISH));
     QVERIFY(!wizard.sheet.IsButtonVisible(CPropertySheet::PSBTN_NEXT));
@@ -209,10 +220,11 @@ void TestPageFlow::completionBackReturnsToTheChoice()
     QVERIFY(wizard.sheet.IsButtonEnabled(CPropertySheet::PSBTN_NEXT));
     QVERIFY(wizard.sheet.IsButtonEnabled(CPropertySheet::PSBTN_BACK));
 
-    wizard.Click(wizard.sheet.m_pChooseItemsPage, C::IDC_EXTRACT);
+    wizard.Click(wizard.Page<CChooseItemsPage>(), C::IDC_EXTRACT);
     wizard.Next();
     QCOMPARE(wizard.Sequence(), (Ids{Welcome, Choice, Input, Output, Filter, Extract, Summary, Processing, Completion}));
-    QCOMPARE(wizard.sheet.m_pSingleListPage->GetInputFileName(), QString());
+    // The second run starts from the first one's choices.
+    QCOMPARE(wizard.Page<CSingleListPage>()->GetInputFileName(), QStringLiteral("in.txt"));
 }
 
 void TestPageFlow::buttonsAndTitlesFollowThePage()
@@ -228,15 +240,14 @@ void TestPageFlow::buttonsAndTitlesFollowThePage()
     QCOMPARE(wizard.sheet.GetWizardButtons(), unsigned(S::PSWIZB_BACK | S::PSWIZB_NEXT));
     QCOMPARE(wizard.sheet.GetWindow()->windowTitle(), QStringLiteral("Veltra Tavro - Specify Lists to Merge"));
 
-    wizard.dialogs.answers = QStringList{QStringLiteral("/a"), QStringLiteral("/b")};
-    wizard.Click(wizard.sheet.m_pMergePage, CMergePage::IDC_ADD);
-    wizard.Click(wizard.sheet.m_pMergePage, CMergePage::IDC_ADD);
-    wizard.SetText(wizard.sheet.m_pMergePage, CMergePage::IDC_OUTPUT_FILE, QStringLiteral("/out"));
+    wizard.dialogs.answers = QStringList{QStringLiteral("a.txt\nb.txt")};
+    wizard.Click(wizard.Page<CMergePage>(), CMergePage::IDC_ADD);
+    wizard.SetText(wizard.Page<CMergePage>(), CMergePage::IDC_OUTPUT_FILE, QStringLiteral("all.txt"));
     wizard.Next();
     QCOMPARE(wizard.sheet.GetWindow()->windowTitle(), QStringLiteral("Veltra Tavro - Summary Information"));
     wizard.sheet.PressButton(S::PSBTN_NEXT); // no events yet: the run cannot have ended
     QCOMPARE(wizard.sheet.GetWindow()->windowTitle(), QStringLiteral("Veltra Tavro - Processing..."));
-    // The lists do not exist: the run ends in an error and the completion page follows.
+    // The short run ends and the completion page follows.
     QTRY_COMPARE(wizard.ActiveId(), int(Completion));
     QTRY_COMPARE(wizard.sheet.GetWizardButtons(), unsigned(S::PSWIZB_BACK | S::PSWIZB_FINISH));
 
@@ -264,6 +275,98 @@ void TestPageFlow::cancelOnTheWelcomePageCloses()
     QVERIFY(!wizard.sheet.GetWindow()->isVisible());
 }
 
+void TestPageFlow::escapeAsksOnceAPageHoldsInput()
+{
+    // Choices alone are nothing to lose: Escape closes at once.
+    CWizardDriver choosing;
+    choosing.GoToChoicePage();
+    choosing.Click(choosing.Page<CChooseItemsPage>(), C::IDC_FILTER);
+    QTest::keyClick(choosing.sheet.GetWindow(), Qt::Key_Escape);
+    QVERIFY(choosing.sheet.IsClosed());
+    QVERIFY(choosing.dialogs.messages.isEmpty());
+
+    CWizardDriver wizard;
+    wizard.ChooseSingle({C::IDC_FILTER});
+    wizard.SetText(wizard.Page<CSingleListPage>(), CSingleListPage::IDC_INPUT_FILE, QStringLiteral("in.txt"));
+    wizard.dialogs.replies = {CUserDialogs::IDNO};
+    QTest::keyClick(wizard.sheet.GetWindow(), Qt::Key_Escape);
+    QVERIFY(!wizard.sheet.IsClosed());
+    QCOMPARE(wizard.ActiveId(), int(Input));
+    QCOMPARE(wizard.dialogs.messages.size(), 1);
+    QCOMPARE(wizard.dialogs.messages[0].text, QStringLiteral("Close the wizard?"));
+    QCOMPARE(wizard.dialogs.messages[0].caption, QStringLiteral("Veltra Tavro"));
+    QCOMPARE(wizard.dialogs.messages[0].type,
+             unsigned(CUserDialogs::MB_YESNO | CUserDialogs::MB_ICONQUESTION | CUserDialogs::MB_DEFBUTTON2));
+
+    // Back on the first page the typed name still counts; Yes closes.
+    wizard.Back();
+    wizard.Back();
+    QCOMPARE(wizard.ActiveId(), int(Welcome));
+    wizard.dialogs.replies = {CUserDialogs::IDYES};
+    wizard.sheet.GetWindow()->close();
+    QVERIFY(wizard.sheet.IsClosed());
+    QCOMPARE(wizard.sheet.GetResult(), int(CPropertySheet::IDCANCEL));
+    QCOMPARE(wizard.dialogs.messages.size(), 2);
+}
+
+void TestPageFlow::choicesRememberedAcrossSessions()
+{
+    QTemporaryDir keep;
+    const QString settings = keep.filePath(QStringLiteral("tavro.ini"));
+    const QString listFolder = keep.filePath(QStringLiteral("lists"));
+    QVERIFY(QDir().mkdir(listFolder));
+    {
+        CWizardDriver first(settings);
+        first.ChooseSingle({C::IDC_FILTER, C::IDC_REARRANGE, C::IDC_REMOVE_DUPLICATES, C::IDC_SPLIT});
+        // The list chosen in the open dialog, from a folder of its own.
+        const QString list = QDir(listFolder).filePath(QStringLiteral("list.txt"));
+        QFile(first.File(QStringLiteral("in.txt"))).copy(list);
+        first.dialogs.answers = QStringList{list};
+        first.Click(first.Page<CSingleListPage>(), CSingleListPage::IDC_BROWSE);
+        first.Next();
+        first.SetText(first.Page<COutputPage>(), COutputPage::IDC_OUTPUT_FILE, QStringLiteral("out.txt"));
+        first.Click(first.Page<COutputPage>(), COutputPage::IDC_REPLACE_INPUT);
+        first.Next();
+        first.SetText(first.Page<CFilterPage>(), CFilterPage::IDC_FILTER_FILE, QStringLiteral("f.txt"));
+        first.Next();
+        first.Click(first.Page<CRearrangePage>(), CRearrangePage::IDC_SORT_BY_DOMAIN);
+        first.Next();
+        first.Click(first.Page<CSplitPage>(), CSplitPage::IDC_BY_SIZE);
+        first.SetText(first.Page<CSplitPage>(), CSplitPage::IDC_KILOBYTES, QStringLiteral("64"));
+        first.SetText(first.Page<CSplitPage>(), CSplitPage::IDC_COUNT, QStringLiteral("500"));
+        first.Next();
+        first.Next(); // the run starts with these choices
+        QTRY_COMPARE_WITH_TIMEOUT(first.ActiveId(), int(Completion), 30000);
+    }
+
+    CWizardDriver second(settings);
+    second.GoToChoicePage();
+    CChooseItemsPage* choice = second.Page<CChooseItemsPage>();
+    for (int id : {C::IDC_SINGLE_LIST, C::IDC_FILTER, C::IDC_REARRANGE, C::IDC_REMOVE_DUPLICATES, C::IDC_SPLIT})
+        QCOMPARE(choice->IsDlgButtonChecked(id), 1u);
+    for (int id : {C::IDC_MERGE_LISTS, C::IDC_INCLUDE, C::IDC_EXTRACT})
+        QCOMPARE(choice->IsDlgButtonChecked(id), 0u);
+    second.Next();
+    // Names are not kept between sessions, but the dialog opens where the list was.
+    QCOMPARE(second.Text(second.Page<CSingleListPage>(), CSingleListPage::IDC_INPUT_FILE), QString());
+    second.Click(second.Page<CSingleListPage>(), CSingleListPage::IDC_BROWSE);
+    QCOMPARE(second.dialogs.initialNames.last(), listFolder);
+    second.SetText(second.Page<CSingleListPage>(), CSingleListPage::IDC_INPUT_FILE, QStringLiteral("in.txt"));
+    second.Next();
+    QVERIFY(!second.Page<COutputPage>()->IsReplaceInput()); // never kept
+    second.SetText(second.Page<COutputPage>(), COutputPage::IDC_OUTPUT_FILE, QStringLiteral("out.txt"));
+    second.Next();
+    second.SetText(second.Page<CFilterPage>(), CFilterPage::IDC_FILTER_FILE, QStringLiteral("f.txt"));
+    second.Next();
+    QCOMPARE(second.Page<CRearrangePage>()->GetOrder(), ListOrder::ByDomain);
+    second.Next();
+    QVERIFY(!second.Page<CSplitPage>()->IsSplitByCount());
+    QVERIFY(second.Page<CSplitPage>()->IsDlgItemEnabled(CSplitPage::IDC_KILOBYTES));
+    QVERIFY(!second.Page<CSplitPage>()->IsDlgItemEnabled(CSplitPage::IDC_COUNT));
+    QCOMPARE(second.Text(second.Page<CSplitPage>(), CSplitPage::IDC_KILOBYTES), QStringLiteral("64"));
+    QCOMPARE(second.Text(second.Page<CSplitPage>(), CSplitPage::IDC_COUNT), QStringLiteral("500"));
+}
+
 void TestPageFlow::choiceAccessorsReadTheControls()
 {
     CWizardDriver wizard;
@@ -271,12 +374,12 @@ void TestPageFlow::choiceAccessorsReadTheControls()
     CTavroSheet& sheet = wizard.sheet;
     QVERIFY(sheet.IsSingleListMode());
     QVERIFY(!sheet.IsIncludeChecked());
-    wizard.Click(sheet.m_pChooseItemsPage, C::IDC_INCLUDE);
+    wizard.Click(wizard.Page<CChooseItemsPage>(), C::IDC_INCLUDE);
     QVERIFY(sheet.IsIncludeChecked());
-    wizard.Click(sheet.m_pChooseItemsPage, C::IDC_REARRANGE);
-    wizard.Click(sheet.m_pChooseItemsPage, C::IDC_REMOVE_DUPLICATES);
+    wizard.Click(wizard.Page<CChooseItemsPage>(), C::IDC_REARRANGE);
+    wizard.Click(wizard.Page<CChooseItemsPage>(), C::IDC_REMOVE_DUPLICATES);
     QVERIFY(sheet.IsRemoveDuplicatesChecked());
-    wizard.Click(sheet.m_pChooseItemsPage, C::IDC_MERGE_LISTS);
+    wizard.Click(wizard.Page<CChooseItemsPage>(), C::IDC_MERGE_LISTS);
     QVERIFY(!sheet.IsSingleListMode());
     // Disabled boxes keep reporting their marks.
     QVERIFY(sheet.IsIncludeChecked());
@@ -289,47 +392,42 @@ void TestPageFlow::choiceEnablingRules()
 {
     CWizardDriver wizard;
     wizard.GoToChoicePage();
-    CChooseItemsPage* page = wizard.sheet.m_pChooseItemsPage;
-    const Ids actions{C::IDC_FILTER, C::IDC_REARRANGE, C::IDC_INCLUDE, C::IDC_EXTRACT, C::IDC_SPLIT};
-
-    QVERIFY(!page->IsDlgItemEnabled(C::IDC_REMOVE_DUPLICATES));
-    wizard.Click(page, C::IDC_REARRANGE);
-    QVERIFY(page->IsDlgItemEnabled(C::IDC_REMOVE_DUPLICATES));
+    CChooseItemsPage* page = wizard.Page<CChooseItemsPage>();
+    // Duplicate removal is an action of its own: it needs no sort.
+    const Ids actions{C::IDC_FILTER, C::IDC_REARRANGE, C::IDC_REMOVE_DUPLICATES, C::IDC_INCLUDE, C::IDC_EXTRACT,
+                      C::IDC_SPLIT};
+    for (int id : actions)
+        QVERIFY2(page->IsDlgItemEnabled(id), qPrintable(QString::number(id)));
     wizard.Click(page, C::IDC_REMOVE_DUPLICATES);
     wizard.Click(page, C::IDC_SPLIT);
 
+    // Merge mode disables the actions and keeps their marks.
     wizard.Click(page, C::IDC_MERGE_LISTS);
     for (int id : actions)
         QVERIFY2(!page->IsDlgItemEnabled(id), qPrintable(QString::number(id)));
-    QVERIFY(!page->IsDlgItemEnabled(C::IDC_REMOVE_DUPLICATES));
     QCOMPARE(page->IsDlgButtonChecked(C::IDC_SPLIT), 1u);
     QCOMPARE(page->IsDlgButtonChecked(C::IDC_REMOVE_DUPLICATES), 1u);
 
     wizard.Click(page, C::IDC_SINGLE_LIST);
     for (int id : actions)
         QVERIFY(page->IsDlgItemEnabled(id));
-    QVERIFY(page->IsDlgItemEnabled(C::IDC_REMOVE_DUPLICATES)); // rearrange is still checked
-
-    wizard.Click(page, C::IDC_REARRANGE); // clear: disables, keeps the mark
-    QVERIFY(!page->IsDlgItemEnabled(C::IDC_REMOVE_DUPLICATES));
     QCOMPARE(page->IsDlgButtonChecked(C::IDC_REMOVE_DUPLICATES), 1u);
-    wizard.Click(page, C::IDC_MERGE_LISTS);
-    wizard.Click(page, C::IDC_SINGLE_LIST);
-    QVERIFY(!page->IsDlgItemEnabled(C::IDC_REMOVE_DUPLICATES));
 }
 
 void TestPageFlow::interiorPagesShareTheFrame()
 {
     CWizardDriver wizard;
     wizard.ChooseSingle({C::IDC_SPLIT});
-    CSingleListPage* page = wizard.sheet.m_pSingleListPage;
-    const QPixmap& header = wizard.sheet.m_pChooseItemsPage->m_bmpHeader;
+    CSingleListPage* page = wizard.Page<CSingleListPage>();
+    // One picture, drawn for the size of the control, shared by every interior page.
+    const QPixmap& header = wizard.sheet.HeaderPicture(page->GetDlgItemRect(CInteriorPage::IDC_HEADER_IMAGE).size(),
+                                                       page->GetPixelRatio());
     QVERIFY(!header.isNull());
-    QCOMPARE(header.deviceIndependentSize(), QSizeF(page->GetDlgItemRect(CInteriorPage::IDC_HEADER_IMAGE).size()));
-
-    auto* image = qobject_cast<QLabel*>(page->GetDlgItem(CInteriorPage::IDC_HEADER_IMAGE));
-    QVERIFY(image);
-    QCOMPARE(image->pixmap().cacheKey(), header.cacheKey());
+    for (CPropertyPage* shown : {static_cast<CPropertyPage*>(wizard.Page<CChooseItemsPage>()), static_cast<CPropertyPage*>(page)}) {
+        auto* image = qobject_cast<QLabel*>(shown->GetDlgItem(CInteriorPage::IDC_HEADER_IMAGE));
+        QVERIFY(image);
+        QCOMPARE(image->pixmap().cacheKey(), header.cacheKey());
+    }
 
     auto* title = qobject_cast<QLabel*>(page->GetDlgItem(CInteriorPage::IDC_TITLE));
     QCOMPARE(title->text(), QStringLiteral("Specify List"));
@@ -340,7 +438,7 @@ void TestPageFlow::interiorPagesShareTheFrame()
     QCOMPARE(title->font().family(), dialogFont.family());
     QCOMPARE(title->font().pointSizeF(), dialogFont.pointSizeF() * 10 / 11);
 
-    const QColor white = wizard.sheet.m_brushWindow.color();
+    const QColor white = wizard.sheet.WindowBrush().color();
     for (int id : {CInteriorPage::IDC_HEADER_BAND, CInteriorPage::IDC_TITLE, CInteriorPage::IDC_SUBTITLE}) {
         QWidget* control = page->GetDlgItem(id);
         QVERIFY(control->autoFillBackground());
@@ -363,9 +461,12 @@ void TestPageFlow::focusGoesToTheFirstField()
     QTRY_COMPARE(QApplication::focusWidget()->property("text").toString(), QStringLiteral("&Next >"));
 
     wizard.Next();
-    CChooseItemsPage* choice = wizard.sheet.m_pChooseItemsPage;
+    CChooseItemsPage* choice = wizard.Page<CChooseItemsPage>();
+    // The mode first, as the page reads.
+    QCOMPARE(QApplication::focusWidget(), choice->GetDlgItem(C::IDC_SINGLE_LIST));
+    // Tab, Tab and Space tick the second box; they used to reach Cancel and close the wizard.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     QCOMPARE(QApplication::focusWidget(), choice->GetDlgItem(C::IDC_FILTER));
-    // Tab and Space tick the next box; they used to reach Cancel and close the wizard.
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
     QVERIFY(!wizard.sheet.IsClosed());
@@ -374,18 +475,20 @@ void TestPageFlow::focusGoesToTheFirstField()
 
     wizard.Click(choice, C::IDC_SPLIT);
     wizard.Next();
-    const QList<std::pair<int, int>> firstFields = {
-        {Input, CSingleListPage::IDC_INPUT_FILE}, {Output, COutputPage::IDC_OUTPUT_FILE},
-        {Rearrange, CRearrangePage::IDC_SORT_BY_EMAIL}, {Split, CSplitPage::IDC_BY_COUNT},
-        {Summary, 1046},
+    // The number on the split page: typed at once, it is not lost.
+    const QList<std::tuple<int, int, QString>> firstFields = {
+        {Input, CSingleListPage::IDC_INPUT_FILE, QStringLiteral("in.txt")},
+        {Output, COutputPage::IDC_OUTPUT_FILE, QStringLiteral("out.txt")},
+        {Rearrange, CRearrangePage::IDC_SORT_BY_EMAIL, QString()},
+        {Split, CSplitPage::IDC_COUNT, QStringLiteral("1")},
+        {Summary, 1046, QString()},
     };
-    for (const auto& [page, field] : firstFields) {
+    for (const auto& [page, field, text] : firstFields) {
         QCOMPARE(wizard.ActiveId(), page);
         CPropertyPage* current = wizard.sheet.GetActivePage();
         QCOMPARE(QApplication::focusWidget(), current->GetDlgItem(field));
-        const int entry = page == Split ? int(CSplitPage::IDC_COUNT) : field;
-        if (qobject_cast<QLineEdit*>(current->GetDlgItem(entry)))
-            wizard.SetText(current, entry, QStringLiteral("1"));
+        if (!text.isEmpty())
+            QTest::keyClicks(QApplication::focusWidget(), text);
         if (page != Summary)
             wizard.Next();
     }
@@ -393,7 +496,7 @@ void TestPageFlow::focusGoesToTheFirstField()
     // The merge page's keyboard order starts with Add.
     wizard.sheet.SetActivePage(1);
     wizard.ChooseMerge();
-    QCOMPARE(QApplication::focusWidget(), wizard.sheet.m_pMergePage->GetDlgItem(CMergePage::IDC_ADD));
+    QCOMPARE(QApplication::focusWidget(), wizard.Page<CMergePage>()->GetDlgItem(CMergePage::IDC_ADD));
 }
 
 QTEST_MAIN(TestPageFlow)

@@ -7,13 +7,16 @@
 #include "COutputPage.h"
 #include "CProcessingPage.h"
 #include "CRearrangePage.h"
-#include "engine/core/CResultsText.h"
 #include "CSingleListPage.h"
+#include "CSplitPage.h"
 #include "platform/CTickCounter.h"
 #include "CWizardDriver.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProgressBar>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -56,6 +59,7 @@ public:
     bool eventFilter(QObject*, QEvent* event) override
     {
         if (event->type() == CWorkerEvent::EventType() && m_page->HasWindow()) {
+            ++events;
             const CJobEvent& job = static_cast<CWorkerEvent*>(event)->Event();
             if (job.kind != JobEventKind::Info && job.kind != JobEventKind::Info2 && job.kind != JobEventKind::Progress) {
                 QList<int> states;
@@ -68,6 +72,7 @@ public:
     }
 
     QList<Snapshot> snapshots;
+    int events = 0; // every event of the worker, progress and status lines included
 
 private:
     CProcessingPage* m_page;
@@ -93,19 +98,51 @@ QList<int> States(CProcessingPage* page)
 void FillFilterRun(CWizardDriver& wizard, const QString& input, const QString& output,
                    const QString& filterFile, bool sortByDomain)
 {
-    CTavroSheet& sheet = wizard.sheet;
-    wizard.SetText(sheet.m_pSingleListPage, CSingleListPage::IDC_INPUT_FILE, input);
+    wizard.SetText(wizard.Page<CSingleListPage>(), CSingleListPage::IDC_INPUT_FILE, input);
     wizard.Next();
-    wizard.SetText(sheet.m_pOutputPage, COutputPage::IDC_OUTPUT_FILE, output);
+    wizard.SetText(wizard.Page<COutputPage>(), COutputPage::IDC_OUTPUT_FILE, output);
     wizard.Next();
-    wizard.SetText(sheet.m_pFilterPage, CFilterPage::IDC_FILTER_FILE, filterFile);
+    wizard.SetText(wizard.Page<CFilterPage>(), CFilterPage::IDC_FILTER_FILE, filterFile);
     wizard.Next();
     if (sortByDomain) {
-        wizard.Click(sheet.m_pRearrangePage, CRearrangePage::IDC_SORT_BY_DOMAIN);
+        wizard.Click(wizard.Page<CRearrangePage>(), CRearrangePage::IDC_SORT_BY_DOMAIN);
         wizard.Next();
     }
     QCOMPARE(wizard.ActiveId(), 118);
 }
+
+// A filter and sort run of 300,000 emails taken in thousands of tiny blocks: far from done when
+// Cancel comes. The output holds "kept" before the run.
+struct CSlowRun
+{
+    QTemporaryDir dir;
+    QString input = dir.filePath(QStringLiteral("big.txt"));
+    QString output = dir.filePath(QStringLiteral("clean.txt"));
+    QString filter = dir.filePath(QStringLiteral("deny.txt"));
+    QByteArray list;
+
+    CSlowRun()
+    {
+        for (int i = 0; i < 300000; ++i)
+            list += "user" + QByteArray::number(i) + "@host" + QByteArray::number(i % 977) + ".example\n";
+        WriteFile(input, list);
+        WriteFile(filter, "host13.\n");
+        WriteFile(output, "kept\n");
+    }
+
+    // From the welcome page to the processing page, the run started.
+    void Start(CWizardDriver& wizard)
+    {
+        wizard.sheet.Tuning().listBlockSize = 1024;
+        wizard.ChooseSingle({C::IDC_FILTER, C::IDC_REARRANGE});
+        wizard.dialogs.replies = {CUserDialogs::IDYES}; // the output exists: replace it
+        FillFilterRun(wizard, input, output, filter, true);
+        wizard.dialogs.messages.clear();
+        wizard.sheet.PressButton(CPropertySheet::PSBTN_NEXT);
+        QCOMPARE(wizard.ActiveId(), 119);
+        QCoreApplication::processEvents();
+    }
+};
 
 const QByteArray kList = "bob@beta.com\ndave@alpha.com\nspam@evil.com\ncarol@beta.com\nalice@alpha.com\nbob@beta.com\n";
 const QString kFilterAndSortResults = QStringLiteral(
@@ -120,10 +157,16 @@ class TestProcessing : public QObject
 private slots:
     void fullRunFilterAndSortByDomain();
     void errorRunReportsAndShowsNoTime();
-    void cancelWaitsForTheWorkerAndKeepsTheTarget();
+    void cancelAsksWhileTheRunGoesOn_data();
+    void cancelAsksWhileTheRunGoesOn();
+    void runEndingUnderTheQuestionShowsItsResults();
+    void cancelledSplitNamesTheParts();
     void secondRunAfterBackStartsAfresh();
     void unusableTargetPathStopsBeforeTheWorker();
     void timerMovesTheBarAndShowsElapsedTime();
+    void extractLargerThanTheListSaysSo();
+    void duplicatesRemovedWithoutASort_data();
+    void duplicatesRemovedWithoutASort();
 };
 
 void TestProcessing::fullRunFilterAndSortByDomain()
@@ -137,7 +180,7 @@ void TestProcessing::fullRunFilterAndSortByDomain()
 
     CWizardDriver wizard;
     CTavroSheet& sheet = wizard.sheet;
-    CProcessingPage* page = sheet.m_pProcessingPage;
+    CProcessingPage* page = wizard.Page<CProcessingPage>();
     CMessageRecorder recorder(page);
     wizard.ChooseSingle({C::IDC_FILTER, C::IDC_REARRANGE, C::IDC_REMOVE_DUPLICATES});
     FillFilterRun(wizard, input, output, filter, true);
@@ -176,11 +219,12 @@ void TestProcessing::fullRunFilterAndSortByDomain()
     QCOMPARE(page->GetDlgItemText(P::IDC_INFO), QString());
     QCOMPARE(page->GetDlgItemText(P::IDC_INFO2), QString());
 
-    QCOMPARE(sheet.m_bError, std::uint8_t(0));
-    QCOMPARE(sheet.m_strResults, kFilterAndSortResults);
-    const QString time = QStringLiteral("Processing has taken ")
-                       + QString::fromStdString(CResultsText::DurationPhrase(sheet.m_dwElapsed)) + QStringLiteral("\r\n");
-    QCOMPARE(wizard.Text(sheet.m_pCompletionPage, CCompletionPage::IDC_RESULTS), kFilterAndSortResults + time);
+    // The results, then the run's time.
+    const QString shown = wizard.Text(wizard.Page<CCompletionPage>(), CCompletionPage::IDC_RESULTS);
+    QVERIFY2(shown.startsWith(kFilterAndSortResults), qPrintable(shown));
+    QVERIFY2(QRegularExpression(QStringLiteral("^Processing has taken [0-9][^\r\n]*\r\n$"))
+                 .match(shown.mid(kFilterAndSortResults.size())).hasMatch(),
+             qPrintable(shown));
     QTRY_COMPARE(sheet.GetWizardButtons(), unsigned(S::PSWIZB_BACK | S::PSWIZB_FINISH));
     sheet.PressButton(S::PSBTN_FINISH);
     QVERIFY(sheet.IsClosed());
@@ -191,73 +235,155 @@ void TestProcessing::errorRunReportsAndShowsNoTime()
     QTemporaryDir dir;
     const QString input = dir.filePath(QStringLiteral("list.txt"));
     const QString output = dir.filePath(QStringLiteral("clean.txt"));
+    const QString filter = dir.filePath(QStringLiteral("deny.txt"));
     WriteFile(input, kList);
+    WriteFile(filter, "evil.com\n");
 
     CWizardDriver wizard;
-    CTavroSheet& sheet = wizard.sheet;
     wizard.ChooseSingle({C::IDC_FILTER, C::IDC_REARRANGE});
-    FillFilterRun(wizard, input, output, dir.filePath(QStringLiteral("no-such-filter.txt")), true);
+    FillFilterRun(wizard, input, output, filter, true);
+    // Gone after its page checked it: the run finds out.
+    QVERIFY(QFile::remove(filter));
     wizard.Next();
     QTRY_COMPARE_WITH_TIMEOUT(wizard.ActiveId(), 108, kRunTimeoutMs);
 
     // The fixed text, then the file and the system's reason on the next line.
-    const QString error = QStringLiteral("Error occured while processing lists:\r\nfailed to open file\r\n")
-                        + dir.filePath(QStringLiteral("no-such-filter.txt")) + QStringLiteral(": No such file or directory");
+    const QString error = QStringLiteral("Error occurred while processing lists:\r\nfailed to open file\r\n") + filter
+                        + QStringLiteral(": No such file or directory");
     QCOMPARE(wizard.dialogs.messages.size(), 1);
     QCOMPARE(wizard.dialogs.messages[0].text, error);
-    QCOMPARE(wizard.dialogs.messages[0].caption, QStringLiteral("Error occured"));
+    QCOMPARE(wizard.dialogs.messages[0].caption, QStringLiteral("Error occurred"));
     QCOMPARE(wizard.dialogs.messages[0].type, unsigned(CUserDialogs::MB_OK | CUserDialogs::MB_ICONERROR));
 
     using St = CArrowCheckStatic;
-    QCOMPARE(States(sheet.m_pProcessingPage),
+    QCOMPARE(States(wizard.Page<CProcessingPage>()),
              (QList<int>{St::StateArrow, St::StateBlank, St::StateBlank, St::StateBlank, St::StateBlank, St::StateBlank}));
-    QCOMPARE(sheet.m_bError, std::uint8_t(1));
-    QCOMPARE(sheet.m_strResults, QStringLiteral("Filter list:\r\n") + error);
-    QCOMPARE(wizard.Text(sheet.m_pCompletionPage, CCompletionPage::IDC_RESULTS), QStringLiteral("Filter list:\r\n") + error);
+    QCOMPARE(wizard.Text(wizard.Page<CCompletionPage>(), CCompletionPage::IDC_RESULTS), QStringLiteral("Filter list:\r\n") + error);
     QVERIFY(!QFile::exists(output));
 }
 
-void TestProcessing::cancelWaitsForTheWorkerAndKeepsTheTarget()
+void TestProcessing::cancelAsksWhileTheRunGoesOn_data()
 {
-    QTemporaryDir dir;
-    const QString input = dir.filePath(QStringLiteral("big.txt"));
-    const QString output = dir.filePath(QStringLiteral("clean.txt"));
-    const QString filter = dir.filePath(QStringLiteral("deny.txt"));
-    QByteArray big;
-    for (int i = 0; i < 300000; ++i)
-        big += "user" + QByteArray::number(i) + "@host" + QByteArray::number(i % 977) + ".example\n";
-    WriteFile(input, big);
-    WriteFile(filter, "host13.\n");
-    WriteFile(output, "kept\n");
+    QTest::addColumn<int>("reply");
+    QTest::newRow("no: the run goes on to its end") << int(CUserDialogs::IDNO);
+    QTest::newRow("yes: the run stops, the list stays") << int(CUserDialogs::IDYES);
+}
 
+void TestProcessing::cancelAsksWhileTheRunGoesOn()
+{
+    QFETCH(int, reply);
+    CSlowRun run;
     CWizardDriver wizard;
     CTavroSheet& sheet = wizard.sheet;
-    CProcessingPage* page = sheet.m_pProcessingPage;
-    // Thousands of blocks: the worker is far from done when Cancel comes.
-    page->m_tuning.listBlockSize = 1024;
-    wizard.ChooseSingle({C::IDC_FILTER, C::IDC_REARRANGE});
-    FillFilterRun(wizard, input, output, filter, true);
-    sheet.PressButton(S::PSBTN_NEXT);
-    QCOMPARE(wizard.ActiveId(), 119);
-    QCOMPARE(page->GetDlgItemText(P::IDC_ELAPSED), QStringLiteral("00:00:00"));
-    QCoreApplication::processEvents();
+    CProcessingPage* page = wizard.Page<CProcessingPage>();
+    run.Start(wizard);
     QCOMPARE(sheet.GetWizardButtons(), 0u);
-    QVERIFY(!sheet.IsButtonEnabled(S::PSBTN_BACK));
-    QVERIFY(!sheet.IsButtonEnabled(S::PSBTN_NEXT));
-    QVERIFY(!sheet.IsButtonEnabled(S::PSBTN_FINISH));
     QVERIFY(sheet.IsButtonEnabled(S::PSBTN_CANCEL));
 
+    // While the question is open the worker still reports (events keep being handled). A yes
+    // comes at once, while the first step still runs.
+    int reportedMeanwhile = 0;
+    CMessageRecorder recorder(page);
+    wizard.dialogs.whileShown = [&](const CFakeUserDialogs::Message&) {
+        if (reply == CUserDialogs::IDYES)
+            return;
+        const int before = recorder.events;
+        (void)QTest::qWaitFor([&] { return recorder.events > before; }, 10000);
+        reportedMeanwhile = recorder.events - before;
+    };
+    wizard.dialogs.replies = {reply};
     sheet.PressButton(S::PSBTN_CANCEL);
-    QVERIFY(sheet.IsClosed());
-    QCOMPARE(sheet.GetResult(), int(S::IDCANCEL));
+    QCOMPARE(wizard.dialogs.messages.size(), 1);
+    QCOMPARE(wizard.dialogs.messages[0].text, QStringLiteral("Stop processing? The list will be left as it was."));
+    QCOMPARE(wizard.dialogs.messages[0].caption, QStringLiteral("Cancel processing"));
+    QCOMPARE(wizard.dialogs.messages[0].type,
+             unsigned(CUserDialogs::MB_YESNO | CUserDialogs::MB_ICONQUESTION | CUserDialogs::MB_DEFBUTTON2));
+    QVERIFY(reply == CUserDialogs::IDYES || reportedMeanwhile > 0);
+    QVERIFY(!sheet.IsClosed());
+
+    QTRY_COMPARE_WITH_TIMEOUT(wizard.ActiveId(), 108, kRunTimeoutMs);
     QVERIFY(!page->m_job.HasWorker());
-    QCOMPARE(ReadFile(output), QByteArray("kept\n"));
-    QCOMPARE(ReadFile(input), big);
-    // The worker's last messages are still queued; none of them may act any more.
-    QCoreApplication::processEvents();
+    const QString shown = wizard.Text(wizard.Page<CCompletionPage>(), CCompletionPage::IDC_RESULTS);
+    if (reply == CUserDialogs::IDYES) {
+        QCOMPARE(shown, QStringLiteral("Processing was cancelled. No file was changed.\r\n"));
+        QCOMPARE(ReadFile(run.output), QByteArray("kept\n"));
+    } else {
+        QVERIFY2(shown.startsWith(QStringLiteral("Filter list:\r\n")), qPrintable(shown));
+        QVERIFY(ReadFile(run.output) != QByteArray("kept\n"));
+    }
+    QCOMPARE(ReadFile(run.input), run.list);
+    QCOMPARE(wizard.dialogs.messages.size(), 1);
+
+    // The next run is not stopped by the last one's cancel.
+    QTRY_VERIFY(sheet.IsButtonEnabled(S::PSBTN_BACK));
+    wizard.Back();
+    wizard.Next();
+    const QString small = run.dir.filePath(QStringLiteral("small.txt"));
+    WriteFile(small, kList);
+    FillFilterRun(wizard, small, run.dir.filePath(QStringLiteral("second.txt")), run.filter, true);
+    wizard.Next();
+    QTRY_COMPARE_WITH_TIMEOUT(wizard.ActiveId(), 108, kRunTimeoutMs);
+    QVERIFY(wizard.Text(wizard.Page<CCompletionPage>(), CCompletionPage::IDC_RESULTS).startsWith(QStringLiteral("Filter list:\r\n0 email(s) denied")));
+    QCOMPARE(ReadFile(run.dir.filePath(QStringLiteral("second.txt"))).count('\n'), 6);
+    // Finish closes; the run is over.
+    QTRY_VERIFY(sheet.IsButtonEnabled(S::PSBTN_FINISH));
+    sheet.PressButton(S::PSBTN_FINISH);
+    QVERIFY(sheet.IsClosed());
+}
+
+void TestProcessing::runEndingUnderTheQuestionShowsItsResults()
+{
+    CSlowRun run;
+    CWizardDriver wizard;
+    CProcessingPage* page = wizard.Page<CProcessingPage>();
+    CMessageRecorder recorder(page);
+    run.Start(wizard);
+    // The user is slow to answer: the run ends first; its end waits for the answer.
+    wizard.dialogs.whileShown = [&](const CFakeUserDialogs::Message&) {
+        QTRY_VERIFY_WITH_TIMEOUT(!recorder.snapshots.isEmpty() && recorder.snapshots.last().kind == JobEventKind::Done,
+                                 kRunTimeoutMs);
+        QCoreApplication::processEvents();
+        QCOMPARE(wizard.ActiveId(), 119);
+    };
+    wizard.dialogs.replies = {CUserDialogs::IDYES};
+    wizard.sheet.PressButton(S::PSBTN_CANCEL);
+    QCOMPARE(wizard.ActiveId(), 108);
+    const QString shown = wizard.Text(wizard.Page<CCompletionPage>(), CCompletionPage::IDC_RESULTS);
+    QVERIFY2(shown.startsWith(QStringLiteral("Filter list:\r\n")) && shown.contains(QStringLiteral("Processing has taken")),
+             qPrintable(shown));
+    QVERIFY(ReadFile(run.output) != QByteArray("kept\n"));
+    QVERIFY(!wizard.sheet.IsClosed());
+}
+
+void TestProcessing::cancelledSplitNamesTheParts()
+{
+    CSlowRun run;
+    CWizardDriver wizard;
+    wizard.sheet.Tuning().listBlockSize = 1024;
+    wizard.ChooseSingle({C::IDC_SPLIT});
+    wizard.SetText(wizard.Page<CSingleListPage>(), CSingleListPage::IDC_INPUT_FILE, run.input);
+    wizard.Next();
+    const QString output = QFileInfo(run.output).dir().filePath(QStringLiteral("part.txt"));
+    wizard.SetText(wizard.Page<COutputPage>(), COutputPage::IDC_OUTPUT_FILE, output);
+    wizard.Next();
+    wizard.SetText(wizard.Page<CSplitPage>(), CSplitPage::IDC_COUNT, QStringLiteral("1000"));
+    wizard.Next();
+    wizard.Next();
     QCOMPARE(wizard.ActiveId(), 119);
-    QVERIFY(wizard.dialogs.messages.isEmpty());
-    QCOMPARE(sheet.m_strResults, QString());
+    const QString first = QFileInfo(run.output).dir().filePath(QStringLiteral("part1.txt"));
+    wizard.dialogs.whileShown = [&](const CFakeUserDialogs::Message&) { QTRY_VERIFY(QFile::exists(first)); };
+    wizard.dialogs.replies = {CUserDialogs::IDYES};
+    wizard.sheet.PressButton(S::PSBTN_CANCEL);
+    QTRY_COMPARE_WITH_TIMEOUT(wizard.ActiveId(), 108, kRunTimeoutMs);
+
+    // Every part written is named, and only those exist.
+    const QStringList parts = QFileInfo(run.output).dir().entryList({QStringLiteral("part*.txt")}, QDir::Files);
+    QVERIFY(!parts.isEmpty() && parts.size() < 300);
+    QString expected = QStringLiteral("Processing was cancelled. The split had written %1 part(s):\r\n").arg(parts.size());
+    for (int i = 1; i <= parts.size(); ++i)
+        expected += QFileInfo(run.output).dir().filePath(QStringLiteral("part%1.txt").arg(i)) + QStringLiteral("\r\n");
+    expected += QStringLiteral("No other file was changed.\r\n");
+    QCOMPARE(wizard.Text(wizard.Page<CCompletionPage>(), CCompletionPage::IDC_RESULTS), expected);
 }
 
 void TestProcessing::secondRunAfterBackStartsAfresh()
@@ -270,7 +396,7 @@ void TestProcessing::secondRunAfterBackStartsAfresh()
 
     CWizardDriver wizard;
     CTavroSheet& sheet = wizard.sheet;
-    CProcessingPage* page = sheet.m_pProcessingPage;
+    CProcessingPage* page = wizard.Page<CProcessingPage>();
     wizard.ChooseSingle({C::IDC_FILTER, C::IDC_REARRANGE, C::IDC_REMOVE_DUPLICATES});
     FillFilterRun(wizard, input, dir.filePath(QStringLiteral("first.txt")), filter, true);
     wizard.Next();
@@ -280,7 +406,8 @@ void TestProcessing::secondRunAfterBackStartsAfresh()
     QTRY_VERIFY(sheet.IsButtonEnabled(S::PSBTN_BACK));
     wizard.Back();
     QCOMPARE(wizard.ActiveId(), 109);
-    wizard.Click(sheet.m_pChooseItemsPage, C::IDC_REARRANGE);
+    wizard.Click(wizard.Page<CChooseItemsPage>(), C::IDC_REARRANGE);
+    wizard.Click(wizard.Page<CChooseItemsPage>(), C::IDC_REMOVE_DUPLICATES);
     wizard.Next();
     const QString second = dir.filePath(QStringLiteral("second.txt"));
     FillFilterRun(wizard, input, second, filter, false);
@@ -294,8 +421,9 @@ void TestProcessing::secondRunAfterBackStartsAfresh()
     QTRY_COMPARE_WITH_TIMEOUT(wizard.ActiveId(), 108, kRunTimeoutMs);
     QCOMPARE(States(page), (QList<int>{St::StateCheck, St::StateBlank, St::StateBlank, St::StateBlank, St::StateBlank, St::StateBlank}));
     QCOMPARE(ReadFile(second), QByteArray("dave@alpha.com\nspam@evil.com\nalice@alpha.com\n"));
-    QCOMPARE(sheet.m_strResults,
-             QStringLiteral("Filter list:\r\n3 email(s) denied from the list of 6 emails while filtering\r\n\r\n"));
+    QVERIFY(wizard.Text(wizard.Page<CCompletionPage>(), CCompletionPage::IDC_RESULTS)
+                .startsWith(QStringLiteral("Filter list:\r\n3 email(s) denied from the list of 6 emails while filtering\r\n\r\n"
+                                           "Processing has taken ")));
     QVERIFY(wizard.dialogs.messages.isEmpty());
 
     // The worker has ended: Cancel here closes at once.
@@ -308,29 +436,49 @@ void TestProcessing::unusableTargetPathStopsBeforeTheWorker()
     QTemporaryDir dir;
     const QString input = dir.filePath(QStringLiteral("list.txt"));
     WriteFile(input, kList);
-    // Longer than any path the system accepts.
-    const QString output = QStringLiteral("/") + QString(5000, QLatin1Char('x'));
 
     CWizardDriver wizard;
     CTavroSheet& sheet = wizard.sheet;
     wizard.ChooseSingle({C::IDC_FILTER});
-    FillFilterRun(wizard, input, output, input, false);
+    wizard.SetText(wizard.Page<CSingleListPage>(), CSingleListPage::IDC_INPUT_FILE, input);
+    wizard.Next();
+    // Longer than any path the system accepts: refused before the run.
+    const QString tooLong = QStringLiteral("/") + QString(5000, QLatin1Char('x'));
+    wizard.SetText(wizard.Page<COutputPage>(), COutputPage::IDC_OUTPUT_FILE, tooLong);
+    wizard.Next();
+    QCOMPARE(wizard.ActiveId(), 116);
+    QCOMPARE(wizard.dialogs.messages.size(), 1);
+    QCOMPARE(wizard.dialogs.messages[0].text, QStringLiteral("failed to open file: ") + tooLong + QStringLiteral(": File name too long"));
+
+    // A relative name whose working folder goes away after the check: the run cannot place its
+    // temporary files and does not start.
+    const QString gone = dir.filePath(QStringLiteral("gone"));
+    QVERIFY(QDir().mkdir(gone));
+    QVERIFY(QDir::setCurrent(gone));
+    wizard.SetText(wizard.Page<COutputPage>(), COutputPage::IDC_OUTPUT_FILE, QStringLiteral("out.txt"));
+    wizard.Next();
+    wizard.SetText(wizard.Page<CFilterPage>(), CFilterPage::IDC_FILTER_FILE, input);
+    wizard.Next();
+    QCOMPARE(wizard.ActiveId(), 118);
+    QVERIFY(QDir().rmdir(gone));
+    wizard.dialogs.messages.clear();
     wizard.Next();
 
     QCOMPARE(wizard.ActiveId(), 119);
     QCOMPARE(wizard.dialogs.messages.size(), 1);
     QCOMPARE(wizard.dialogs.messages[0].text, QStringLiteral("Failed to prepare temporary path.\nCannot continue."));
-    QCOMPARE(wizard.dialogs.messages[0].caption, QStringLiteral("Error occured"));
+    QCOMPARE(wizard.dialogs.messages[0].caption, QStringLiteral("Error occurred"));
     QCOMPARE(wizard.dialogs.messages[0].type, unsigned(CUserDialogs::MB_OK | CUserDialogs::MB_ICONERROR));
-    QCOMPARE(sheet.GetPageIndex(sheet.m_pCompletionPage), -1);
+    QCOMPARE(sheet.GetPageIndex(wizard.Page<CCompletionPage>()), -1);
     QCOMPARE(sheet.GetWizardButtons(), unsigned(S::PSWIZB_FINISH));
-    QVERIFY(!sheet.m_pProcessingPage->m_job.HasWorker());
-    QCOMPARE(Labels(sheet.m_pProcessingPage)[0], QStringLiteral("Filtering list"));
-    QCOMPARE(sheet.m_pProcessingPage->GetIndicator(0).GetState(), int(CArrowCheckStatic::StateBlank));
+    QVERIFY(!wizard.Page<CProcessingPage>()->m_job.HasWorker());
+    QCOMPARE(Labels(wizard.Page<CProcessingPage>())[0], QStringLiteral("Filtering list"));
+    QCOMPARE(wizard.Page<CProcessingPage>()->GetIndicator(0).GetState(), int(CArrowCheckStatic::StateBlank));
 
-    sheet.PressButton(S::PSBTN_FINISH);
+    // No run goes on: Cancel closes without a question, as Finish does.
+    sheet.PressButton(S::PSBTN_CANCEL);
     QVERIFY(sheet.IsClosed());
-    QCOMPARE(sheet.GetResult(), int(S::ID_WIZFINISH));
+    QCOMPARE(wizard.dialogs.messages.size(), 1);
 }
 
 void TestProcessing::timerMovesTheBarAndShowsElapsedTime()
@@ -340,7 +488,7 @@ void TestProcessing::timerMovesTheBarAndShowsElapsedTime()
     WriteFile(input, kList);
 
     CWizardDriver wizard;
-    CProcessingPage* page = wizard.sheet.m_pProcessingPage;
+    CProcessingPage* page = wizard.Page<CProcessingPage>();
     wizard.ChooseSingle({C::IDC_FILTER});
     FillFilterRun(wizard, input, dir.filePath(QStringLiteral("out.txt")), input, false);
     wizard.Next();
@@ -380,6 +528,69 @@ void TestProcessing::timerMovesTheBarAndShowsElapsedTime()
         page->m_clockStart = CTickCounter::Now() - clock.ms;
         page->OnTimer(P::kTimerId);
         QCOMPARE(page->GetDlgItemText(P::IDC_ELAPSED), QString::fromLatin1(clock.shown));
+    }
+}
+
+void TestProcessing::extractLargerThanTheListSaysSo()
+{
+    CWizardDriver wizard;
+    wizard.File(QStringLiteral("six.txt"), kList);
+    wizard.ChooseSingle({C::IDC_EXTRACT});
+    wizard.SetText(wizard.Page<CSingleListPage>(), CSingleListPage::IDC_INPUT_FILE, QStringLiteral("six.txt"));
+    wizard.Next();
+    wizard.SetText(wizard.Page<COutputPage>(), COutputPage::IDC_OUTPUT_FILE, QStringLiteral("out.txt"));
+    wizard.Next();
+    wizard.SetText(wizard.sheet.GetActivePage(), 1031, QStringLiteral("300000"));
+    wizard.Next();
+    wizard.Next();
+    QTRY_COMPARE_WITH_TIMEOUT(wizard.ActiveId(), 108, kRunTimeoutMs);
+    QVERIFY(wizard.Text(wizard.Page<CCompletionPage>(), CCompletionPage::IDC_RESULTS)
+                .startsWith(QStringLiteral("Extract random sublist:\r\n"
+                                           "300000 email(s) requested, only 6 in the list: all 6 kept\r\n\r\n")));
+    QCOMPARE(ReadFile(QStringLiteral("out.txt")), kList);
+}
+
+void TestProcessing::duplicatesRemovedWithoutASort_data()
+{
+    QTest::addColumn<bool>("randomize");
+    QTest::newRow("the list's order kept") << false;
+    QTest::newRow("then randomized") << true;
+}
+
+void TestProcessing::duplicatesRemovedWithoutASort()
+{
+    QFETCH(bool, randomize);
+    CWizardDriver wizard;
+    wizard.File(QStringLiteral("twice.txt"), "b@x\nA@x\nb@x\nc@x\na@X\n");
+    if (randomize)
+        wizard.ChooseSingle({C::IDC_REMOVE_DUPLICATES, C::IDC_REARRANGE});
+    else
+        wizard.ChooseSingle({C::IDC_REMOVE_DUPLICATES});
+    wizard.SetText(wizard.Page<CSingleListPage>(), CSingleListPage::IDC_INPUT_FILE, QStringLiteral("twice.txt"));
+    wizard.Next();
+    wizard.SetText(wizard.Page<COutputPage>(), COutputPage::IDC_OUTPUT_FILE, QStringLiteral("once.txt"));
+    wizard.Next();
+    if (randomize) {
+        wizard.Click(wizard.Page<CRearrangePage>(), CRearrangePage::IDC_RANDOMIZE);
+        wizard.Next();
+    }
+    wizard.Next();
+    CProcessingPage* page = wizard.Page<CProcessingPage>();
+    QTRY_COMPARE_WITH_TIMEOUT(wizard.ActiveId(), 108, kRunTimeoutMs);
+    QCOMPARE(Labels(page).mid(0, 3), (QStringList{QStringLiteral("Removing duplicates"),
+                                                  randomize ? QStringLiteral("Randomizing list") : QString(), QString()}));
+    // Later copies go, letter case aside.
+    const QString shown = wizard.Text(wizard.Page<CCompletionPage>(), CCompletionPage::IDC_RESULTS);
+    QVERIFY2(shown.startsWith(QStringLiteral("Remove duplicates:\r\n5 email(s) processed, 2 duplicate(s) removed\r\n\r\n")),
+             qPrintable(shown));
+    const QByteArray written = ReadFile(QStringLiteral("once.txt"));
+    if (randomize) {
+        QVERIFY(shown.contains(QStringLiteral("Randomize list:\r\n3 email(s) randomized\r\n")));
+        QList<QByteArray> lines = written.trimmed().split('\n');
+        std::sort(lines.begin(), lines.end());
+        QCOMPARE(lines, (QList<QByteArray>{"A@x", "b@x", "c@x"}));
+    } else {
+        QCOMPARE(written, QByteArray("b@x\nA@x\nc@x\n"));
     }
 }
 

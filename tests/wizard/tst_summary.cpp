@@ -24,7 +24,7 @@ struct Run
     QString input = QStringLiteral("in.txt");
     QString output = QStringLiteral("out.txt");
     bool replace = false;
-    QString filter;
+    QString filter = QStringLiteral("f.txt");
     int rearrangeMode = CRearrangePage::IDC_SORT_BY_EMAIL;
     bool dedupe = false;
     QString email;
@@ -40,43 +40,39 @@ void WalkToSummary(CWizardDriver& wizard, const Run& run)
     CTavroSheet& sheet = wizard.sheet;
     wizard.GoToChoicePage();
     for (int id : run.boxes)
-        wizard.Click(sheet.m_pChooseItemsPage, id);
-    if (run.dedupe) {
-        if (!sheet.IsRearrangeChecked())
-            wizard.Click(sheet.m_pChooseItemsPage, C::IDC_REARRANGE);
-        wizard.Click(sheet.m_pChooseItemsPage, C::IDC_REMOVE_DUPLICATES);
-        if (!run.boxes.contains(C::IDC_REARRANGE))
-            wizard.Click(sheet.m_pChooseItemsPage, C::IDC_REARRANGE); // leaves the mark behind
-    }
+        wizard.Click(wizard.Page<CChooseItemsPage>(), id);
+    if (run.dedupe)
+        wizard.Click(wizard.Page<CChooseItemsPage>(), C::IDC_REMOVE_DUPLICATES);
     wizard.Next();
 
-    wizard.SetText(sheet.m_pSingleListPage, CSingleListPage::IDC_INPUT_FILE, run.input);
+    wizard.SetText(wizard.Page<CSingleListPage>(), CSingleListPage::IDC_INPUT_FILE, run.input);
     wizard.Next();
-    wizard.SetText(sheet.m_pOutputPage, COutputPage::IDC_OUTPUT_FILE, run.output);
+    wizard.SetText(wizard.Page<COutputPage>(), COutputPage::IDC_OUTPUT_FILE, run.output);
     if (run.replace)
-        wizard.Click(sheet.m_pOutputPage, COutputPage::IDC_REPLACE_INPUT);
+        wizard.Click(wizard.Page<COutputPage>(), COutputPage::IDC_REPLACE_INPUT);
     wizard.Next();
     if (sheet.IsFilterChecked()) {
-        wizard.SetText(sheet.m_pFilterPage, CFilterPage::IDC_FILTER_FILE, run.filter);
+        wizard.File(run.filter, "junk.example\n"); // the name as typed, blanks and all
+        wizard.SetText(wizard.Page<CFilterPage>(), CFilterPage::IDC_FILTER_FILE, run.filter);
         wizard.Next();
     }
     if (sheet.IsRearrangeChecked()) {
-        wizard.Click(sheet.m_pRearrangePage, run.rearrangeMode);
+        wizard.Click(wizard.Page<CRearrangePage>(), run.rearrangeMode);
         wizard.Next();
     }
     if (sheet.IsIncludeChecked()) {
-        wizard.SetText(sheet.m_pIncludePage, CIncludePage::IDC_EMAIL, run.email);
-        wizard.SetText(sheet.m_pIncludePage, CIncludePage::IDC_PERIOD, run.period);
+        wizard.SetText(wizard.Page<CIncludePage>(), CIncludePage::IDC_EMAIL, run.email);
+        wizard.SetText(wizard.Page<CIncludePage>(), CIncludePage::IDC_PERIOD, run.period);
         wizard.Next();
     }
     if (sheet.IsExtractChecked()) {
-        wizard.SetText(sheet.m_pExtractPage, CExtractPage::IDC_COUNT, run.extract);
+        wizard.SetText(wizard.Page<CExtractPage>(), CExtractPage::IDC_COUNT, run.extract);
         wizard.Next();
     }
     if (sheet.IsSplitChecked()) {
         if (run.splitBySize)
-            wizard.Click(sheet.m_pSplitPage, CSplitPage::IDC_BY_SIZE);
-        wizard.SetText(sheet.m_pSplitPage, run.splitBySize ? CSplitPage::IDC_KILOBYTES : CSplitPage::IDC_COUNT, run.split);
+            wizard.Click(wizard.Page<CSplitPage>(), CSplitPage::IDC_BY_SIZE);
+        wizard.SetText(wizard.Page<CSplitPage>(), run.splitBySize ? CSplitPage::IDC_KILOBYTES : CSplitPage::IDC_COUNT, run.split);
         wizard.Next();
     }
 }
@@ -93,6 +89,8 @@ private slots:
     void singleListText();
     void mergeText();
     void rebuiltOnEveryActivation();
+    void renderedFromOptionsAlone_data();
+    void renderedFromOptionsAlone();
     void focusLeavesNoSelection();
 };
 
@@ -128,16 +126,17 @@ void TestSummary::singleListText_data()
     randomize.boxes = {C::IDC_REARRANGE};
     randomize.rearrangeMode = CRearrangePage::IDC_RANDOMIZE;
     randomize.dedupe = true;
-    QTest::newRow("randomize ignores dedupe") << randomize
+    QTest::newRow("dedupe, then randomize") << randomize
         << QStringLiteral("We will process single list\r\n\r\ninput file: in.txt\r\noutput file: out.txt\r\n\r\n"
-                          "list will be randomized\r\n\r\n");
+                          "email duplicates will be removed, then the list will be randomized\r\n\r\n");
 
     Run leftover;
     leftover.boxes = {C::IDC_EXTRACT};
-    leftover.dedupe = true; // marked, then rearrange cleared
+    leftover.dedupe = true; // without rearrange
     leftover.extract = QStringLiteral("25");
-    QTest::newRow("dedupe mark without rearrange") << leftover
+    QTest::newRow("dedupe keeping the order, then extract") << leftover
         << QStringLiteral("We will process single list\r\n\r\ninput file: in.txt\r\noutput file: out.txt\r\n\r\n"
+                          "email duplicates will be removed, the list's order kept\r\n\r\n"
                           "25 random email(s) will be extracted from the list\r\n\r\n");
 
     Run blanks;
@@ -155,16 +154,16 @@ void TestSummary::singleListText_data()
 
     Run all;
     all.boxes = {C::IDC_SPLIT, C::IDC_EXTRACT, C::IDC_INCLUDE, C::IDC_REARRANGE, C::IDC_FILTER};
-    all.filter = QString();
+    all.filter = QStringLiteral("f.txt");
     all.dedupe = true;
     all.email = QStringLiteral("a@b");
     all.period = QStringLiteral("2147483647");
     all.extract = QStringLiteral("2147483647");
     all.splitBySize = true;
     all.split = QStringLiteral("2097151");
-    QTest::newRow("all actions at their limits, empty filter name") << all
+    QTest::newRow("all actions at their limits") << all
         << QStringLiteral("We will process single list\r\n\r\ninput file: in.txt\r\noutput file: out.txt\r\n\r\n"
-                          "list will be filtered using lines from: \r\n\r\n"
+                          "list will be filtered using lines from: f.txt\r\n\r\n"
                           "list will be sorted alphabetically by email\r\n\r\n"
                           "email duplicates will be removed from the list\r\n\r\n"
                           "email will be included into the list after each 2147483647 email(s): a@b\r\n\r\n"
@@ -181,28 +180,63 @@ void TestSummary::singleListText()
     WalkToSummary(wizard, run);
     QVERIFY(wizard.dialogs.messages.isEmpty());
     QCOMPARE(wizard.ActiveId(), int(CSummaryPage::IDD));
-    QCOMPARE(wizard.sheet.m_pSummaryPage->GetDlgItemText(CSummaryPage::IDC_SUMMARY), expected);
+    QCOMPARE(wizard.Page<CSummaryPage>()->GetDlgItemText(CSummaryPage::IDC_SUMMARY), expected);
 }
 
 void TestSummary::mergeText()
 {
     CWizardDriver wizard;
     wizard.ChooseMerge();
-    wizard.dialogs.answers = QStringList{QStringLiteral("/lists/a.txt"), QStringLiteral("/lists/b.txt"),
-                                         QStringLiteral("/lists/a.txt")};
-    for (int i = 0; i < 3; ++i)
-        wizard.Click(wizard.sheet.m_pMergePage, CMergePage::IDC_ADD);
-    wizard.SetText(wizard.sheet.m_pMergePage, CMergePage::IDC_OUTPUT_FILE, QStringLiteral("  /lists/all.txt "));
+    const QString a = wizard.File(QStringLiteral("a.txt"));
+    const QString b = wizard.File(QStringLiteral("b.txt"));
+    const QString all = wizard.File(QStringLiteral("all.txt")); // replaced: the page asks, the answer is yes
+    wizard.dialogs.answers = QStringList{a + QLatin1Char('\n') + b, a};
+    for (int i = 0; i < 2; ++i)
+        wizard.Click(wizard.Page<CMergePage>(), CMergePage::IDC_ADD);
+    wizard.SetText(wizard.Page<CMergePage>(), CMergePage::IDC_OUTPUT_FILE, QStringLiteral("  ") + all + QStringLiteral(" "));
     wizard.Next();
-    QCOMPARE(wizard.sheet.m_pSummaryPage->GetDlgItemText(CSummaryPage::IDC_SUMMARY),
-             QStringLiteral("We will merge lists\r\n\r\nFiles to merge:\r\n"
-                            "/lists/a.txt\r\n/lists/b.txt\r\n/lists/a.txt\r\n"
-                            "\r\noutput file: /lists/all.txt\r\n\r\n"));
+    QCOMPARE(wizard.Page<CSummaryPage>()->GetDlgItemText(CSummaryPage::IDC_SUMMARY),
+             QStringLiteral("We will merge lists\r\n\r\nFiles to merge:\r\n") + a + QStringLiteral("\r\n") + b
+                 + QStringLiteral("\r\n") + a + QStringLiteral("\r\n\r\noutput file: ") + all
+                 + QStringLiteral("\r\n\r\n"));
     // The box shows plain line breaks, never a stray CR.
-    auto* box = qobject_cast<QPlainTextEdit*>(wizard.sheet.m_pSummaryPage->GetDlgItem(CSummaryPage::IDC_SUMMARY));
+    auto* box = qobject_cast<QPlainTextEdit*>(wizard.Page<CSummaryPage>()->GetDlgItem(CSummaryPage::IDC_SUMMARY));
     QVERIFY(box && box->isReadOnly());
     QVERIFY(!box->toPlainText().contains(QLatin1Char('\r')));
     QCOMPARE(box->document()->blockCount(), 10); // nine line breaks
+}
+
+void TestSummary::renderedFromOptionsAlone_data()
+{
+    QTest::addColumn<int>("order");
+    QTest::addColumn<bool>("dedupe");
+    QTest::addColumn<QString>("lines");
+    using O = ListOrder;
+    QTest::newRow("dedupe alone") << int(O::Unchanged) << true
+        << QStringLiteral("email duplicates will be removed, the list's order kept\r\n\r\n");
+    QTest::newRow("dedupe and randomize") << int(O::Random) << true
+        << QStringLiteral("email duplicates will be removed, then the list will be randomized\r\n\r\n");
+    QTest::newRow("randomize") << int(O::Random) << false << QStringLiteral("list will be randomized\r\n\r\n");
+    QTest::newRow("email sort with dedupe") << int(O::ByEmail) << true
+        << QStringLiteral("list will be sorted alphabetically by email\r\n\r\n"
+                          "email duplicates will be removed from the list\r\n\r\n");
+    QTest::newRow("domain sort") << int(O::ByDomain) << false
+        << QStringLiteral("list will be sorted alphabetically by domain\r\n\r\n");
+}
+
+void TestSummary::renderedFromOptionsAlone()
+{
+    QFETCH(int, order);
+    QFETCH(bool, dedupe);
+    QFETCH(QString, lines);
+    CJobOptions options;
+    options.inputFile = "in.txt";
+    options.replaceInput = true;
+    options.order = ListOrder(order);
+    options.removeDuplicates = dedupe;
+    QCOMPARE(CSummaryPage::BuildSummaryText(options),
+             QStringLiteral("We will process single list\r\n\r\ninput file: in.txt\r\n"
+                            "input will be replaced by output\r\n\r\n") + lines);
 }
 
 void TestSummary::rebuiltOnEveryActivation()
@@ -213,9 +247,9 @@ void TestSummary::rebuiltOnEveryActivation()
     CWizardDriver wizard;
     WalkToSummary(wizard, run);
     wizard.Back();
-    wizard.SetText(wizard.sheet.m_pExtractPage, CExtractPage::IDC_COUNT, QStringLiteral("6"));
+    wizard.SetText(wizard.Page<CExtractPage>(), CExtractPage::IDC_COUNT, QStringLiteral("6"));
     wizard.Next();
-    QVERIFY(wizard.sheet.m_pSummaryPage->GetDlgItemText(CSummaryPage::IDC_SUMMARY)
+    QVERIFY(wizard.Page<CSummaryPage>()->GetDlgItemText(CSummaryPage::IDC_SUMMARY)
                 .endsWith(QStringLiteral("\r\n6 random email(s) will be extracted from the list\r\n\r\n")));
     QCOMPARE(wizard.sheet.GetWizardButtons(), unsigned(CPropertySheet::PSWIZB_BACK | CPropertySheet::PSWIZB_NEXT));
 }
@@ -226,7 +260,7 @@ void TestSummary::focusLeavesNoSelection()
     run.boxes = {C::IDC_FILTER};
     CWizardDriver wizard;
     WalkToSummary(wizard, run);
-    auto* box = qobject_cast<QPlainTextEdit*>(wizard.sheet.m_pSummaryPage->GetDlgItem(CSummaryPage::IDC_SUMMARY));
+    auto* box = qobject_cast<QPlainTextEdit*>(wizard.Page<CSummaryPage>()->GetDlgItem(CSummaryPage::IDC_SUMMARY));
     QVERIFY(box);
     box->selectAll();
     QVERIFY(box->textCursor().hasSelection());
