@@ -13,9 +13,11 @@
 #include "platform/CFileSystem.h"
 #include "platform/CTickCounter.h"
 
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <cstdio>
+#include <cstring>
 #include <unistd.h>
 
 namespace {
@@ -144,42 +146,65 @@ void CCliRun::Watch(CProcessingJob& job, CMessageQueue& queue)
 
 int CCliRun::Report(CProcessingJob& job, double seconds)
 {
-    // The list goes to standard output: the results go to standard error.
-    std::FILE* results = m_toStandardOutput ? stderr : stdout;
     const CJobReport& report = job.Report();
     if (report.error) {
         if (m_cl.json)
-            std::fprintf(results, "%s\n", CJsonReport::Make(report, CJsonReport::Status::Error, seconds).c_str());
+            Emit(CJsonReport::Make(report, CJsonReport::Status::Error, seconds) + "\n");
         else if (!m_cl.quiet)
-            std::fputs(CResultsLog::Compose(report, CResultsLog::Headings::CompletedOnly).c_str(), results);
-        std::fflush(results);
+            Emit(CResultsLog::Compose(report, CResultsLog::Headings::CompletedOnly));
         const std::string detail = report.error->Detail();
         std::fprintf(stderr, "tavro-cli: %s%s%s\ntavro-cli: %s\n", report.error->text.c_str(),
                      detail.empty() ? "" : ": ", detail.c_str(), ChangedFiles(report).c_str());
         return 1;
     }
-    if (report.cancelled) {
-        if (m_cl.json)
-            std::fprintf(results, "%s\n", CJsonReport::Make(report, CJsonReport::Status::Interrupted, seconds).c_str());
-        std::fprintf(stderr, "tavro-cli: interrupted; %s\n", ChangedFiles(report).c_str());
-        return 130;
-    }
+    if (report.cancelled)
+        return Interrupted(report, seconds);
     if (m_toStandardOutput) {
-        // The list first; a failure here (a closed pipe) leaves part of it written.
+        // The list first; a failure here leaves part of it written. A reader that closed the
+        // pipe ends the process quietly by SIGPIPE, as for any filter.
         CFile out = CFile::StandardOutput();
-        if (!out.IsOpen() || !job.TakeResult().SendTo(out)) {
-            std::fprintf(stderr, "tavro-cli: failed to write data: standard output\n");
+        if (!out.IsOpen() || !job.TakeResult().SendTo(out, [] { return g_interrupted == 0; })) {
+            if (errno == EINTR && g_interrupted)
+                return Interrupted(report, seconds);
+            std::fprintf(stderr, "tavro-cli: write error: %s\n", std::strerror(errno));
             return 1;
         }
     }
-    if (m_cl.json) {
-        std::fprintf(results, "%s\n",
-                     CJsonReport::Make(report, CJsonReport::Status::Done, report.elapsedMs / 1000.0).c_str());
+    if (m_cl.json)
+        Emit(CJsonReport::Make(report, CJsonReport::Status::Done, report.elapsedMs / 1000.0) + "\n");
+    else if (!m_cl.quiet)
+        Emit(CResultsLog::Compose(report) + "Processing has taken " + CResultsText::DurationPhrase(report.elapsedMs) +
+             "\n");
+    return FinishOutput(report);
+}
+
+int CCliRun::Interrupted(const CJobReport& report, double seconds)
+{
+    if (m_cl.json)
+        Emit(CJsonReport::Make(report, CJsonReport::Status::Interrupted, seconds) + "\n");
+    std::fprintf(stderr, "tavro-cli: interrupted; %s\n", ChangedFiles(report).c_str());
+    FinishOutput(report);
+    return 130;
+}
+
+void CCliRun::Emit(const std::string& text)
+{
+    // The list goes to standard output: the results go to standard error.
+    std::FILE* results = m_toStandardOutput ? stderr : stdout;
+    if (std::fputs(text.c_str(), results) < 0 && m_writeError == 0)
+        m_writeError = errno;
+}
+
+int CCliRun::FinishOutput(const CJobReport& report)
+{
+    std::FILE* results = m_toStandardOutput ? stderr : stdout;
+    if (std::fflush(results) != 0 && m_writeError == 0)
+        m_writeError = errno;
+    if (m_writeError == 0 && !std::ferror(results))
         return 0;
-    }
-    if (m_cl.quiet)
-        return 0;
-    std::fputs(CResultsLog::Compose(report).c_str(), results);
-    std::fprintf(results, "Processing has taken %s\n", CResultsText::DurationPhrase(report.elapsedMs).c_str());
-    return 0;
+    // A script must not take a run whose results it could not read for one that did nothing.
+    std::fprintf(stderr, "tavro-cli: write error: %s\n", std::strerror(m_writeError ? m_writeError : EIO));
+    if (!report.target.empty())
+        std::fprintf(stderr, "tavro-cli: the list was written to %s\n", report.target.c_str());
+    return 1;
 }

@@ -3,6 +3,7 @@
 #include "CCommandLine.h"
 
 class CMessageQueue;
+struct CJobReport;
 class CProcessingJob;
 
 // One tavro-cli run of a parsed command line: starts the job, shows its progress on a
@@ -21,7 +22,14 @@ private:
     void Watch(CProcessingJob& job, CMessageQueue& queue);
     // Writes the results, the list to standard output and the messages; the exit status.
     int Report(CProcessingJob& job, double seconds);
+    // The end of a stopped run: its JSON and what it left; exit status 130.
+    int Interrupted(const CJobReport& report, double seconds);
+    // Writes results text or JSON where they go, noting the first failure.
+    void Emit(const std::string& text);
+    // Flushes the results; a failed write of them is an error of its own (exit status 1).
+    int FinishOutput(const CJobReport& report);
 
     CCommandLine m_cl;
     bool m_toStandardOutput = false;
+    int m_writeError = 0; // errno of the first failed write of the results
 };

@@ -4,9 +4,32 @@
 #include "CCommandLine.h"
 
 #include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+// A standard descriptor the caller closed would be taken by the first file the run opens, and
+// the results written into it. It gets /dev/null instead, opened so that writing to it fails
+// (EBADF) as writing to the closed descriptor would.
+void HoldStandardDescriptors()
+{
+    for (int fd = 0; fd <= 2; ++fd) {
+        if (fcntl(fd, F_GETFD) != -1)
+            continue;
+        const int held = open("/dev/null", fd == 0 ? O_WRONLY : O_RDONLY);
+        if (held >= 0 && held != fd) {
+            dup2(held, fd);
+            close(held);
+        }
+    }
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
+    HoldStandardDescriptors();
     CCommandLine cl;
     std::string error;
     if (!cl.Parse(argc, argv, error)) {

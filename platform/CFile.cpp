@@ -271,8 +271,14 @@ std::string CFile::ReopenPath() const
     return "/proc/self/fd/" + std::to_string(m_fd);
 }
 
-bool CFile::SendTo(CFile& target)
+bool CFile::SendTo(CFile& target, const std::function<bool()>& keepGoing)
 {
+    auto stopped = [&keepGoing] {
+        if (!keepGoing || keepGoing())
+            return false;
+        errno = EINTR;
+        return true;
+    };
     if (CFaultInjector::ShouldFail(CFaultInjector::Write))
         return false;
     if (!IsRegularFile()) {
@@ -284,7 +290,7 @@ bool CFile::SendTo(CFile& target)
                 return false;
             if (got == 0)
                 return true;
-            if (!target.Write(buffer.data(), std::size_t(got)))
+            if (stopped() || !target.Write(buffer.data(), std::size_t(got)))
                 return false;
         }
     }
@@ -294,12 +300,15 @@ bool CFile::SendTo(CFile& target)
     // Between files of one filesystem the kernel may share the blocks instead of copying them;
     // what it cannot copy that way (a pipe, another filesystem) goes through sendfile.
     bool unsupported = false;
-    const std::int64_t copied = CopyInKernel(target, 0, std::uint64_t(size), unsupported);
+    const std::int64_t copied = keepGoing ? 0 : CopyInKernel(target, 0, std::uint64_t(size), unsupported);
     if (copied < 0)
         return false;
     off_t offset = off_t(copied);
+    const off_t piece = keepGoing ? off_t(1) << 20 : off_t(1) << 30;
     while (offset < off_t(size)) {
-        ssize_t n = ::sendfile(target.m_fd, m_fd, &offset, std::size_t(std::min<off_t>(off_t(size) - offset, 1 << 30)));
+        if (stopped())
+            return false;
+        ssize_t n = ::sendfile(target.m_fd, m_fd, &offset, std::size_t(std::min<off_t>(off_t(size) - offset, piece)));
         if (n > 0)
             continue;
         if (n < 0 && errno == EINTR)
@@ -310,7 +319,7 @@ bool CFile::SendTo(CFile& target)
         std::vector<char> buffer(std::size_t(1) << 20);
         while (offset < off_t(size)) {
             std::int64_t got = ReadAt(buffer.data(), buffer.size(), std::uint64_t(offset));
-            if (got <= 0 || !target.Write(buffer.data(), std::size_t(got)))
+            if (got <= 0 || stopped() || !target.Write(buffer.data(), std::size_t(got)))
                 return false;
             offset += got;
         }

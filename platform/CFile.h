@@ -60,7 +60,10 @@ public:
     std::string ReopenPath() const;
     // Writes the whole file, from its start, to `target`'s position (a file or a pipe), inside
     // the kernel where it can; a pipe or a device is read to its end. False on failure.
-    bool SendTo(CFile& target);
+    // With `keepGoing`, asked between pieces of at most 1 MiB and when a signal interrupts a
+    // blocked write: false stops the copy (false, errno EINTR), so that a slow reader cannot
+    // hold off an interrupt.
+    bool SendTo(CFile& target, const std::function<bool()>& keepGoing = {});
     // Moves the file position to `offset` from the start.
     bool Seek(std::uint64_t offset);
     // A regular file: positional reads and in-kernel copies apply (not to pipes or devices).
