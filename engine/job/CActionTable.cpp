@@ -141,7 +141,7 @@ std::vector<CActionDescriptor> MakeTable()
         {ActionKind::Split, "Splitting list", "Split list:\n", "split",
          [](const CJobOptions& o) { return !o.merge && o.split.has_value(); },
          [](CRunContext& c, CActionResult& r) { CSplitAction(c).Run(r); },
-         [](const CActionResult& r) { return Text::Format("Email list was splitted into %" PRIu64 " parts\n", r.parts); },
+         [](const CActionResult& r) { return Text::Format("Email list was split into %" PRIu64 " parts\n", r.parts); },
          [](const CActionResult& r, IResultFields& out) {
              // A split that stopped leaves the parts it completed.
              if (!r.completed && r.parts > 0) {
@@ -153,8 +153,8 @@ std::vector<CActionDescriptor> MakeTable()
          [](const CActionResult& r, IResultFields& out) { out.Number("parts", r.parts); },
          [](const CJobOptions& o) {
              return o.split->mode == SplitMode::ByEmails
-                        ? Text::Format("Email list will be splitted , %" PRIu64 " email(s) in a part", o.split->size)
-                        : Text::Format("Email list will be splitted , %" PRIu64 " kilobyte(s) in a part",
+                        ? Text::Format("Email list will be split, %" PRIu64 " email(s) in a part", o.split->size)
+                        : Text::Format("Email list will be split, %" PRIu64 " kilobyte(s) in a part",
                                        o.split->size / 1024);
          }},
 

@@ -31,7 +31,7 @@ TEST(CliActions, ChainRunsInTheFixedOrder)
                           "Email 'me@x.y' is included 4 time(s) into the list of 20 emails\n\n"
                           "Extract random sublist:\n"
                           "10 random email(s) extracted from the list of 24 emails\n\n"
-                          "Split list:\nEmail list was splitted into 3 parts\n\nProcessing has taken ",
+                          "Split list:\nEmail list was split into 3 parts\n\nProcessing has taken ",
                           0),
               0u)
         << r.out;

@@ -16,7 +16,7 @@ TEST(CliActions, SplitBySizeInKilobytes)
     test::WriteFile(dir.File("list"), list);
     auto r = test::RunCli({"--split-size", "1", "-o", dir.File("parts"), dir.File("list")});
     ASSERT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_EQ(r.out.rfind("Split list:\nEmail list was splitted into 3 parts\n\n", 0), 0u) << r.out;
+    EXPECT_EQ(r.out.rfind("Split list:\nEmail list was split into 3 parts\n\n", 0), 0u) << r.out;
     EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"list", "parts.1", "parts.2", "parts.3"}));
     EXPECT_EQ(test::ReadFile(dir.File("parts.1")).size(), 1000u);
 }

@@ -63,7 +63,7 @@ struct SplitFixture : ::testing::Test {
     }
     static std::string Result(int parts)
     {
-        return "Split list:\nEmail list was splitted into " + std::to_string(parts) + " parts\n\n";
+        return "Split list:\nEmail list was split into " + std::to_string(parts) + " parts\n\n";
     }
 };
 

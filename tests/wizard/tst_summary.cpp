@@ -110,7 +110,7 @@ void TestSummary::singleListText_data()
                           "list will be filtered using lines from: f.txt\r\n\r\n"
                           "list will be sorted alphabetically by domain\r\n\r\n"
                           "email duplicates will be removed from the list\r\n\r\n"
-                          "Email list will be splitted , 1000 email(s) in a part\r\n\r\n");
+                          "Email list will be split, 1000 email(s) in a part\r\n\r\n");
 
     Run replace;
     replace.boxes = {C::IDC_SPLIT};
@@ -120,7 +120,7 @@ void TestSummary::singleListText_data()
     QTest::newRow("replace input, split by 1 KB") << replace
         << QStringLiteral("We will process single list\r\n\r\ninput file: in.txt\r\n"
                           "input will be replaced by output\r\n\r\n"
-                          "Email list will be splitted , 1 kilobyte(s) in a part\r\n\r\n");
+                          "Email list will be split, 1 kilobyte(s) in a part\r\n\r\n");
 
     Run randomize;
     randomize.boxes = {C::IDC_REARRANGE};
@@ -168,7 +168,7 @@ void TestSummary::singleListText_data()
                           "email duplicates will be removed from the list\r\n\r\n"
                           "email will be included into the list after each 2147483647 email(s): a@b\r\n\r\n"
                           "2147483647 random email(s) will be extracted from the list\r\n\r\n"
-                          "Email list will be splitted , 2097151 kilobyte(s) in a part\r\n\r\n");
+                          "Email list will be split, 2097151 kilobyte(s) in a part\r\n\r\n");
 }
 
 void TestSummary::singleListText()
