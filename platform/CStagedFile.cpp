@@ -196,10 +196,8 @@ bool CStagedFile::Place(const std::string& target, Durability durability, unsign
         Discard();
         return true;
     }
-
     struct stat old;
-    bool exists = ::lstat(real.c_str(), &old) == 0;
-    if (!exists) {
+    if (::lstat(real.c_str(), &old) != 0) {
         // What a file created in that directory gets: the group of a set-group-ID directory.
         if (there.st_mode & S_ISGID)
             ::fchown(fd, uid_t(-1), there.st_gid);
@@ -214,7 +212,14 @@ bool CStagedFile::Place(const std::string& target, Durability durability, unsign
         if (errno != EEXIST || ::lstat(real.c_str(), &old) != 0)
             return false;
     }
+    return ReplaceExisting(real, old, durability, failure);
+}
 
+bool CStagedFile::ReplaceExisting(const std::string& real, const struct stat& old, Durability durability,
+                                  Failure& failure)
+{
+    const int fd = m_file.Descriptor();
+    const std::string directory = CFileSystem::DirectoryOf(real);
     // A directory, a device or a pipe is no list to replace (as root, renaming over /dev/null
     // would succeed).
     if (!S_ISREG(old.st_mode)) {

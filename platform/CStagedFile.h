@@ -3,6 +3,7 @@
 #include "CFile.h"
 
 #include <string>
+#include <sys/stat.h>
 
 // A file written before it has its final name, then put in place of a target in one step.
 //
@@ -68,6 +69,9 @@ public:
     CFile Detach();
 
 private:
+    // Place over the regular file `real` whose state is `old` (same filesystem).
+    bool ReplaceExisting(const std::string& real, const struct stat& old, Durability durability, Failure& failure);
+
     CFile m_file;
     std::string m_name;
 };
