@@ -17,6 +17,20 @@
 #include <vector>
 
 
+namespace {
+
+// open(2), again when a signal interrupted it.
+int OpenRetrying(const std::string& path, int flags, mode_t mode = 0)
+{
+    int fd;
+    do {
+        fd = ::open(path.c_str(), flags, mode);
+    } while (fd < 0 && errno == EINTR);
+    return fd;
+}
+
+} // namespace
+
 CFile::~CFile()
 {
     Close();
@@ -38,11 +52,8 @@ bool CFile::OpenRead(const std::string& path, const std::function<bool()>& keepW
     Close();
     if (CFaultInjector::ShouldFail(CFaultInjector::Open))
         return false;
-    int fd;
-    do {
-        // Non-blocking, so that waiting for a FIFO's writer happens below, where it can stop.
-        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    } while (fd < 0 && errno == EINTR);
+    // Non-blocking, so that waiting for a FIFO's writer happens below, where it can stop.
+    const int fd = OpenRetrying(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
         return false;
     struct stat st;
@@ -89,10 +100,7 @@ bool CFile::CreateWrite(const std::string& path)
     Close();
     if (CFaultInjector::ShouldFail(CFaultInjector::Open))
         return false;
-    int fd;
-    do {
-        fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    } while (fd < 0 && errno == EINTR);
+    const int fd = OpenRetrying(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0)
         return false;
     posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
@@ -105,10 +113,7 @@ bool CFile::OpenWrite(const std::string& path)
     Close();
     if (CFaultInjector::ShouldFail(CFaultInjector::Open))
         return false;
-    int fd;
-    do {
-        fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
-    } while (fd < 0 && errno == EINTR);
+    const int fd = OpenRetrying(path, O_WRONLY | O_CLOEXEC | O_NOCTTY);
     if (fd < 0)
         return false;
     m_fd = fd;
@@ -343,10 +348,7 @@ bool CFile::IsRegularFile() const
 bool CFile::OpenToLock(const std::string& path)
 {
     Close();
-    int fd;
-    do {
-        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    } while (fd < 0 && errno == EINTR);
+    const int fd = OpenRetrying(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     m_fd = fd;
     return fd >= 0;
 }

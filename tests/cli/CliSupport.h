@@ -18,6 +18,15 @@ struct CliResult {
     std::string err;
 };
 
+// The arguments of a command line, for a failure's message.
+inline std::string Joined(const std::vector<std::string>& args)
+{
+    std::string joined;
+    for (const auto& a : args)
+        joined += a + " ";
+    return joined;
+}
+
 // Runs tavro-cli with `args`. `whileRunning`, when given, is called with the child's pid
 // right after it started (to send it signals); output is collected until it exits. `input`,
 // when given, is what the child reads on its standard input (a pipe), else it reads nothing.

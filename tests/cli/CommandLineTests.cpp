@@ -8,14 +8,6 @@
 
 namespace {
 
-std::string Joined(const std::vector<std::string>& args)
-{
-    std::string joined;
-    for (const auto& a : args)
-        joined += a + " ";
-    return joined;
-}
-
 TEST(CliCommandLine, UsageErrorsExitWithTwoAndTheirMessage)
 {
     const std::string badAddress = "--include: Please enter one email address: a single @ with text on both "
@@ -89,10 +81,10 @@ TEST(CliCommandLine, UsageErrorsExitWithTwoAndTheirMessage)
     };
     for (const auto& c : cases) {
         auto r = test::RunCli(c.args);
-        EXPECT_EQ(r.exitCode, 2) << Joined(c.args);
+        EXPECT_EQ(r.exitCode, 2) << test::Joined(c.args);
         EXPECT_EQ(r.err, "tavro-cli: " + c.message + "\nTry 'tavro-cli --help' for more information.\n")
-            << Joined(c.args);
-        EXPECT_EQ(r.out, "") << Joined(c.args);
+            << test::Joined(c.args);
+        EXPECT_EQ(r.out, "") << test::Joined(c.args);
     }
 }
 
@@ -114,8 +106,8 @@ TEST(CliCommandLine, OptionsAndTheInputInAnyOrderAndSpelling)
     for (const auto& args : orders) {
         std::filesystem::remove(out);
         auto r = test::RunCli(args);
-        EXPECT_EQ(r.exitCode, 0) << Joined(args) << r.err;
-        EXPECT_EQ(test::ReadFile(out), "a@x\nb@y\nc@z\n") << Joined(args);
+        EXPECT_EQ(r.exitCode, 0) << test::Joined(args) << r.err;
+        EXPECT_EQ(test::ReadFile(out), "a@x\nb@y\nc@z\n") << test::Joined(args);
     }
 }
 

@@ -15,14 +15,6 @@
 
 namespace {
 
-std::string Joined(const std::vector<std::string>& args)
-{
-    std::string joined;
-    for (const auto& a : args)
-        joined += a + " ";
-    return joined;
-}
-
 TEST(CliStreams, MergeTakesEveryByteOfStandardInputWhereverItStands)
 {
     test::TempDir dir;
@@ -168,13 +160,13 @@ TEST(CliStreams, ALineThatCannotBeAnAddressStopsTheRunAndLeavesTheTarget)
     for (const Case& c : cases) {
         test::WriteFile(dir.File("out"), "before\n");
         auto r = test::RunCli(c.args, {}, &c.standardInput);
-        EXPECT_EQ(r.exitCode, 1) << Joined(c.args);
+        EXPECT_EQ(r.exitCode, 1) << test::Joined(c.args);
         EXPECT_EQ(r.err, "tavro-cli: line too long or not ended by a line feed: " + c.message +
                              "\ntavro-cli: no file was changed\n")
-            << Joined(c.args);
-        EXPECT_EQ(test::ReadFile(dir.File("out")), "before\n") << Joined(c.args);
+            << test::Joined(c.args);
+        EXPECT_EQ(test::ReadFile(dir.File("out")), "before\n") << test::Joined(c.args);
         EXPECT_EQ(test::ReadFile(dir.File("mac")), mac);
-        EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"cr", "good", "long", "mac", "out"})) << Joined(c.args);
+        EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"cr", "good", "long", "mac", "out"})) << test::Joined(c.args);
     }
 }
 
