@@ -68,9 +68,11 @@ bool CSortAction::MergeAll(Node& final)
         final.name = tempDirectory;
         return true;
     }
-    if ((m_dedupe && m_runs[0].caseNeighbours) || m_context.RunDirectory() != tempDirectory) {
-        // One run: in order already, but the final duplicate rule may still drop lines, or it
-        // lies on another filesystem than the target.
+    if (m_dedupe && m_runs[0].caseNeighbours) {
+        // One run: in order already, but the final duplicate rule may still drop lines. (On
+        // another filesystem than the target it is copied there when the run places it: a merge
+        // here would draw one more random number, and the same seed must give the same list
+        // wherever the run files go.)
         m_runs.AddTotal(m_runs[0].bytes);
         m_context.Info2(m_runs.MergeHeading());
         if (!MergeStep({0}, true, tempDirectory, final))

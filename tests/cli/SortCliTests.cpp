@@ -78,3 +78,33 @@ TEST(CliSort, ReplaceSortsTheInputInPlace)
 }
 
 } // namespace
+
+namespace {
+
+// The random choices depend on the seed alone, not on where run files go or where the list ends.
+TEST(CliSort, OneSeedOneResultWhateverTheTemporaryFolderAndTheOutput)
+{
+    test::TempDir dir;
+    std::string list;
+    for (int i = 0; i < 1000; ++i)
+        list += "user" + std::to_string(i) + "@example.com\n";
+    test::WriteFile(dir.File("list"), list);
+    std::filesystem::create_directory(dir.File("runs"));
+    const std::vector<std::string> chosen = {"-q", "--randomize", "--extract", "3", "--seed", "1"};
+    auto run = [&](std::vector<std::string> where) {
+        std::vector<std::string> args = chosen;
+        args.insert(args.end(), where.begin(), where.end());
+        args.push_back(dir.File("list"));
+        auto r = test::RunCli(args);
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        return r.out;
+    };
+    run({"-o", dir.File("a")});
+    const std::string first = test::ReadFile(dir.File("a"));
+    run({"-T", dir.File("runs"), "-o", dir.File("b")});
+    EXPECT_EQ(test::ReadFile(dir.File("b")), first);
+    EXPECT_EQ(run({"-o", "-"}), first);
+    EXPECT_EQ(run({"-T", "/dev/shm", "-o", "-"}), first);
+}
+
+} // namespace
