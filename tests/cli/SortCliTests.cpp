@@ -104,7 +104,11 @@ TEST(CliSort, OneSeedOneResultWhateverTheTemporaryFolderAndTheOutput)
     run({"-T", dir.File("runs"), "-o", dir.File("b")});
     EXPECT_EQ(test::ReadFile(dir.File("b")), first);
     EXPECT_EQ(run({"-o", "-"}), first);
-    EXPECT_EQ(run({"-T", "/dev/shm", "-o", "-"}), first);
+    // Run files on another filesystem than the target's.
+    if (access("/dev/shm", W_OK | X_OK) == 0) {
+        EXPECT_EQ(run({"-T", "/dev/shm", "-o", dir.File("c")}), "");
+        EXPECT_EQ(test::ReadFile(dir.File("c")), first);
+    }
 }
 
 } // namespace
