@@ -40,6 +40,8 @@ inline unsigned FindByte(std::uint64_t word, unsigned char c)
 // Where the domain part of text[0, length) starts: its first '@' (0 when there is none).
 inline std::uint32_t FindAt(const char* text, std::size_t length)
 {
+    if (length == 0)
+        return 0; // memchr wants a real pointer even for no bytes
     const void* found = std::memchr(text, '@', length);
     return found ? std::uint32_t(static_cast<const char*>(found) - text) : 0;
 }
