@@ -3,6 +3,7 @@
 #include "core/CEngineError.h"
 #include "core/CResultsText.h"
 #include "core/IJobEvents.h"
+#include "list/CRemovedLog.h"
 #include "list/CTempFile.h"
 
 #include "platform/CFileSystem.h"
@@ -76,11 +77,43 @@ void CRunContext::Progress(std::uint64_t done, std::uint64_t total)
     Post(std::move(event));
 }
 
-void CRunContext::CheckTarget() const
+void CRunContext::CheckTarget()
 {
-    if (m_options.keepResultOpen)
+    if (!m_options.keepResultOpen)
+        CheckWritable(TargetFile());
+    if (!m_options.removedFile)
         return;
-    const std::string& target = TargetFile();
+    const std::string& removed = *m_options.removedFile;
+    CheckWritable(removed);
+    // The record is made where it will be named, so that placing it is one rename; a device
+    // or a FIFO is written to at the end, from the run directory.
+    CFileSystem::TargetKind kind;
+    std::string full, resolved;
+    std::string directory = RunDirectory();
+    if (CFileSystem::InspectTarget(removed, kind) && kind != CFileSystem::TargetKind::CharacterDevice &&
+        kind != CFileSystem::TargetKind::Fifo && CFileSystem::FullPath(removed, full)) {
+        if (CFileSystem::ResolveTarget(removed, resolved))
+            full = resolved;
+        directory = CFileSystem::DirectoryOf(full);
+    }
+    m_removed = std::make_unique<CRemovedLog>(directory, removed);
+}
+
+IRemovedLines* CRunContext::RemovedLines()
+{
+    return m_removed.get();
+}
+
+void CRunContext::PlaceRemoved()
+{
+    if (!m_removed)
+        return;
+    m_removed->Place();
+    m_removed.reset();
+}
+
+void CRunContext::CheckWritable(const std::string& target)
+{
     CFileSystem::TargetKind kind;
     if (!CFileSystem::InspectTarget(target, kind))
         throw CEngineError("failed to open file", target, CSystemError::Last());
@@ -139,6 +172,7 @@ std::string CRunContext::PlaceResult()
             throw;
         }
     }
+    m_placedTarget = target;
     m_result.reset();
     m_inputFile = target;
     return target;

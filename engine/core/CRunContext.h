@@ -13,8 +13,10 @@
 
 class CManualResetEvent;
 class CRandomGenerator;
+class CRemovedLog;
 class CTempFile;
 class IJobEvents;
+class IRemovedLines;
 
 // The running state of one run and the services its actions use: the current input, where
 // temporary files go, the stop flag, the random source, status events and the run's result.
@@ -69,8 +71,11 @@ public:
 
     // Before any work: raises "failed to open file" with the target's name and the reason when
     // the run could not write its target (a folder that does not exist or may not be written,
-    // a directory, a block device or a socket). Nothing to check for a list kept open.
-    void CheckTarget() const;
+    // a directory, a block device or a socket). Nothing to check for a list kept open. The
+    // record of removed emails, when asked for, is checked alike and started, unnamed.
+    void CheckTarget();
+    // Where the actions report the lines they drop; null when the user asked for no record.
+    IRemovedLines* RemovedLines();
     // The step numbered `step` of the plan starts.
     void BeginStep(std::size_t step) { m_step = step; }
     // A step's complete list (still open) becomes the run's result and the next step's input;
@@ -85,14 +90,20 @@ public:
     // "failed to write data" or "failed to open file". Returns the target's name; empty when
     // there was no result or it is kept open for the front end.
     std::string PlaceResult();
+    // Right after PlaceResult: the record of removed emails takes its target's place (a
+    // character device or a FIFO is written to). Raises as PlaceResult does.
+    void PlaceRemoved();
     // With keepResultOpen: the list the last step wrote, taken over by the report.
     CFile TakeResult() { return std::move(m_handedOver); }
-    // The target, when PlaceResult raised after the result had taken its place.
+    // The target once the result has taken its place (also when PlaceResult, or what the run
+    // does after it, raised).
     const std::string& PlacedTarget() const { return m_placedTarget; }
 
 private:
     // `target` is one of the files the run reads.
     bool IsRunInput(const std::string& target) const;
+    // Raises "failed to open file" when `target` cannot be written (see CheckTarget).
+    static void CheckWritable(const std::string& target);
 
     const CJobOptions& m_options;
     std::string m_tempDirectory;
@@ -101,6 +112,7 @@ private:
     std::vector<CFileSystem::FileId> m_inputIds;
     // The list the last list-writing step made, unnamed; m_inputFile reopens it.
     std::unique_ptr<CTempFile> m_result;
+    std::unique_ptr<CRemovedLog> m_removed;
     std::size_t m_step = 0;
     std::size_t m_resultStep = 0;
     // With keepResultOpen, once the run is over.

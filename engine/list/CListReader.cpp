@@ -34,6 +34,7 @@ void CListReader::Start(const std::string& name, std::size_t blockSize)
 {
     m_name = name;
     m_bytesRead = 0;
+    m_blockOffset = 0;
     std::int64_t size = m_file.IsRegularFile() ? m_file.Size() : 0;
     m_fileSize = size > 0 ? std::uint64_t(size) : 0;
     m_styleKnown = false;
@@ -79,6 +80,7 @@ bool CListReader::NextBlock()
     m_lines.Clear();
     if (!m_file.IsOpen())
         return false;
+    m_blockOffset = m_bytesRead - m_carry;
     std::size_t got = ReadAfterCarry();
     if (got == 0 && m_carry == 0)
         return false;
@@ -151,6 +153,7 @@ bool CListReader::RawRead()
 {
     if (!m_file.IsOpen())
         return false;
+    m_blockOffset = m_bytesRead - m_carry;
     std::size_t got = ReadAfterCarry();
     if (got == 0 && m_carry == 0)
         return false;

@@ -40,6 +40,8 @@ public:
     // Bytes taken from the file so far, and its size when known (0 for a pipe): progress.
     std::uint64_t BytesRead() const { return m_bytesRead; }
     std::uint64_t FileSize() const { return m_fileSize; }
+    // Where in the file the current block's first byte (Data()) lies.
+    std::uint64_t BlockOffset() const { return m_blockOffset; }
 
 private:
     void Start(const std::string& name, std::size_t blockSize);
@@ -55,6 +57,7 @@ private:
     bool m_crlf = false;
     std::uint64_t m_bytesRead = 0;
     std::uint64_t m_fileSize = 0;
+    std::uint64_t m_blockOffset = 0;
     std::size_t m_blockSize = 0;
     CBlockMemory m_buffer; // blockSize + 2 bytes: room for the end mark behind a full block
     char* m_lineStart = nullptr;

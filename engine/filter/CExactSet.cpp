@@ -1,0 +1,136 @@
+#include "filter/CExactSet.h"
+
+#include "core/CEngineError.h"
+
+#include "platform/CSystemError.h"
+
+namespace {
+
+constexpr std::uint64_t kTagBits = 24;
+constexpr std::uint64_t kTagMask = (std::uint64_t(1) << kTagBits) - 1;
+
+std::uint64_t Pages(std::uint64_t bytes)
+{
+    return (bytes + 4095) / 4096 * 4096;
+}
+
+std::uint64_t Load64(const char* p)
+{
+    std::uint64_t v;
+    std::memcpy(&v, p, 8);
+    return v;
+}
+
+// The entry at `entry`: its bytes and their count.
+std::string_view EntryText(const unsigned char* entry)
+{
+    std::uint32_t length = entry[0];
+    std::size_t header = 1;
+    if (length == 255) {
+        std::memcpy(&length, entry + 1, 4);
+        header = 5;
+    }
+    return {reinterpret_cast<const char*>(entry + header), length};
+}
+
+} // namespace
+
+std::uint64_t CExactSet::Size::Memory() const
+{
+    if (m_strings == 0)
+        return 0;
+    return Pages(8 * SlotsFor(m_strings)) + Pages(m_arena);
+}
+
+std::uint64_t CExactSet::Hash(const char* p, std::size_t n)
+{
+    std::uint64_t h = 0x9E3779B97F4A7C15ull * (std::uint64_t(n) + 1);
+    for (; n >= 8; p += 8, n -= 8) {
+        h = (h ^ Load64(p)) * 0xBF58476D1CE4E5B9ull;
+        h ^= h >> 31;
+    }
+    if (n > 0) {
+        std::uint64_t w = 0;
+        std::memcpy(&w, p, n);
+        h = (h ^ w) * 0x94D049BB133111EBull;
+        h ^= h >> 29;
+    }
+    h *= 0xBF58476D1CE4E5B9ull;
+    return h ^ (h >> 32);
+}
+
+CExactSet::CExactSet(const Size& size) : m_positions(size.Positions())
+{
+    if (size.Strings() == 0)
+        return;
+    m_capacity = size.Strings();
+    m_slotCount = SlotsFor(m_capacity);
+    m_arenaCapacity = size.ArenaBytes();
+    if (!m_slots.Allocate(std::size_t(8 * m_slotCount)) || !m_arena.Allocate(std::size_t(m_arenaCapacity)))
+        throw CEngineError("failed to allocate memory", {}, CSystemError::Last());
+    m_memory = size.Memory();
+}
+
+std::uint64_t* CExactSet::Probe(std::string_view text, std::uint64_t hash) const
+{
+    auto* slots = reinterpret_cast<std::uint64_t*>(m_slots.Data());
+    const auto* arena = reinterpret_cast<const unsigned char*>(m_arena.Data());
+    const std::uint64_t tag = hash >> (64 - kTagBits);
+    for (std::uint64_t i = FirstSlot(hash);; i = i + 1 == m_slotCount ? 0 : i + 1) {
+        const std::uint64_t v = slots[i];
+        if (v == 0)
+            return &slots[i];
+        if ((v & kTagMask) != tag)
+            continue;
+        const std::string_view held = EntryText(arena + (v >> kTagBits) - 1);
+        if (held.size() == text.size() && (text.empty() || std::memcmp(held.data(), text.data(), text.size()) == 0))
+            return &slots[i];
+    }
+}
+
+bool CExactSet::Add(std::string_view text, std::uint64_t position)
+{
+    if (m_count == m_capacity)
+        return false;
+    const std::uint64_t bytes = EntryBytes(text.size(), m_positions);
+    if (bytes > m_arenaCapacity - m_arenaUsed)
+        return false;
+    const std::uint64_t hash = Hash(text.data(), text.size());
+    std::uint64_t* slot = Probe(text, hash);
+    if (*slot != 0)
+        return true;
+    auto* entry = reinterpret_cast<unsigned char*>(m_arena.Data()) + m_arenaUsed;
+    std::size_t at = 0;
+    if (text.size() < 255) {
+        entry[at++] = static_cast<unsigned char>(text.size());
+    } else {
+        entry[at++] = 255;
+        const std::uint32_t length = std::uint32_t(text.size());
+        std::memcpy(entry + at, &length, 4);
+        at += 4;
+    }
+    if (!text.empty())
+        std::memcpy(entry + at, text.data(), text.size());
+    if (m_positions)
+        std::memcpy(entry + at + text.size(), &position, 8);
+    *slot = (m_arenaUsed + 1) << kTagBits | hash >> (64 - kTagBits);
+    m_arenaUsed += bytes;
+    ++m_count;
+    return true;
+}
+
+std::uint64_t CExactSet::Find(std::string_view text) const
+{
+    if (m_count == 0)
+        return kNone;
+    const std::uint64_t v = *Probe(text, Hash(text.data(), text.size()));
+    if (v == 0)
+        return kNone;
+    if (!m_positions)
+        return 0;
+    const auto* entry = reinterpret_cast<const unsigned char*>(m_arena.Data()) + (v >> kTagBits) - 1;
+    const std::string_view held = EntryText(entry);
+    std::uint64_t position;
+    std::memcpy(&position, held.data() + held.size(), 8);
+    return position;
+}

@@ -1,0 +1,96 @@
+#pragma once
+
+#include "platform/CBlockMemory.h"
+
+#include <cstdint>
+#include <cstring>
+#include <string_view>
+
+// A set of byte strings answering "is this exact string held", and where the first line that
+// gave it lies (a position the caller chose, such as the line's offset in its file). The
+// filter keeps its whole-address, domain and user-name lines in one, folded and trimmed.
+//
+// Compact and exact: the strings lie one after the other in one arena (a length byte, or 0xFF
+// and four bytes, then the bytes, then the eight-byte position when positions are kept); an
+// open-addressing table of 64-bit slots points into it, each slot the entry's offset (40 bits)
+// and 24 bits of its hash, so that a probe compares bytes only when those bits agree. The table
+// has five slots for every four strings it was sized for, at least: a string of n bytes costs
+// n + 1 (n + 5 past 254) bytes of arena, 8 with its position, and 10 bytes of table.
+// Everything is allocated once, at construction, from sizes measured before (Size), straight
+// from the kernel; nothing is allocated while strings are added. Not safe for concurrent use
+// while being filled; Find keeps no state.
+class CExactSet {
+public:
+    static constexpr std::uint64_t kNone = ~std::uint64_t(0);
+
+    // The sizes a set is made for, counted string by string.
+    class Size {
+    public:
+        explicit Size(bool positions = false) : m_positions(positions) {}
+        void Add(std::size_t length)
+        {
+            ++m_strings;
+            m_arena += EntryBytes(length, m_positions);
+        }
+        std::uint64_t Strings() const { return m_strings; }
+        std::uint64_t ArenaBytes() const { return m_arena; }
+        bool Positions() const { return m_positions; }
+        // Bytes the set made to this size allocates, its peak.
+        std::uint64_t Memory() const;
+        // False when the arena would be too big for the slots' 40-bit offsets.
+        bool Indexable() const { return m_arena < (std::uint64_t(1) << 40) - 1; }
+
+    private:
+        bool m_positions;
+        std::uint64_t m_strings = 0;
+        std::uint64_t m_arena = 0;
+    };
+
+    static std::uint64_t EntryBytes(std::size_t length, bool positions)
+    {
+        return (length < 255 ? 1 : 5) + std::uint64_t(length) + (positions ? 8 : 0);
+    }
+
+    // Holds nothing.
+    CExactSet() = default;
+    // Room for what `size` counted. Raises "failed to allocate memory".
+    explicit CExactSet(const Size& size);
+    CExactSet(const CExactSet&) = delete;
+    CExactSet& operator=(const CExactSet&) = delete;
+
+    // Adds a string with the position of its line; a string held already keeps the position
+    // it had (the first line's, when lines come in file order). False when it does not fit
+    // the size the set was made for (nothing added).
+    bool Add(std::string_view text, std::uint64_t position = 0);
+    // The position of `text`, kNone when it is not held (0 for every string of a set made
+    // without positions).
+    std::uint64_t Find(std::string_view text) const;
+    bool Contains(std::string_view text) const { return Find(text) != kNone; }
+
+    std::uint64_t Count() const { return m_count; }
+    // Bytes allocated; all of it is allocated at construction, so this is also the peak.
+    std::uint64_t Memory() const { return m_memory; }
+
+    static std::uint64_t Hash(const char* p, std::size_t n);
+
+private:
+    static std::uint64_t SlotsFor(std::uint64_t strings) { return strings + strings / 4 + 1; }
+    std::uint64_t FirstSlot(std::uint64_t hash) const
+    {
+        __extension__ typedef unsigned __int128 Wide;
+        // The low 40 bits of the hash, taken as a fraction, pick the slot; the high 24 are the tag.
+        return std::uint64_t((Wide(hash << 24) * m_slotCount) >> 64);
+    }
+    // The slot that holds `text`, or the free slot where it would go.
+    std::uint64_t* Probe(std::string_view text, std::uint64_t hash) const;
+
+    bool m_positions = false;
+    CBlockMemory m_slots;
+    std::uint64_t m_slotCount = 0;
+    std::uint64_t m_capacity = 0; // strings the set was sized for
+    std::uint64_t m_count = 0;
+    CBlockMemory m_arena;
+    std::uint64_t m_arenaCapacity = 0;
+    std::uint64_t m_arenaUsed = 0;
+    std::uint64_t m_memory = 0;
+};

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "list/CListReader.h"
+
+#include <cstdint>
+#include <string>
+
+// The filter file, line by line: the one place that reads it. Each line comes with its text
+// as written (without its line end, open to be prepared in place) and where it lies in the file,
+// so that a line can be shown again as written (TextAt) and named by its number (LineNumberAt).
+// Empty lines are passed over.
+class CFilterLines {
+public:
+    struct Line {
+        char* text;
+        std::size_t length;
+        std::uint64_t position; // the offset of its first byte in the file
+    };
+
+    // Raises "failed to open file" naming the file.
+    CFilterLines(const std::string& name, std::size_t blockSize);
+    // From the first line again.
+    void Rewind();
+    // The next line; false at the end. Raises "failed to read file".
+    bool Next(Line& line);
+
+    const std::string& Name() const { return m_name; }
+    std::uint64_t FileSize() const { return m_reader.FileSize(); }
+    std::uint64_t BytesRead() const { return m_reader.BytesRead(); }
+    // The line at `position` as written, without its line end. Raises "failed to read file".
+    std::string TextAt(std::uint64_t position);
+    // The number of the line at `position`, the first line being 1.
+    std::uint64_t LineNumberAt(std::uint64_t position);
+
+private:
+    std::string m_name;
+    std::size_t m_blockSize;
+    CListReader m_reader;
+    std::size_t m_next = 0; // entry of the current block
+    CFile m_lookup;         // for TextAt and LineNumberAt, opened on first use
+    std::uint64_t m_lastPosition = ~std::uint64_t(0);
+    std::string m_lastText;
+};
