@@ -6,7 +6,7 @@
 #include "platform/CSystemError.h"
 #include "list/CListReader.h"
 #include "list/CTempFile.h"
-#include "actions/CPartNamePattern.h"
+#include "core/CPartNamePattern.h"
 #include "core/CActionResult.h"
 #include "core/CRunContext.h"
 #include "core/CResultsText.h"

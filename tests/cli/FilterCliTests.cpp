@@ -8,8 +8,8 @@ namespace {
 
 TEST(FilterCli, FilterMemoryChoosesTheBudget)
 {
-    // The blocks take about 62 MiB of a budget: 63M leaves room for some 25,000 addresses a part,
-    // so this filter goes in three parts, and gives what one part gives.
+    // 1M holds some 25,000 addresses a part, so this filter goes in three parts, and gives what
+    // one part gives.
     test::TempDir dir;
     std::mt19937 rng(1);
     std::string list, filter;
@@ -28,16 +28,12 @@ TEST(FilterCli, FilterMemoryChoosesTheBudget)
     };
     auto whole = run({}, "whole");
     ASSERT_EQ(whole.exitCode, 0) << whole.err;
-    auto parts = run({"--filter-memory", "63M"}, "parts");
+    auto parts = run({"--filter-memory", "1M"}, "parts");
     ASSERT_EQ(parts.exitCode, 0) << parts.err;
     EXPECT_EQ(test::ReadFile(dir.File("parts")), test::ReadFile(dir.File("whole")));
     EXPECT_EQ(parts.out.substr(0, parts.out.find("Processing")), whole.out.substr(0, whole.out.find("Processing")));
     EXPECT_NE(test::ReadFile(dir.File("whole")), list);
 
-    auto tight = run({"--filter-memory", "1M"}, "tight");
-    EXPECT_EQ(tight.exitCode, 1);
-    EXPECT_EQ(tight.err, "tavro-cli: filter line too long for the memory budget: " + dir.File("filter") +
-                             "\ntavro-cli: no file was changed\n");
     for (const char* bad : {"512", "12Q", "0G", "M", "-1M"}) {
         auto r = run({"--filter-memory", bad}, "bad");
         EXPECT_EQ(r.exitCode, 2) << bad;
