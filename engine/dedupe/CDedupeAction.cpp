@@ -4,7 +4,10 @@
 #include "core/CEngineError.h"
 #include "core/CResultsText.h"
 #include "core/CRunContext.h"
+#include "dedupe/CLineOffsets.h"
 #include "dedupe/COrdinalSet.h"
+#include "core/IRemovedLines.h"
+#include "list/EmailText.h"
 #include "list/CListReader.h"
 #include "list/CListWriter.h"
 #include "list/CTempFile.h"
@@ -17,6 +20,7 @@
 
 #include "platform/CFileSystem.h"
 #include "platform/CProcessLimits.h"
+#include "platform/CSystemError.h"
 
 #include <algorithm>
 #include <cinttypes>
@@ -24,8 +28,8 @@
 
 namespace {
 
-// Line numbers held in memory before they go to a file: 8 MiB.
-constexpr std::size_t kOrdinalsInMemory = std::size_t(1) << 20;
+// Line numbers held in memory before they go to a file (with their values): 8 MiB.
+constexpr std::size_t kOrdinalsInMemory = std::size_t(1) << 19;
 
 // Blocks of fewer lines are sorted by one core.
 constexpr std::size_t kBothCoresLines = 4096;
@@ -53,7 +57,7 @@ inline void WriteRecord(CMergeOutput& out, const char* text, std::uint32_t lengt
 
 } // namespace
 
-CDedupeAction::CDedupeAction(CRunContext& context) : m_context(context) {}
+CDedupeAction::CDedupeAction(CRunContext& context) : m_context(context), m_removed(context.RemovedLines()) {}
 
 CDedupeAction::~CDedupeAction() = default;
 
@@ -85,14 +89,23 @@ void CDedupeAction::Run(CActionResult& result)
     list.Open(context.InputFile(), context.Tuning().listBlockSize);
     const std::uint64_t before = m_done;
     std::uint64_t ordinal = 0;
-    std::uint64_t next = dropped.Next();
+    std::uint64_t kept = 0;
+    std::uint64_t next = dropped.Next(&kept);
+    if (m_removed) {
+        m_list = std::make_unique<CFile>();
+        if (!m_list->OpenRead(context.InputFile()))
+            throw CEngineError("failed to open file", context.InputFile(), CSystemError::Last());
+    }
     while (list.NextBlock()) {
         if (!context.KeepRunning())
             return;
         const CLineArray& lines = list.Lines();
+        const std::uint64_t first = ordinal;
         for (std::size_t i = 0; i < lines.Count(); ++i, ++ordinal) {
             if (ordinal == next) {
-                next = dropped.Next();
+                if (m_removed)
+                    RecordRepeat(lines, i, first, kept);
+                next = dropped.Next(&kept);
                 continue;
             }
             output.Add(lines[i].text, std::size_t(lines[i].length) + 1);
@@ -110,6 +123,17 @@ void CDedupeAction::Run(CActionResult& result)
     result.completed = true;
 }
 
+void CDedupeAction::RecordRepeat(const CLineArray& lines, std::size_t i, std::uint64_t first, std::uint64_t kept)
+{
+    const std::string_view line = emailtext::WithoutLineEnd(lines[i].text, std::size_t(lines[i].length));
+    if (kept >= first) {
+        const LineEntry& e = lines[std::size_t(kept - first)];
+        m_removed->Removed("duplicate", emailtext::WithoutLineEnd(e.text, std::size_t(e.length)), line);
+        return;
+    }
+    m_removed->Removed("duplicate", m_offsets->TextOf(kept, *m_list, std::size_t(lines[i].length)), line);
+}
+
 bool CDedupeAction::MakeRuns(COrdinalSet& dropped)
 {
     CRunContext& context = m_context;
@@ -123,6 +147,8 @@ bool CDedupeAction::MakeRuns(COrdinalSet& dropped)
 
     CListReader reader;
     reader.Open(context.InputFile(), blockSize);
+    if (m_removed)
+        m_offsets = std::make_unique<CLineOffsets>(directory);
     // Until the runs are known: the list read twice and the runs once.
     m_total = 3 * reader.FileSize();
     context.Info("Reading strings...");
@@ -145,6 +171,8 @@ bool CDedupeAction::MakeRuns(COrdinalSet& dropped)
         keys.resize(n);
         for (std::size_t i = 0; i < n; ++i) {
             char* text = const_cast<char*>(lines[i].text);
+            if (m_offsets)
+                m_offsets->Add(reader.BlockOffset() + std::uint64_t(text - reader.Data()));
             for (std::int32_t j = 0; j < lines[i].length; ++j)
                 if (text[j] >= 'A' && text[j] <= 'Z')
                     text[j] = char(text[j] + 32);
@@ -166,7 +194,7 @@ bool CDedupeAction::MakeRuns(COrdinalSet& dropped)
         CMergeOutput out(run.file->File(), directory);
         const SortKey* last = nullptr;
         auto take = [&](const SortKey& k) {
-            if (last && SameText(last->text, last->length, k.text, k.length)) {
+            if (!m_removed && last && SameText(last->text, last->length, k.text, k.length)) {
                 dropped.Add(base + k.split);
                 return;
             }
@@ -191,8 +219,11 @@ bool CDedupeAction::MakeRuns(COrdinalSet& dropped)
 
 bool CDedupeAction::FindRepeats(COrdinalSet& dropped)
 {
+    // A single run holds no repeats any more, unless they were left to the merge.
+    if (m_runs.size() == 1 && m_removed)
+        return Merge({0}, dropped, nullptr);
     if (m_runs.size() < 2)
-        return true; // a single run holds no repeats any more
+        return true;
     std::vector<std::uint64_t> sizes;
     for (const RunFile& r : m_runs)
         sizes.push_back(r.bytes);
@@ -265,14 +296,18 @@ bool CDedupeAction::Merge(const std::vector<std::size_t>& inputs, COrdinalSet& d
     CLoserTree<decltype(less)> tree(k, less);
 
     std::string last;
+    std::uint64_t lastOrdinal = 0;
     bool haveLast = false;
+    // With a record, repeats stay together until the last merge, which knows each group's first.
+    const bool drop = !(m_removed && output);
     for (std::size_t w = tree.Winner(); live[w]; w = tree.Winner()) {
         CRunCursor& c = *live[w];
         const SortKey& key = c.Key();
-        if (haveLast && SameText(last.data(), last.size(), key.text, key.length)) {
-            dropped.Add(c.Ordinal());
+        if (drop && haveLast && SameText(last.data(), last.size(), key.text, key.length)) {
+            dropped.Add(c.Ordinal(), lastOrdinal);
         } else {
             last.assign(key.text, key.length);
+            lastOrdinal = c.Ordinal();
             haveLast = true;
             if (output)
                 WriteRecord(*output, key.text, key.length, c.Ordinal());

@@ -1,6 +1,8 @@
 #include "sort/CRunMerger.h"
 
 #include "core/CEngineError.h"
+#include "core/IRemovedLines.h"
+#include "list/EmailText.h"
 #include "sort/CMergeOutput.h"
 #include "sort/CLoserTree.h"
 #include "sort/CMergeRandom.h"
@@ -47,15 +49,15 @@ CRunMerger::CRunMerger(ListOrder order, std::size_t bufferSize, std::function<bo
 }
 
 CRunMerger::Result CRunMerger::Merge(const std::vector<CMergeInput>& inputs, CMergeOutput& out, DuplicateRule rule,
-                                     const std::string* before)
+                                     const std::string* before, IRemovedLines* removed)
 {
-    return m_order == ListOrder::ByDomain ? MergeIn<ListOrder::ByDomain>(inputs, out, rule, before)
-                                          : MergeIn<ListOrder::ByEmail>(inputs, out, rule, before);
+    return m_order == ListOrder::ByDomain ? MergeIn<ListOrder::ByDomain>(inputs, out, rule, before, removed)
+                                          : MergeIn<ListOrder::ByEmail>(inputs, out, rule, before, removed);
 }
 
 template <ListOrder Order>
 CRunMerger::Result CRunMerger::MergeIn(const std::vector<CMergeInput>& inputs, CMergeOutput& out, DuplicateRule rule,
-                                       const std::string* before)
+                                       const std::string* before, IRemovedLines* removed)
 {
     Result result;
     ProgressTicker ticker{m_progress, out};
@@ -105,6 +107,9 @@ CRunMerger::Result CRunMerger::MergeIn(const std::vector<CMergeInput>& inputs, C
             (rule == DuplicateRule::Identical ? std::memcmp(line.text, last, line.length) == 0
                                               : sortkey::EqualFolded(line.text, last, line.length))) {
             ++result.dropped;
+            if (removed)
+                removed->Removed("duplicate", emailtext::WithoutLineEnd(last, lastLength),
+                                 emailtext::WithoutLineEnd(line.text, line.length));
         } else {
             last = out.Add(line.text, std::size_t(line.length) + 1);
             lastLength = line.length;

@@ -32,6 +32,7 @@ CSortAction::CSortAction(CRunContext& context, ListOrder order)
     : m_context(context)
     , m_order(order)
     , m_dedupe(order != ListOrder::Random && context.Options().removeDuplicates)
+    , m_removed(m_dedupe ? context.RemovedLines() : nullptr)
 {
 }
 
@@ -60,7 +61,7 @@ void CSortAction::Run(CActionResult& result)
             // No entries at all: the target becomes an empty list.
             final.file = std::make_shared<CTempFile>(tempDirectory);
             final.name = tempDirectory;
-        } else if ((m_dedupe && m_nodes[0].caseNeighbours) || runsElsewhere) {
+        } else if ((m_dedupe && (m_nodes[0].caseNeighbours || m_removed)) || runsElsewhere) {
             // One run: in order already, but the final duplicate rule may still drop lines, or
             // it lies on another filesystem than the target.
             m_total += m_nodes[0].bytes;
@@ -119,7 +120,7 @@ bool CSortAction::MakeRuns()
     // Until the runs are known: one merge pass over the list.
     m_total = 2 * reader.FileSize();
     context.Info("Reading strings...");
-    CRunBuilder builder(m_order, m_dedupe);
+    CRunBuilder builder(m_order, m_dedupe && !m_removed);
     // A new run file, or the last one again when descriptors run short.
     auto newRun = [&] {
         Node run;
@@ -201,7 +202,10 @@ bool CSortAction::MergeStep(const std::vector<std::size_t>& inputs, bool isFinal
     }
     out.file = std::make_shared<CTempFile>(directory);
     out.name = directory;
-    const DuplicateRule rule = !m_dedupe ? DuplicateRule::Keep : isFinal ? DuplicateRule::Folded : DuplicateRule::Identical;
+    const DuplicateRule rule = !m_dedupe ? DuplicateRule::Keep
+                               : isFinal ? DuplicateRule::Folded
+                               : m_removed ? DuplicateRule::Keep
+                                           : DuplicateRule::Identical;
     const std::size_t memory = context.Tuning().mergeMemory;
     auto keepRunning = [&context] { return context.KeepRunning(); };
     // This thread reports the progress of both parts; the second core only adds to it.
@@ -215,7 +219,7 @@ bool CSortAction::MergeStep(const std::vector<std::size_t>& inputs, bool isFinal
     std::vector<std::uint64_t> cuts;
     std::string before;
     // Smaller merges run on one core: cutting them would cost more than it saves.
-    if (m_order != ListOrder::Random && bytes >= context.Tuning().cutMergeBytes &&
+    if (m_order != ListOrder::Random && bytes >= context.Tuning().cutMergeBytes && !(isFinal && m_removed) &&
         CMergeCut::Find(in, m_order, cuts, before)) {
         // Two parts, one a core: every line of the first sorts before every line of the second.
         std::vector<CMergeInput> low = in, high = in;
@@ -257,7 +261,7 @@ bool CSortAction::MergeStep(const std::vector<std::size_t>& inputs, bool isFinal
             CMergeRandom random(context.Random().Next64());
             result = merger.Shuffle(in, output, random);
         } else {
-            result = merger.Merge(in, output, rule);
+            result = merger.Merge(in, output, rule, nullptr, isFinal ? m_removed : nullptr);
         }
         out.bytes = output.BytesWritten();
     }

@@ -14,6 +14,7 @@
 struct CActionResult;
 class CRunContext;
 class CTempFile;
+class IRemovedLines;
 
 // Sorting by entire email, by domain then user name, and randomizing: one external sort. The
 // list is read in blocks; each block is ordered in memory (or shuffled) and written as a run;
@@ -56,6 +57,9 @@ private:
     CRunContext& m_context;
     ListOrder m_order;
     bool m_dedupe;
+    // With duplicate removal and a record of removed emails: every duplicate is left to the
+    // final merge, on one core, which records each in the order it is dropped.
+    IRemovedLines* m_removed;
     std::vector<Node> m_nodes; // runs first, then merge outputs
     std::uint64_t m_lines = 0;
     std::uint64_t m_duplicates = 0;
