@@ -42,4 +42,38 @@ TEST(FilterCli, FilterMemoryChoosesTheBudget)
     EXPECT_TRUE(std::filesystem::is_empty(dir.File("runs")));
 }
 
+TEST(FilterCli, SuppressionListByWholeAddressWithTheRecordAndTheReports)
+{
+    test::TempDir dir;
+    test::WriteFile(dir.File("list"), "ann@example.com\njoann@example.com\nANN@example.com.au\nbob@x.org\n");
+    test::WriteFile(dir.File("unsubscribed"), "Ann@Example.com \nbob@x.org\n");
+    auto r = test::RunCli({"--filter", dir.File("unsubscribed"), "--filter-match", "address", "--removed",
+                           dir.File("removed"), "-o", dir.File("out"), dir.File("list")});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out.substr(0, r.out.find("Processing")),
+              "Filter list:\n2 email(s) denied from the list of 4 emails while filtering\n\n");
+    EXPECT_EQ(test::ReadFile(dir.File("out")), "joann@example.com\nANN@example.com.au\n");
+    EXPECT_EQ(test::ReadFile(dir.File("removed")),
+              "filter\tAnn@Example.com \tann@example.com\nfilter\tbob@x.org\tbob@x.org\n");
+
+    auto keep = test::RunCli({"--json", "--filter", dir.File("unsubscribed"), "--filter-match", "domain",
+                              "--keep-matching", "-o", dir.File("kept"), dir.File("list")});
+    ASSERT_EQ(keep.exitCode, 1);
+    EXPECT_NE(keep.out.find(R"({"action":"filter","match":"domain","keep":true,"completed":false})"), std::string::npos)
+        << keep.out;
+    EXPECT_EQ(keep.err.rfind("tavro-cli: filter line is not a domain: Ann@Example.com : " + dir.File("unsubscribed") +
+                                 ": line 1\n",
+                             0),
+              0u)
+        << keep.err;
+
+    test::WriteFile(dir.File("domains"), "@x.org\nexample.com\n");
+    auto segment = test::RunCli({"--filter", dir.File("domains"), "--filter-match", "domain", "--keep-matching", "-o",
+                                 dir.File("kept"), dir.File("list")});
+    ASSERT_EQ(segment.exitCode, 0) << segment.err;
+    EXPECT_EQ(segment.out.substr(0, segment.out.find("Processing")),
+              "Filter list:\n3 email(s) kept from the list of 4 emails while filtering\n\n");
+    EXPECT_EQ(test::ReadFile(dir.File("kept")), "ann@example.com\njoann@example.com\nbob@x.org\n");
+}
+
 } // namespace
