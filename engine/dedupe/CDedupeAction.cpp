@@ -76,6 +76,8 @@ void CDedupeAction::Run(CActionResult& result)
     const std::uint64_t size = CFileSystem::RegularFileSize(context.InputFile());
     context.CheckFreeSpace(size + size / 2, size);
     COrdinalSet dropped(context.RunDirectory(), kOrdinalsInMemory);
+    if (m_removed)
+        m_offsets = std::make_unique<CLineOffsets>(context.RunDirectory());
     if (!MakeRuns(dropped) || !FindRepeats(dropped))
         return;
     m_runs.clear();
@@ -147,8 +149,6 @@ bool CDedupeAction::MakeRuns(COrdinalSet& dropped)
 
     CListReader reader;
     reader.Open(context.InputFile(), blockSize);
-    if (m_removed)
-        m_offsets = std::make_unique<CLineOffsets>(directory);
     // Until the runs are known: the list read twice and the runs once.
     m_total = 3 * reader.FileSize();
     context.Info("Reading strings...");
@@ -298,7 +298,6 @@ bool CDedupeAction::Merge(const std::vector<std::size_t>& inputs, COrdinalSet& d
     std::string last;
     std::uint64_t lastOrdinal = 0;
     bool haveLast = false;
-    // With a record, repeats stay together until the last merge, which knows each group's first.
     const bool drop = !(m_removed && output);
     for (std::size_t w = tree.Winner(); live[w]; w = tree.Winner()) {
         CRunCursor& c = *live[w];

@@ -188,6 +188,16 @@ void CSortAction::AddProgress(std::uint64_t bytes)
     m_done += bytes;
 }
 
+DuplicateRule CSortAction::RuleFor(bool isFinal) const
+{
+    if (!m_dedupe)
+        return DuplicateRule::Keep;
+    if (isFinal)
+        return DuplicateRule::Folded;
+    // With a record, every duplicate waits for the final merge.
+    return m_removed ? DuplicateRule::Keep : DuplicateRule::Identical;
+}
+
 bool CSortAction::MergeStep(const std::vector<std::size_t>& inputs, bool isFinal, const std::string& directory,
                             Node& out)
 {
@@ -202,10 +212,7 @@ bool CSortAction::MergeStep(const std::vector<std::size_t>& inputs, bool isFinal
     }
     out.file = std::make_shared<CTempFile>(directory);
     out.name = directory;
-    const DuplicateRule rule = !m_dedupe ? DuplicateRule::Keep
-                               : isFinal ? DuplicateRule::Folded
-                               : m_removed ? DuplicateRule::Keep
-                                           : DuplicateRule::Identical;
+    const DuplicateRule rule = RuleFor(isFinal);
     const std::size_t memory = context.Tuning().mergeMemory;
     auto keepRunning = [&context] { return context.KeepRunning(); };
     // This thread reports the progress of both parts; the second core only adds to it.

@@ -4,6 +4,7 @@
 #include "sort/CMergeInput.h"
 #include "sort/CMergePlan.h"
 #include "sort/CRunBuilder.h"
+#include "sort/CRunMerger.h"
 
 #include <atomic>
 #include <cstdint>
@@ -45,6 +46,8 @@ private:
     bool MakeRuns();
     // Merges `inputs` into a new node in `directory`; false after a cancel.
     bool MergeStep(const std::vector<std::size_t>& inputs, bool isFinal, const std::string& directory, Node& out);
+    // What a merge does with duplicates.
+    DuplicateRule RuleFor(bool isFinal) const;
     // Takes what the run's writing counted.
     void Record(Node& run, const CRunBuilder::Written& written);
     CMergeInput Input(const Node& node) const;
