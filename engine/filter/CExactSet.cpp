@@ -68,6 +68,7 @@ CExactSet::CExactSet(const Size& size) : m_positions(size.Positions())
     m_arenaCapacity = size.ArenaBytes();
     if (!m_slots.Allocate(std::size_t(8 * m_slotCount)) || !m_arena.Allocate(std::size_t(m_arenaCapacity)))
         throw CEngineError("failed to allocate memory", {}, CSystemError::Last());
+    m_slots.PreferHugePages();
     m_memory = size.Memory();
 }
 
@@ -90,15 +91,50 @@ std::uint64_t* CExactSet::Probe(std::string_view text, std::uint64_t hash) const
 
 bool CExactSet::Add(std::string_view text, std::uint64_t position)
 {
-    if (m_count == m_capacity)
-        return false;
     const std::uint64_t bytes = EntryBytes(text.size(), m_positions);
-    if (bytes > m_arenaCapacity - m_arenaUsed)
+    // Strings held already take no room: when room seems short, the ones on their way are
+    // filled in first to know.
+    if (m_count + m_pendingCount == m_capacity || bytes > m_arenaCapacity - m_arenaUsed - m_pendingBytes)
+        Build();
+    if (m_count == m_capacity || bytes > m_arenaCapacity - m_arenaUsed)
         return false;
     const std::uint64_t hash = Hash(text.data(), text.size());
+    __builtin_prefetch(reinterpret_cast<const std::uint64_t*>(m_slots.Data()) + FirstSlot(hash));
+    if (m_pendingCount == kAhead) {
+        Pending& oldest = m_pending[m_pendingFirst];
+        Insert(oldest.text, oldest.hash, oldest.position);
+        m_pendingBytes -= EntryBytes(oldest.text.size(), m_positions);
+        m_pendingFirst = (m_pendingFirst + 1) % kAhead;
+        --m_pendingCount;
+    }
+    Pending& next = m_pending[(m_pendingFirst + m_pendingCount) % kAhead];
+    next.text.assign(text);
+    next.hash = hash;
+    next.position = position;
+    ++m_pendingCount;
+    m_pendingBytes += bytes;
+    return true;
+}
+
+void CExactSet::Build()
+{
+    for (; m_pendingCount > 0; --m_pendingCount) {
+        Pending& oldest = m_pending[m_pendingFirst];
+        Insert(oldest.text, oldest.hash, oldest.position);
+        m_pendingFirst = (m_pendingFirst + 1) % kAhead;
+    }
+    m_pendingBytes = 0;
+    // A long string's capacity is not kept.
+    for (Pending& p : m_pending)
+        if (p.text.capacity() > 4096)
+            std::string().swap(p.text);
+}
+
+void CExactSet::Insert(std::string_view text, std::uint64_t hash, std::uint64_t position)
+{
     std::uint64_t* slot = Probe(text, hash);
     if (*slot != 0)
-        return true;
+        return;
     auto* entry = reinterpret_cast<unsigned char*>(m_arena.Data()) + m_arenaUsed;
     std::size_t at = 0;
     if (text.size() < 255) {
@@ -114,9 +150,8 @@ bool CExactSet::Add(std::string_view text, std::uint64_t position)
     if (m_positions)
         std::memcpy(entry + at + text.size(), &position, 8);
     *slot = (m_arenaUsed + 1) << kTagBits | hash >> (64 - kTagBits);
-    m_arenaUsed += bytes;
+    m_arenaUsed += EntryBytes(text.size(), m_positions);
     ++m_count;
-    return true;
 }
 
 std::uint64_t CExactSet::Find(std::string_view text) const

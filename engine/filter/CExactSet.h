@@ -2,8 +2,10 @@
 
 #include "platform/CBlockMemory.h"
 
+#include <array>
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <string_view>
 
 // A set of byte strings answering "is this exact string held", and where the first line that
@@ -17,8 +19,10 @@
 // has five slots for every four strings it was sized for, at least: a string of n bytes costs
 // n + 1 (n + 5 past 254) bytes of arena, 8 with its position, and 10 bytes of table.
 // Everything is allocated once, at construction, from sizes measured before (Size), straight
-// from the kernel; nothing is allocated while strings are added. Not safe for concurrent use
-// while being filled; Find keeps no state.
+// from the kernel. Strings are added a few behind: each one's slot is asked for from memory when
+// it comes and filled when the sixteenth after it comes (or at Build), so that the table's
+// cache misses overlap instead of following each other. Not safe for concurrent use while being
+// filled; Find keeps no state.
 class CExactSet {
 public:
     static constexpr std::uint64_t kNone = ~std::uint64_t(0);
@@ -62,10 +66,19 @@ public:
     // it had (the first line's, when lines come in file order). False when it does not fit
     // the size the set was made for (nothing added).
     bool Add(std::string_view text, std::uint64_t position = 0);
+    // Fills in the strings still on their way; call after the last Add, before Find.
+    void Build();
     // The position of `text`, kNone when it is not held (0 for every string of a set made
     // without positions).
     std::uint64_t Find(std::string_view text) const;
     bool Contains(std::string_view text) const { return Find(text) != kNone; }
+    // Asks for the slot Find(text) reads first, ahead of it.
+    void Prefetch(std::string_view text) const
+    {
+        if (m_slotCount > 0)
+            __builtin_prefetch(reinterpret_cast<const std::uint64_t*>(m_slots.Data()) +
+                               FirstSlot(Hash(text.data(), text.size())));
+    }
 
     std::uint64_t Count() const { return m_count; }
     // Bytes allocated; all of it is allocated at construction, so this is also the peak.
@@ -83,6 +96,18 @@ private:
     }
     // The slot that holds `text`, or the free slot where it would go.
     std::uint64_t* Probe(std::string_view text, std::uint64_t hash) const;
+    void Insert(std::string_view text, std::uint64_t hash, std::uint64_t position);
+
+    static constexpr std::size_t kAhead = 16;
+    struct Pending {
+        std::string text; // its capacity is kept from string to string
+        std::uint64_t hash;
+        std::uint64_t position;
+    };
+    std::array<Pending, kAhead> m_pending;
+    std::size_t m_pendingFirst = 0;
+    std::size_t m_pendingCount = 0;
+    std::uint64_t m_pendingBytes = 0; // arena bytes they will take at most
 
     bool m_positions = false;
     CBlockMemory m_slots;

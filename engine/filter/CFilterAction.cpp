@@ -90,7 +90,7 @@ bool CFilterAction::MeasureParts()
     CFilterLines::Line line;
     for (std::uint64_t n = 1; m_filter->Next(line); ++n) {
         bool notDomain = false;
-        const std::string_view key = CFilterSet::PrepareKey(mode, line.text, line.length, notDomain);
+        const std::string_view key = CFilterSet::PrepareKey(mode, line.text, line.length, notDomain, false);
         if (notDomain)
             NotADomain(line.position);
         if (!key.empty()) {
@@ -231,7 +231,10 @@ void CFilterAction::FilterBlock(const CLineArray& lines, Pass& pass)
 {
     CFilterSet& set = *pass.set;
     const std::size_t n = lines.Count();
+    constexpr std::size_t kAhead = 8;
     for (std::size_t i = 0; i < n; ++i) {
+        if (i + kAhead < n)
+            set.Prefetch(emailtext::WithoutLineEnd(lines[i + kAhead].text, std::size_t(lines[i + kAhead].length)));
         const LineEntry& e = lines[i];
         const std::string_view email = emailtext::WithoutLineEnd(e.text, std::size_t(e.length));
         if (!email.empty()) {

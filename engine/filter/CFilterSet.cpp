@@ -14,7 +14,7 @@ char Upper(char c)
 
 } // namespace
 
-std::string_view CFilterSet::PrepareKey(FilterMatch mode, char* text, std::size_t length, bool& notDomain)
+std::string_view CFilterSet::PrepareKey(FilterMatch mode, char* text, std::size_t length, bool& notDomain, bool fold)
 {
     notDomain = false;
     std::string_view key = emailtext::Trimmed({text, length});
@@ -24,6 +24,8 @@ std::string_view CFilterSet::PrepareKey(FilterMatch mode, char* text, std::size_
         key.remove_suffix(1);
     if (mode == FilterMatch::Domain && key.find('@') != std::string_view::npos)
         notDomain = true;
+    if (!fold)
+        return key;
     // The key lies in the caller's buffer: it is folded where it is.
     char* bytes = text + (key.data() - text);
     if (mode == FilterMatch::Substring) {
@@ -94,6 +96,7 @@ void CFilterSet::Build()
 {
     if (m_substring)
         m_substring->Build();
+    m_exact.Build();
 }
 
 std::uint64_t CFilterSet::Memory() const
@@ -101,7 +104,7 @@ std::uint64_t CFilterSet::Memory() const
     return m_exact.Memory() + (m_substring ? m_substring->Memory() : 0);
 }
 
-bool CFilterSet::FoldedKey(std::string_view email, std::string_view& key)
+bool CFilterSet::FoldedKey(std::string_view email, std::string_view& key, std::vector<char>& buffer) const
 {
     std::string_view part = emailtext::Trimmed(email);
     if (m_mode != FilterMatch::Address) {
@@ -110,11 +113,18 @@ bool CFilterSet::FoldedKey(std::string_view email, std::string_view& key)
             return false;
         part = m_mode == FilterMatch::Domain ? part.substr(at + 1) : part.substr(0, at);
     }
-    if (m_folded.size() < part.size())
-        m_folded.resize(part.size());
-    emailtext::FoldInto(part, m_folded.data());
-    key = {m_folded.data(), part.size()};
+    if (buffer.size() < part.size())
+        buffer.resize(part.size());
+    emailtext::FoldInto(part, buffer.data());
+    key = {buffer.data(), part.size()};
     return true;
+}
+
+void CFilterSet::Prefetch(std::string_view email)
+{
+    std::string_view key;
+    if (m_mode != FilterMatch::Substring && FoldedKey(email, key, m_ahead))
+        m_exact.Prefetch(key);
 }
 
 std::uint64_t CFilterSet::FindDomain(std::string_view domain, bool first) const

@@ -25,7 +25,9 @@ public:
     // out, ASCII letters folded (upper case for any-part matching, the matcher's, lower case
     // otherwise), a domain's one leading '@' and a user name's one trailing '@' left out.
     // Empty: the line takes no part. `notDomain` is set for a domain line that still holds an '@'.
-    static std::string_view PrepareKey(FilterMatch mode, char* text, std::size_t length, bool& notDomain);
+    // Without `fold` the letters stay as they are (the key's length and place are the same).
+    static std::string_view PrepareKey(FilterMatch mode, char* text, std::size_t length, bool& notDomain,
+                                       bool fold = true);
 
     // What a set takes before it exists, counted key by key.
     class Shape {
@@ -57,6 +59,9 @@ public:
     // Makes the added keys searchable; call once, after the last Add.
     void Build();
     bool Matches(std::string_view email);
+    // Asks for the memory that Matches(email) will read, ahead of it: its cache misses then
+    // overlap the work on the emails before it.
+    void Prefetch(std::string_view email);
     // The position of the first filter line that matches `email`, kNone when none does. Only
     // for a set made with positions.
     std::uint64_t FirstMatch(std::string_view email);
@@ -65,7 +70,8 @@ public:
 private:
     // The part of the trimmed email that the mode compares, folded into m_folded; false when
     // the email has none (no '@' for domains and user names).
-    bool FoldedKey(std::string_view email, std::string_view& key);
+    bool FoldedKey(std::string_view email, std::string_view& key) { return FoldedKey(email, key, m_folded); }
+    bool FoldedKey(std::string_view email, std::string_view& key, std::vector<char>& buffer) const;
     // The smallest position among the domain and its parents held in the set; kNone when none
     // is (with `first` false: the first found).
     std::uint64_t FindDomain(std::string_view domain, bool first) const;
@@ -77,4 +83,5 @@ private:
     // Any-part matching with positions: the lengths of the keys, ascending.
     std::vector<std::uint32_t> m_lengths;
     std::vector<char> m_folded;
+    std::vector<char> m_ahead; // Prefetch's own
 };

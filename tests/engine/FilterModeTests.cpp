@@ -277,6 +277,7 @@ TEST(ExactSet, HoldsExactlyWhatWasAddedWithTheFirstPosition)
         ASSERT_TRUE(set.Add(texts[i], i));
         reference.emplace(texts[i], i);
     }
+    set.Build();
     EXPECT_EQ(set.Count(), reference.size());
     for (int i = 0; i < 20000; ++i) {
         std::string probe(rng() % 13, 'a');
@@ -316,6 +317,7 @@ TEST(ExactSet, AllocatesWhatItsSizeCountsAtMostEightBytesAByteOfFilterText)
             CExactSet set(size);
             for (const auto& s : lines)
                 ASSERT_TRUE(set.Add(s));
+            set.Build();
             EXPECT_EQ(mappedBytes() - before, set.Memory()) << c.name;
             EXPECT_EQ(set.Memory(), size.Memory()) << c.name;
         }
