@@ -69,6 +69,7 @@ CExactSet::CExactSet(const Size& size) : m_positions(size.Positions())
     if (!m_slots.Allocate(std::size_t(8 * m_slotCount)) || !m_arena.Allocate(std::size_t(m_arenaCapacity)))
         throw CEngineError("failed to allocate memory", {}, CSystemError::Last());
     m_slots.PreferHugePages();
+    m_arena.PreferHugePages();
     m_memory = size.Memory();
 }
 
@@ -89,52 +90,13 @@ std::uint64_t* CExactSet::Probe(std::string_view text, std::uint64_t hash) const
     }
 }
 
-bool CExactSet::Add(std::string_view text, std::uint64_t position)
+bool CExactSet::Add(std::string_view text, std::uint64_t position, bool fold)
 {
     const std::uint64_t bytes = EntryBytes(text.size(), m_positions);
-    // Strings held already take no room: when room seems short, the ones on their way are
-    // filled in first to know.
-    if (m_count + m_pendingCount == m_capacity || bytes > m_arenaCapacity - m_arenaUsed - m_pendingBytes)
-        Build();
+    if (m_count + m_pendingCount == m_capacity)
+        Build(); // strings held already take no slot
     if (m_count == m_capacity || bytes > m_arenaCapacity - m_arenaUsed)
         return false;
-    const std::uint64_t hash = Hash(text.data(), text.size());
-    __builtin_prefetch(reinterpret_cast<const std::uint64_t*>(m_slots.Data()) + FirstSlot(hash));
-    if (m_pendingCount == kAhead) {
-        Pending& oldest = m_pending[m_pendingFirst];
-        Insert(oldest.text, oldest.hash, oldest.position);
-        m_pendingBytes -= EntryBytes(oldest.text.size(), m_positions);
-        m_pendingFirst = (m_pendingFirst + 1) % kAhead;
-        --m_pendingCount;
-    }
-    Pending& next = m_pending[(m_pendingFirst + m_pendingCount) % kAhead];
-    next.text.assign(text);
-    next.hash = hash;
-    next.position = position;
-    ++m_pendingCount;
-    m_pendingBytes += bytes;
-    return true;
-}
-
-void CExactSet::Build()
-{
-    for (; m_pendingCount > 0; --m_pendingCount) {
-        Pending& oldest = m_pending[m_pendingFirst];
-        Insert(oldest.text, oldest.hash, oldest.position);
-        m_pendingFirst = (m_pendingFirst + 1) % kAhead;
-    }
-    m_pendingBytes = 0;
-    // A long string's capacity is not kept.
-    for (Pending& p : m_pending)
-        if (p.text.capacity() > 4096)
-            std::string().swap(p.text);
-}
-
-void CExactSet::Insert(std::string_view text, std::uint64_t hash, std::uint64_t position)
-{
-    std::uint64_t* slot = Probe(text, hash);
-    if (*slot != 0)
-        return;
     auto* entry = reinterpret_cast<unsigned char*>(m_arena.Data()) + m_arenaUsed;
     std::size_t at = 0;
     if (text.size() < 255) {
@@ -145,12 +107,43 @@ void CExactSet::Insert(std::string_view text, std::uint64_t hash, std::uint64_t 
         std::memcpy(entry + at, &length, 4);
         at += 4;
     }
-    if (!text.empty())
-        std::memcpy(entry + at, text.data(), text.size());
+    char* bytesAt = reinterpret_cast<char*>(entry + at);
+    if (fold) {
+        for (std::size_t i = 0; i < text.size(); ++i)
+            bytesAt[i] = static_cast<unsigned char>(text[i] - 'A') < 26 ? char(text[i] + 32) : text[i];
+    } else if (!text.empty()) {
+        std::memcpy(bytesAt, text.data(), text.size());
+    }
     if (m_positions)
-        std::memcpy(entry + at + text.size(), &position, 8);
-    *slot = (m_arenaUsed + 1) << kTagBits | hash >> (64 - kTagBits);
-    m_arenaUsed += EntryBytes(text.size(), m_positions);
+        std::memcpy(bytesAt + text.size(), &position, 8);
+    const std::uint64_t hash = Hash(bytesAt, text.size());
+    __builtin_prefetch(reinterpret_cast<const std::uint64_t*>(m_slots.Data()) + FirstSlot(hash));
+    if (m_pendingCount == kAhead) {
+        Insert(m_pending[m_pendingFirst].offset, m_pending[m_pendingFirst].hash);
+        m_pendingFirst = (m_pendingFirst + 1) % kAhead;
+        --m_pendingCount;
+    }
+    m_pending[(m_pendingFirst + m_pendingCount) % kAhead] = Pending{m_arenaUsed, hash};
+    ++m_pendingCount;
+    m_arenaUsed += bytes;
+    return true;
+}
+
+void CExactSet::Build()
+{
+    for (; m_pendingCount > 0; --m_pendingCount) {
+        Insert(m_pending[m_pendingFirst].offset, m_pending[m_pendingFirst].hash);
+        m_pendingFirst = (m_pendingFirst + 1) % kAhead;
+    }
+}
+
+void CExactSet::Insert(std::uint64_t offset, std::uint64_t hash)
+{
+    const auto* entry = reinterpret_cast<const unsigned char*>(m_arena.Data()) + offset;
+    std::uint64_t* slot = Probe(EntryText(entry), hash);
+    if (*slot != 0)
+        return;
+    *slot = (offset + 1) << kTagBits | hash >> (64 - kTagBits);
     ++m_count;
 }
 

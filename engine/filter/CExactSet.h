@@ -19,9 +19,10 @@
 // has five slots for every four strings it was sized for, at least: a string of n bytes costs
 // n + 1 (n + 5 past 254) bytes of arena, 8 with its position, and 10 bytes of table.
 // Everything is allocated once, at construction, from sizes measured before (Size), straight
-// from the kernel. Strings are added a few behind: each one's slot is asked for from memory when
-// it comes and filled when the sixteenth after it comes (or at Build), so that the table's
-// cache misses overlap instead of following each other. Not safe for concurrent use while being
+// from the kernel (on huge pages where it gives them). Strings go to the arena as they come;
+// their slots are filled a few behind: each one's slot is asked for from memory when it comes
+// and filled when the sixteenth after it comes (or at Build), so that the table's cache misses
+// overlap instead of following each other. Not safe for concurrent use while being
 // filled; Find keeps no state.
 class CExactSet {
 public:
@@ -62,10 +63,12 @@ public:
     CExactSet(const CExactSet&) = delete;
     CExactSet& operator=(const CExactSet&) = delete;
 
-    // Adds a string with the position of its line; a string held already keeps the position
-    // it had (the first line's, when lines come in file order). False when it does not fit
-    // the size the set was made for (nothing added).
-    bool Add(std::string_view text, std::uint64_t position = 0);
+    // Adds a string with the position of its line (with `fold`, its ASCII letters folded to
+    // lower case on the way); a string held already keeps the position it had (the first
+    // line's, when lines come in file order) and leaves its bytes unused in the arena, which
+    // was sized for every line. False when it does not fit the size the set was made for
+    // (nothing added).
+    bool Add(std::string_view text, std::uint64_t position = 0, bool fold = false);
     // Fills in the strings still on their way; call after the last Add, before Find.
     void Build();
     // The position of `text`, kNone when it is not held (0 for every string of a set made
@@ -96,18 +99,17 @@ private:
     }
     // The slot that holds `text`, or the free slot where it would go.
     std::uint64_t* Probe(std::string_view text, std::uint64_t hash) const;
-    void Insert(std::string_view text, std::uint64_t hash, std::uint64_t position);
+    // Gives the entry at `offset` of the arena a slot, unless its string is held already.
+    void Insert(std::uint64_t offset, std::uint64_t hash);
 
     static constexpr std::size_t kAhead = 16;
     struct Pending {
-        std::string text; // its capacity is kept from string to string
+        std::uint64_t offset; // its entry, written already
         std::uint64_t hash;
-        std::uint64_t position;
     };
-    std::array<Pending, kAhead> m_pending;
+    std::array<Pending, kAhead> m_pending{};
     std::size_t m_pendingFirst = 0;
     std::size_t m_pendingCount = 0;
-    std::uint64_t m_pendingBytes = 0; // arena bytes they will take at most
 
     bool m_positions = false;
     CBlockMemory m_slots;

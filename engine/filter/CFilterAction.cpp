@@ -142,7 +142,9 @@ void CFilterAction::FillPart(CFilterSet& set, std::uint64_t lines)
         if (!m_filter->Next(line))
             throw CEngineError("failed to read file", m_filter->Name());
         bool notDomain = false;
-        const std::string_view key = CFilterSet::PrepareKey(m_options.filterMatch, line.text, line.length, notDomain);
+        const FilterMatch mode = m_options.filterMatch;
+        const std::string_view key =
+            CFilterSet::PrepareKey(mode, line.text, line.length, notDomain, mode == FilterMatch::Substring);
         if (!key.empty()) {
             if (!set.Add(key, line.position))
                 throw CEngineError("failed to read file", m_filter->Name());

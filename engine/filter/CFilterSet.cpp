@@ -80,7 +80,7 @@ bool CFilterSet::Add(std::string_view key, std::uint64_t position)
     if (key.empty())
         return true;
     if (m_mode != FilterMatch::Substring)
-        return m_exact.Add(key, position);
+        return m_exact.Add(key, position, true);
     if (!m_substring->Add(key))
         return false;
     if (m_exact.Memory() == 0)

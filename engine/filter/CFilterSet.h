@@ -54,7 +54,8 @@ public:
     CFilterSet(const CFilterSet&) = delete;
     CFilterSet& operator=(const CFilterSet&) = delete;
 
-    // Adds a prepared key with the position of its line. False when it does not fit the shape.
+    // Adds a key prepared (for the modes other than any-part matching, folding may be left to
+    // this) with the position of its line. False when it does not fit the shape.
     bool Add(std::string_view key, std::uint64_t position);
     // Makes the added keys searchable; call once, after the last Add.
     void Build();

@@ -3,6 +3,7 @@
 // misses; and a filter taken in parts against one pass.
 
 #include "filter/CExactSet.h"
+#include "job/CActionTable.h"
 #include "ListActionTestSupport.h"
 #include "TestSupport.h"
 
@@ -257,6 +258,29 @@ TEST(FilterModes, ADomainLineWithAnAtStopsTheRunBeforeAnyWork)
     EXPECT_EQ(run.runner.sink.Error()->reason, "line 3");
     EXPECT_EQ(test::ReadFile(run.dir.File("out")), "before\n");
     EXPECT_EQ(run.dir.Entries(), (std::vector<std::string>{"filter", "list", "out"}));
+}
+
+TEST(FilterModes, TheSummaryLineNamesTheModeAndWhetherMatchesAreKept)
+{
+    struct Case {
+        FilterMatch mode;
+        bool keep;
+        const char* text;
+    };
+    const std::vector<Case> cases = {
+        {FilterMatch::Substring, false, "list will be filtered using lines from: f.txt"},
+        {FilterMatch::Address, false, "list will be filtered using lines from: f.txt (whole emails)"},
+        {FilterMatch::Domain, false, "list will be filtered using lines from: f.txt (domains and their subdomains)"},
+        {FilterMatch::User, true, "list will keep only emails matching lines from: f.txt (user names)"},
+        {FilterMatch::Substring, true, "list will keep only emails matching lines from: f.txt"},
+    };
+    for (const auto& c : cases) {
+        CJobOptions o;
+        o.filterFile = "f.txt";
+        o.filterMatch = c.mode;
+        o.keepMatching = c.keep;
+        EXPECT_EQ(CActionTable::Of(ActionKind::Filter).summary(o), c.text);
+    }
 }
 
 TEST(ExactSet, HoldsExactlyWhatWasAddedWithTheFirstPosition)

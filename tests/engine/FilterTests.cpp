@@ -403,6 +403,13 @@ TEST(FilterAction, AFilterTakenInPartsGivesTheResultOfOnePass)
     EXPECT_EQ(last->total, data.filter.size() + expected * data.list.size());
 }
 
+TEST(FilterAction, TheFixedBlocksTakeWhatTheHelpSays)
+{
+    // --help, the man page and README say the blocks take about 62 MiB beside the budget.
+    const double mib = double(CFilterAction::FixedMemory(CJobTuning())) / (1 << 20);
+    EXPECT_NEAR(mib, 62, 1);
+}
+
 TEST(FilterAction, EveryBudgetWorksALineBiggerThanItTakingAPartOfItsOwn)
 {
     // The smallest budget the option takes, and one smaller than a single line: more parts, the
