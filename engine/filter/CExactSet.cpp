@@ -1,8 +1,12 @@
 #include "filter/CExactSet.h"
 
 #include "core/CEngineError.h"
+#include "sort/BothCores.h"
 
 #include "platform/CSystemError.h"
+
+#include <atomic>
+#include <vector>
 
 namespace {
 
@@ -69,7 +73,6 @@ CExactSet::CExactSet(const Size& size) : m_positions(size.Positions())
     if (!m_slots.Allocate(std::size_t(8 * m_slotCount)) || !m_arena.Allocate(std::size_t(m_arenaCapacity)))
         throw CEngineError("failed to allocate memory", {}, CSystemError::Last());
     m_slots.PreferHugePages();
-    m_arena.PreferHugePages();
     m_memory = size.Memory();
 }
 
@@ -90,12 +93,11 @@ std::uint64_t* CExactSet::Probe(std::string_view text, std::uint64_t hash) const
     }
 }
 
-bool CExactSet::Add(std::string_view text, std::uint64_t position, bool fold)
+bool CExactSet::Stage(std::string_view text, std::uint64_t position, bool fold, std::uint64_t& offset,
+                      std::uint64_t& hash)
 {
     const std::uint64_t bytes = EntryBytes(text.size(), m_positions);
-    if (m_count + m_pendingCount == m_capacity)
-        Build(); // strings held already take no slot
-    if (m_count == m_capacity || bytes > m_arenaCapacity - m_arenaUsed)
+    if (bytes > m_arenaCapacity - m_arenaUsed)
         return false;
     auto* entry = reinterpret_cast<unsigned char*>(m_arena.Data()) + m_arenaUsed;
     std::size_t at = 0;
@@ -116,16 +118,27 @@ bool CExactSet::Add(std::string_view text, std::uint64_t position, bool fold)
     }
     if (m_positions)
         std::memcpy(bytesAt + text.size(), &position, 8);
-    const std::uint64_t hash = Hash(bytesAt, text.size());
+    offset = m_arenaUsed;
+    hash = Hash(bytesAt, text.size());
+    m_arenaUsed += bytes;
+    return true;
+}
+
+bool CExactSet::Add(std::string_view text, std::uint64_t position, bool fold)
+{
+    if (m_count + m_pendingCount == m_capacity)
+        Build(); // strings held already take no slot
+    std::uint64_t offset, hash;
+    if (m_count == m_capacity || !Stage(text, position, fold, offset, hash))
+        return false;
     __builtin_prefetch(reinterpret_cast<const std::uint64_t*>(m_slots.Data()) + FirstSlot(hash));
     if (m_pendingCount == kAhead) {
         Insert(m_pending[m_pendingFirst].offset, m_pending[m_pendingFirst].hash);
         m_pendingFirst = (m_pendingFirst + 1) % kAhead;
         --m_pendingCount;
     }
-    m_pending[(m_pendingFirst + m_pendingCount) % kAhead] = Pending{m_arenaUsed, hash};
+    m_pending[(m_pendingFirst + m_pendingCount) % kAhead] = Pending{offset, hash};
     ++m_pendingCount;
-    m_arenaUsed += bytes;
     return true;
 }
 
@@ -135,6 +148,80 @@ void CExactSet::Build()
         Insert(m_pending[m_pendingFirst].offset, m_pending[m_pendingFirst].hash);
         m_pendingFirst = (m_pendingFirst + 1) % kAhead;
     }
+}
+
+bool CExactSet::Fill(const NextString& next, bool fold)
+{
+    Build();
+    // Batches of staged strings go from this thread to the helper through a ring; `published`
+    // counts the batches handed over (kDone added when there are no more), `taken` the ones
+    // the helper has filled in.
+    constexpr std::size_t kBatch = 4096, kRing = 4;
+    constexpr std::uint64_t kDone = std::uint64_t(1) << 63;
+    std::array<std::vector<Pending>, kRing> ring;
+    std::atomic<std::uint64_t> published{0}, taken{0};
+    std::uint64_t staged = m_count; // the helper changes m_count: this thread counts for itself
+    bool fits = true;
+    auto produce = [&] {
+        std::uint64_t b = 0;
+        auto publish = [&](std::uint64_t value) {
+            published.store(value, std::memory_order_release);
+            published.notify_one();
+        };
+        try {
+            std::string_view text;
+            std::uint64_t position = 0, offset = 0, hash = 0;
+            std::vector<Pending>* batch = nullptr;
+            while (next(text, position)) {
+                if (!batch) {
+                    for (std::uint64_t t = taken.load(std::memory_order_acquire); b - t >= kRing;
+                         t = taken.load(std::memory_order_acquire))
+                        taken.wait(t);
+                    batch = &ring[b % kRing];
+                    batch->clear();
+                }
+                if (staged == m_capacity || !Stage(text, position, fold, offset, hash)) {
+                    fits = false;
+                    break;
+                }
+                ++staged;
+                batch->push_back(Pending{offset, hash});
+                if (batch->size() == kBatch) {
+                    publish(++b);
+                    batch = nullptr;
+                }
+            }
+            if (batch && !batch->empty())
+                ++b;
+        } catch (...) {
+            publish(b | kDone);
+            throw;
+        }
+        publish(b | kDone);
+    };
+    auto consume = [&] {
+        for (std::uint64_t b = 0;; ++b) {
+            std::uint64_t v = published.load(std::memory_order_acquire);
+            for (; (v & ~kDone) <= b; v = published.load(std::memory_order_acquire)) {
+                if (v & kDone)
+                    return;
+                published.wait(v);
+            }
+            const std::vector<Pending>& batch = ring[b % kRing];
+            const auto* slots = reinterpret_cast<const std::uint64_t*>(m_slots.Data());
+            for (std::size_t i = 0; i < batch.size(); ++i) {
+                if (i + kAhead < batch.size())
+                    __builtin_prefetch(slots + FirstSlot(batch[i + kAhead].hash));
+                Insert(batch[i].offset, batch[i].hash);
+            }
+            taken.store(b + 1, std::memory_order_release);
+            taken.notify_one();
+        }
+    };
+    for (auto& batch : ring)
+        batch.reserve(kBatch);
+    OnBothCores(produce, consume);
+    return fits;
 }
 
 void CExactSet::Insert(std::uint64_t offset, std::uint64_t hash)

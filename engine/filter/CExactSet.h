@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -71,6 +72,11 @@ public:
     bool Add(std::string_view text, std::uint64_t position = 0, bool fold = false);
     // Fills in the strings still on their way; call after the last Add, before Find.
     void Build();
+    // Adds every string `next` gives (false: no more) as Add does, on two threads: this one
+    // takes the strings and writes them to the arena, a helper gives them their slots in the
+    // same order, so the set is the one Add would make. False when a string does not fit.
+    using NextString = std::function<bool(std::string_view& text, std::uint64_t& position)>;
+    bool Fill(const NextString& next, bool fold);
     // The position of `text`, kNone when it is not held (0 for every string of a set made
     // without positions).
     std::uint64_t Find(std::string_view text) const;
@@ -101,6 +107,8 @@ private:
     std::uint64_t* Probe(std::string_view text, std::uint64_t hash) const;
     // Gives the entry at `offset` of the arena a slot, unless its string is held already.
     void Insert(std::uint64_t offset, std::uint64_t hash);
+    // Writes a string's entry to the arena; false when it does not fit.
+    bool Stage(std::string_view text, std::uint64_t position, bool fold, std::uint64_t& offset, std::uint64_t& hash);
 
     static constexpr std::size_t kAhead = 16;
     struct Pending {

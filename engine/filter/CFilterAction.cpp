@@ -94,18 +94,12 @@ bool CFilterAction::MeasureParts()
         if (notDomain)
             NotADomain(line.position);
         if (!key.empty()) {
-            CFilterSet::Shape grown = m_parts.back();
-            grown.Add(key);
             // A part takes one line at least, whatever the budget.
-            if (grown.Indexable() && (grown.Memory() <= m_options.filterMemoryBudget || m_parts.back().Lines() == 0)) {
-                m_parts.back() = grown;
-            } else {
-                CFilterSet::Shape alone(mode, positions);
-                alone.Add(key);
-                if (!alone.Indexable())
-                    throw CEngineError("filter line too long for the memory budget", m_filter->Name());
-                m_parts.push_back(alone);
-            }
+            if (m_parts.back().Lines() > 0 && !m_parts.back().FitsWith(key, m_options.filterMemoryBudget))
+                m_parts.emplace_back(mode, positions);
+            m_parts.back().Add(key);
+            if (!m_parts.back().Indexable())
+                throw CEngineError("filter line too long for the memory budget", m_filter->Name());
         }
         if (n % 65536 == 0 && !m_context.KeepRunning())
             return false;
@@ -136,26 +130,32 @@ void CFilterAction::CheckSpace() const
 
 void CFilterAction::FillPart(CFilterSet& set, std::uint64_t lines)
 {
+    const FilterMatch mode = m_options.filterMatch;
     CFilterLines::Line line;
-    for (std::uint64_t n = 1; lines > 0; ++n) {
-        // The file was measured with these very lines; running out means it changed since.
-        if (!m_filter->Next(line))
-            throw CEngineError("failed to read file", m_filter->Name());
-        bool notDomain = false;
-        const FilterMatch mode = m_options.filterMatch;
-        const std::string_view key =
-            CFilterSet::PrepareKey(mode, line.text, line.length, notDomain, mode == FilterMatch::Substring);
-        if (!key.empty()) {
-            if (!set.Add(key, line.position))
+    std::uint64_t n = 0;
+    auto next = [&](std::string_view& key, std::uint64_t& position) {
+        while (lines > 0) {
+            // The file was measured with these very lines; running out means it changed since.
+            if (!m_filter->Next(line))
                 throw CEngineError("failed to read file", m_filter->Name());
-            --lines;
+            if (++n % 65536 == 0) {
+                Progress();
+                if (!m_context.KeepRunning())
+                    return false;
+            }
+            bool notDomain = false;
+            // The exact set folds as it copies.
+            key = CFilterSet::PrepareKey(mode, line.text, line.length, notDomain, mode == FilterMatch::Substring);
+            if (!key.empty()) {
+                position = line.position;
+                --lines;
+                return true;
+            }
         }
-        if (n % 65536 == 0) {
-            Progress();
-            if (!m_context.KeepRunning())
-                return;
-        }
-    }
+        return false;
+    };
+    if (!set.Fill(next) && m_context.KeepRunning())
+        throw CEngineError("failed to read file", m_filter->Name());
 }
 
 void CFilterAction::Progress()

@@ -48,6 +48,19 @@ void CFilterSet::Shape::Add(std::string_view key)
         m_exact.Add(key.size());
 }
 
+bool CFilterSet::Shape::FitsWith(std::string_view key, std::uint64_t budget) const
+{
+    if (m_mode == FilterMatch::Substring) {
+        Shape grown = *this;
+        grown.Add(key);
+        return grown.Indexable() && grown.Memory() <= budget;
+    }
+    // Only the exact set's two sizes change: no copy of the whole shape for every line.
+    CExactSet::Size grown = m_exact;
+    grown.Add(key.size());
+    return grown.Indexable() && grown.Memory() <= budget;
+}
+
 std::uint64_t CFilterSet::Shape::Memory() const
 {
     std::uint64_t bytes = m_exact.Memory();
@@ -90,6 +103,18 @@ bool CFilterSet::Add(std::string_view key, std::uint64_t position)
     if (at == m_lengths.end() || *at != length)
         m_lengths.insert(at, length);
     return m_exact.Add(key, position);
+}
+
+bool CFilterSet::Fill(const CExactSet::NextString& next)
+{
+    if (m_mode != FilterMatch::Substring)
+        return m_exact.Fill(next, true);
+    std::string_view key;
+    std::uint64_t position = 0;
+    while (next(key, position))
+        if (!Add(key, position))
+            return false;
+    return true;
 }
 
 void CFilterSet::Build()

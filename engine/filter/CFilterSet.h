@@ -34,6 +34,8 @@ public:
     public:
         Shape(FilterMatch mode, bool positions) : m_mode(mode), m_exact(positions) {}
         void Add(std::string_view key);
+        // With `key` added, the set would stay indexable and within `budget` bytes.
+        bool FitsWith(std::string_view key, std::uint64_t budget) const;
         std::uint64_t Lines() const { return m_lines; }
         // Bytes the set made to this shape allocates (its peak), the fixed tables of any-part
         // matching (CFilterShape::kFixedMemory at most) left out.
@@ -57,6 +59,9 @@ public:
     // Adds a key prepared (for the modes other than any-part matching, folding may be left to
     // this) with the position of its line. False when it does not fit the shape.
     bool Add(std::string_view key, std::uint64_t position);
+    // Adds every key `next` gives (false: no more), as Add does; whole emails, domains and user
+    // names are taken on two threads (CExactSet::Fill). False when a key does not fit.
+    bool Fill(const CExactSet::NextString& next);
     // Makes the added keys searchable; call once, after the last Add.
     void Build();
     bool Matches(std::string_view email);
