@@ -38,6 +38,13 @@ public:
             ++m_strings;
             m_arena += EntryBytes(length, m_positions);
         }
+        // `strings` strings of `bytes` arena bytes in all, their headers included (positions
+        // are added).
+        void AddBound(std::uint64_t strings, std::uint64_t bytes)
+        {
+            m_strings += strings;
+            m_arena += bytes + (m_positions ? 8 * strings : 0);
+        }
         std::uint64_t Strings() const { return m_strings; }
         std::uint64_t ArenaBytes() const { return m_arena; }
         bool Positions() const { return m_positions; }

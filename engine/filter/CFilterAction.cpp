@@ -86,6 +86,18 @@ bool CFilterAction::MeasureParts()
     const FilterMatch mode = m_options.filterMatch;
     // The first matching line is looked for only for the record of dropped matches.
     const bool positions = m_removed && !m_keep;
+    if (mode != FilterMatch::Substring) {
+        // A bound from the line ends alone spares reading every line twice when it fits (and
+        // keeps within 8 bytes a byte of filter text); domain lines are then checked as the set
+        // is filled, still before the list is read.
+        const std::uint64_t bytes = m_filter->FileSize();
+        const CFilterSet::Shape bound = CFilterSet::Shape::Bound(mode, positions, m_filter->CountLineEnds() + 1, bytes);
+        if (bytes > 0 && bound.Indexable() && bound.Memory() <= m_options.filterMemoryBudget &&
+            bound.Memory() <= 8 * bytes + 8192) {
+            m_parts.assign(1, bound);
+            return m_context.KeepRunning();
+        }
+    }
     m_parts.assign(1, CFilterSet::Shape(mode, positions));
     CFilterLines::Line line;
     for (std::uint64_t n = 1; m_filter->Next(line); ++n) {
@@ -135,9 +147,13 @@ void CFilterAction::FillPart(CFilterSet& set, std::uint64_t lines)
     std::uint64_t n = 0;
     auto next = [&](std::string_view& key, std::uint64_t& position) {
         while (lines > 0) {
-            // The file was measured with these very lines; running out means it changed since.
-            if (!m_filter->Next(line))
+            // A part was measured with these very lines; running out means the file changed
+            // since. A single part ends with the file (its count may be a bound).
+            if (!m_filter->Next(line)) {
+                if (m_parts.size() == 1)
+                    return false;
                 throw CEngineError("failed to read file", m_filter->Name());
+            }
             if (++n % 65536 == 0) {
                 Progress();
                 if (!m_context.KeepRunning())
@@ -146,6 +162,8 @@ void CFilterAction::FillPart(CFilterSet& set, std::uint64_t lines)
             bool notDomain = false;
             // The exact set folds as it copies.
             key = CFilterSet::PrepareKey(mode, line.text, line.length, notDomain, mode == FilterMatch::Substring);
+            if (notDomain)
+                NotADomain(line.position);
             if (!key.empty()) {
                 position = line.position;
                 --lines;

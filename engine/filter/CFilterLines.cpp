@@ -18,6 +18,15 @@ void CFilterLines::Rewind()
     m_next = 0;
 }
 
+std::uint64_t CFilterLines::CountLineEnds()
+{
+    std::uint64_t count = 0;
+    while (m_reader.RawRead())
+        count += std::uint64_t(std::count(m_reader.Data(), m_reader.Data() + m_reader.Filled(), '\n'));
+    Rewind();
+    return count;
+}
+
 bool CFilterLines::Next(Line& line)
 {
     while (m_next == m_reader.Lines().Count()) {

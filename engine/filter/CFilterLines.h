@@ -21,6 +21,9 @@ public:
     CFilterLines(const std::string& name, std::size_t blockSize);
     // From the first line again.
     void Rewind();
+    // Counts the line ends of the whole file (a quick bound of its lines), then rewinds.
+    // Raises "failed to read file".
+    std::uint64_t CountLineEnds();
     // The next line; false at the end. Raises "failed to read file".
     bool Next(Line& line);
 

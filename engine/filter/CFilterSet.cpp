@@ -48,6 +48,17 @@ void CFilterSet::Shape::Add(std::string_view key)
         m_exact.Add(key.size());
 }
 
+CFilterSet::Shape CFilterSet::Shape::Bound(FilterMatch mode, bool positions, std::uint64_t lines,
+                                           std::uint64_t bytes)
+{
+    Shape shape(mode, positions);
+    shape.m_lines = lines;
+    // A key of n bytes takes at most n + 1 bytes of its line's (its line end, or the end of the
+    // file), and 4 more past 254 bytes.
+    shape.m_exact.AddBound(lines, bytes + 1 + 4 * (bytes / 255 + 1));
+    return shape;
+}
+
 bool CFilterSet::Shape::FitsWith(std::string_view key, std::uint64_t budget) const
 {
     if (m_mode == FilterMatch::Substring) {

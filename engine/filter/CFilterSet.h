@@ -33,6 +33,10 @@ public:
     class Shape {
     public:
         Shape(FilterMatch mode, bool positions) : m_mode(mode), m_exact(positions) {}
+        // Whole emails, domains and user names: room for any file of `bytes` bytes and at most
+        // `lines` lines, whatever they hold (more than the lines need: blanks, line ends and
+        // blank lines are counted too).
+        static Shape Bound(FilterMatch mode, bool positions, std::uint64_t lines, std::uint64_t bytes);
         void Add(std::string_view key);
         // With `key` added, the set would stay indexable and within `budget` bytes.
         bool FitsWith(std::string_view key, std::uint64_t budget) const;
