@@ -86,14 +86,13 @@ bool CFilterAction::MeasureParts()
     const FilterMatch mode = m_options.filterMatch;
     // The first matching line is looked for only for the record of dropped matches.
     const bool positions = m_removed && !m_keep;
-    if (mode != FilterMatch::Substring) {
+    const std::uint64_t bytes = m_filter->FileSize();
+    if (mode != FilterMatch::Substring && bytes > 0) {
         // A bound from the line ends alone spares reading every line twice when it fits (and
         // keeps within 8 bytes a byte of filter text); domain lines are then checked as the set
-        // is filled, still before the list is read.
-        const std::uint64_t bytes = m_filter->FileSize();
+        // is filled, still before the list is read. Only for a file whose size is known.
         const CFilterSet::Shape bound = CFilterSet::Shape::Bound(mode, positions, m_filter->CountLineEnds() + 1, bytes);
-        if (bytes > 0 && bound.Indexable() && bound.Memory() <= m_options.filterMemoryBudget &&
-            bound.Memory() <= 8 * bytes + 8192) {
+        if (bound.Indexable() && bound.Memory() <= m_options.filterMemoryBudget && bound.Memory() <= 8 * bytes + 8192) {
             m_parts.assign(1, bound);
             return m_context.KeepRunning();
         }
