@@ -224,9 +224,9 @@ const CCommandLine::Option kOptions[] = {
     {"filter", '\0', "FILE",
      "drop every email that a line of FILE matches (letter case and\nblanks at both ends aside; see --filter-match)",
      TakeFilter},
-    {"filter-match", '\0', "substring|address|domain|user",
-     "what a filter line matches: any part of the email (the\ndefault), the whole email, the domain or a parent domain\n"
-     "(a line example.com drops a@example.com and a@mail.example.com,\nnot a@myexample.com), the user name",
+    {"filter-match", '\0', "MODE",
+     "what a filter line matches: substring (any part of the email,\nthe default), address (the whole email), domain (the domain\n"
+     "or a parent domain: example.com drops a@mail.example.com, not\na@myexample.com), user (the user name)",
      TakeFilterMatch},
     {"keep-matching", '\0', nullptr, "keep only the emails a filter line matches, drop the others", TakeKeepMatching},
     {"removed", '\0', "FILE",
