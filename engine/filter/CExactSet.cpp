@@ -94,7 +94,7 @@ std::uint64_t* CExactSet::Probe(std::string_view text, std::uint64_t hash) const
 }
 
 bool CExactSet::Stage(std::string_view text, std::uint64_t position, bool fold, std::uint64_t& offset,
-                      std::uint64_t& hash)
+                      std::uint64_t* hash)
 {
     const std::uint64_t bytes = EntryBytes(text.size(), m_positions);
     if (bytes > m_arenaCapacity - m_arenaUsed)
@@ -111,15 +111,17 @@ bool CExactSet::Stage(std::string_view text, std::uint64_t position, bool fold, 
     }
     char* bytesAt = reinterpret_cast<char*>(entry + at);
     if (fold) {
+        // Without a branch a byte, so that the loop runs on whole vectors.
         for (std::size_t i = 0; i < text.size(); ++i)
-            bytesAt[i] = static_cast<unsigned char>(text[i] - 'A') < 26 ? char(text[i] + 32) : text[i];
+            bytesAt[i] = char(text[i] + (static_cast<unsigned char>(text[i] - 'A') < 26 ? 32 : 0));
     } else if (!text.empty()) {
         std::memcpy(bytesAt, text.data(), text.size());
     }
     if (m_positions)
         std::memcpy(bytesAt + text.size(), &position, 8);
     offset = m_arenaUsed;
-    hash = Hash(bytesAt, text.size());
+    if (hash)
+        *hash = Hash(bytesAt, text.size());
     m_arenaUsed += bytes;
     return true;
 }
@@ -129,7 +131,7 @@ bool CExactSet::Add(std::string_view text, std::uint64_t position, bool fold)
     if (m_count + m_pendingCount == m_capacity)
         Build(); // strings held already take no slot
     std::uint64_t offset, hash;
-    if (m_count == m_capacity || !Stage(text, position, fold, offset, hash))
+    if (m_count == m_capacity || !Stage(text, position, fold, offset, &hash))
         return false;
     __builtin_prefetch(reinterpret_cast<const std::uint64_t*>(m_slots.Data()) + FirstSlot(hash));
     if (m_pendingCount == kAhead) {
@@ -153,12 +155,12 @@ void CExactSet::Build()
 bool CExactSet::Fill(const NextString& next, bool fold)
 {
     Build();
-    // Batches of staged strings go from this thread to the helper through a ring; `published`
-    // counts the batches handed over (kDone added when there are no more), `taken` the ones
-    // the helper has filled in.
+    // Batches of staged strings (their arena offsets) go from this thread to the helper through
+    // a ring; the helper hashes them and fills their slots. `published` counts the batches
+    // handed over (kDone added when there are no more), `taken` the ones the helper has done.
     constexpr std::size_t kBatch = 4096, kRing = 4;
     constexpr std::uint64_t kDone = std::uint64_t(1) << 63;
-    std::array<std::vector<Pending>, kRing> ring;
+    std::array<std::vector<std::uint64_t>, kRing> ring;
     std::atomic<std::uint64_t> published{0}, taken{0};
     std::uint64_t staged = m_count; // the helper changes m_count: this thread counts for itself
     bool fits = true;
@@ -170,8 +172,8 @@ bool CExactSet::Fill(const NextString& next, bool fold)
         };
         try {
             std::string_view text;
-            std::uint64_t position = 0, offset = 0, hash = 0;
-            std::vector<Pending>* batch = nullptr;
+            std::uint64_t position = 0, offset = 0;
+            std::vector<std::uint64_t>* batch = nullptr;
             while (next(text, position)) {
                 if (!batch) {
                     for (std::uint64_t t = taken.load(std::memory_order_acquire); b - t >= kRing;
@@ -180,12 +182,12 @@ bool CExactSet::Fill(const NextString& next, bool fold)
                     batch = &ring[b % kRing];
                     batch->clear();
                 }
-                if (staged == m_capacity || !Stage(text, position, fold, offset, hash)) {
+                if (staged == m_capacity || !Stage(text, position, fold, offset, nullptr)) {
                     fits = false;
                     break;
                 }
                 ++staged;
-                batch->push_back(Pending{offset, hash});
+                batch->push_back(offset);
                 if (batch->size() == kBatch) {
                     publish(++b);
                     batch = nullptr;
@@ -200,6 +202,7 @@ bool CExactSet::Fill(const NextString& next, bool fold)
         publish(b | kDone);
     };
     auto consume = [&] {
+        std::vector<std::uint64_t> hashes;
         for (std::uint64_t b = 0;; ++b) {
             std::uint64_t v = published.load(std::memory_order_acquire);
             for (; (v & ~kDone) <= b; v = published.load(std::memory_order_acquire)) {
@@ -207,12 +210,18 @@ bool CExactSet::Fill(const NextString& next, bool fold)
                     return;
                 published.wait(v);
             }
-            const std::vector<Pending>& batch = ring[b % kRing];
+            const std::vector<std::uint64_t>& batch = ring[b % kRing];
+            const auto* arena = reinterpret_cast<const unsigned char*>(m_arena.Data());
             const auto* slots = reinterpret_cast<const std::uint64_t*>(m_slots.Data());
+            hashes.resize(batch.size());
+            for (std::size_t i = 0; i < batch.size(); ++i) {
+                const std::string_view text = EntryText(arena + batch[i]);
+                hashes[i] = Hash(text.data(), text.size());
+            }
             for (std::size_t i = 0; i < batch.size(); ++i) {
                 if (i + kAhead < batch.size())
-                    __builtin_prefetch(slots + FirstSlot(batch[i + kAhead].hash));
-                Insert(batch[i].offset, batch[i].hash);
+                    __builtin_prefetch(slots + FirstSlot(hashes[i + kAhead]));
+                Insert(batch[i], hashes[i]);
             }
             taken.store(b + 1, std::memory_order_release);
             taken.notify_one();

@@ -114,8 +114,9 @@ private:
     std::uint64_t* Probe(std::string_view text, std::uint64_t hash) const;
     // Gives the entry at `offset` of the arena a slot, unless its string is held already.
     void Insert(std::uint64_t offset, std::uint64_t hash);
-    // Writes a string's entry to the arena; false when it does not fit.
-    bool Stage(std::string_view text, std::uint64_t position, bool fold, std::uint64_t& offset, std::uint64_t& hash);
+    // Writes a string's entry to the arena (its hash in `hash` when given); false when it does
+    // not fit.
+    bool Stage(std::string_view text, std::uint64_t position, bool fold, std::uint64_t& offset, std::uint64_t* hash);
 
     static constexpr std::size_t kAhead = 16;
     struct Pending {
