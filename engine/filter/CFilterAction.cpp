@@ -9,6 +9,7 @@
 #include "core/CRunContext.h"
 #include "core/CResultsText.h"
 #include "core/IRemovedLines.h"
+#include "sort/BothCores.h"
 #include "platform/CFileSystem.h"
 #include "platform/CTickCounter.h"
 
@@ -19,6 +20,9 @@ namespace {
 
 constexpr const char* kFilterReason = "filter";
 constexpr const char* kNoMatch = "no match";
+
+// Blocks of fewer lines are matched on one core.
+constexpr std::size_t kBothCoresLines = 16384;
 
 } // namespace
 
@@ -246,18 +250,36 @@ bool CFilterAction::ReadList(Pass& pass)
     return m_context.KeepRunning();
 }
 
+void CFilterAction::MatchLines(const CLineArray& lines, const CFilterSet& set)
+{
+    const std::size_t n = lines.Count();
+    m_matched.resize(n);
+    auto match = [&](std::size_t from, std::size_t to, CFilterSet::Scratch& scratch) {
+        constexpr std::size_t kAhead = 8;
+        for (std::size_t i = from; i < to; ++i) {
+            if (i + kAhead < to)
+                set.Prefetch(emailtext::WithoutLineEnd(lines[i + kAhead].text, std::size_t(lines[i + kAhead].length)),
+                             scratch);
+            const std::string_view email = emailtext::WithoutLineEnd(lines[i].text, std::size_t(lines[i].length));
+            m_matched[i] = !email.empty() && set.Matches(email, scratch);
+        }
+    };
+    // The set is only read now: each core asks about half of the block.
+    if (n >= kBothCoresLines)
+        OnBothCores([&] { match(0, n / 2, m_scratch[0]); }, [&] { match(n / 2, n, m_scratch[1]); });
+    else
+        match(0, n, m_scratch[0]);
+}
+
 void CFilterAction::FilterBlock(const CLineArray& lines, Pass& pass)
 {
-    CFilterSet& set = *pass.set;
+    MatchLines(lines, *pass.set);
     const std::size_t n = lines.Count();
-    constexpr std::size_t kAhead = 8;
     for (std::size_t i = 0; i < n; ++i) {
-        if (i + kAhead < n)
-            set.Prefetch(emailtext::WithoutLineEnd(lines[i + kAhead].text, std::size_t(lines[i + kAhead].length)));
         const LineEntry& e = lines[i];
         const std::string_view email = emailtext::WithoutLineEnd(e.text, std::size_t(e.length));
         if (!email.empty()) {
-            if (set.Matches(email))
+            if (m_matched[i])
                 Matched(pass, e, email);
             else
                 Unmatched(pass, e, email);

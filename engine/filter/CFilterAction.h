@@ -58,6 +58,8 @@ private:
     // One pass over the list with the set of part `part`; false after a cancel.
     bool RunPass(std::size_t part);
     bool ReadList(Pass& pass);
+    // Whether a filter line matches each line of the block, into m_matched.
+    void MatchLines(const CLineArray& lines, const CFilterSet& set);
     void FilterBlock(const CLineArray& lines, Pass& pass);
     // A line the filter line matched, and one it did not.
     void Matched(Pass& pass, const LineEntry& e, std::string_view email);
@@ -78,6 +80,8 @@ private:
     std::unique_ptr<CListWriter> m_output;
     CListReader m_list;
     CFile m_carried; // what the pass before left undecided, to be read by the next one
+    std::vector<unsigned char> m_matched; // of the current block
+    CFilterSet::Scratch m_scratch[2];     // one for each core
 
     std::uint64_t m_processed = 0;
     std::uint64_t m_denied = 0;

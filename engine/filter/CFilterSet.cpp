@@ -156,10 +156,10 @@ bool CFilterSet::FoldedKey(std::string_view email, std::string_view& key, std::v
     return true;
 }
 
-void CFilterSet::Prefetch(std::string_view email)
+void CFilterSet::Prefetch(std::string_view email, Scratch& scratch) const
 {
     std::string_view key;
-    if (m_mode != FilterMatch::Substring && FoldedKey(email, key, m_ahead))
+    if (m_mode != FilterMatch::Substring && FoldedKey(email, key, scratch.ahead))
         m_exact.Prefetch(key);
 }
 
@@ -180,12 +180,12 @@ std::uint64_t CFilterSet::FindDomain(std::string_view domain, bool first) const
     }
 }
 
-bool CFilterSet::Matches(std::string_view email)
+bool CFilterSet::Matches(std::string_view email, Scratch& scratch) const
 {
     if (m_mode == FilterMatch::Substring)
         return m_substring->Matches(email.data(), email.size());
     std::string_view key;
-    if (!FoldedKey(email, key))
+    if (!FoldedKey(email, key, scratch.key))
         return false;
     return m_mode == FilterMatch::Domain ? FindDomain(key, false) != kNone : m_exact.Contains(key);
 }
@@ -195,7 +195,7 @@ std::uint64_t CFilterSet::FirstMatch(std::string_view email)
     if (m_mode == FilterMatch::Substring)
         return FirstSubstring(email);
     std::string_view key;
-    if (!FoldedKey(email, key))
+    if (!FoldedKey(email, key, m_folded))
         return kNone;
     return m_mode == FilterMatch::Domain ? FindDomain(key, true) : m_exact.Find(key);
 }

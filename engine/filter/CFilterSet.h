@@ -68,19 +68,24 @@ public:
     bool Fill(const CExactSet::NextString& next);
     // Makes the added keys searchable; call once, after the last Add.
     void Build();
-    bool Matches(std::string_view email);
+    // Room for what Matches and Prefetch fold, one for each thread that asks.
+    struct Scratch {
+        std::vector<char> key;
+        std::vector<char> ahead;
+    };
+    // Safe on several threads at once, each with its own scratch, once the set is built.
+    bool Matches(std::string_view email, Scratch& scratch) const;
     // Asks for the memory that Matches(email) will read, ahead of it: its cache misses then
     // overlap the work on the emails before it.
-    void Prefetch(std::string_view email);
+    void Prefetch(std::string_view email, Scratch& scratch) const;
     // The position of the first filter line that matches `email`, kNone when none does. Only
     // for a set made with positions.
     std::uint64_t FirstMatch(std::string_view email);
     std::uint64_t Memory() const;
 
 private:
-    // The part of the trimmed email that the mode compares, folded into m_folded; false when
+    // The part of the trimmed email that the mode compares, folded into `buffer`; false when
     // the email has none (no '@' for domains and user names).
-    bool FoldedKey(std::string_view email, std::string_view& key) { return FoldedKey(email, key, m_folded); }
     bool FoldedKey(std::string_view email, std::string_view& key, std::vector<char>& buffer) const;
     // The smallest position among the domain and its parents held in the set; kNone when none
     // is (with `first` false: the first found).
@@ -92,6 +97,5 @@ private:
     CExactSet m_exact;
     // Any-part matching with positions: the lengths of the keys, ascending.
     std::vector<std::uint32_t> m_lengths;
-    std::vector<char> m_folded;
-    std::vector<char> m_ahead; // Prefetch's own
+    std::vector<char> m_folded; // FirstMatch's own
 };

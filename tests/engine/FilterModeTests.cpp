@@ -207,6 +207,24 @@ TEST(FilterModes, EachModeAgreesWithThePlainRuleInOnePassAndInParts)
     }
 }
 
+TEST(FilterModes, ABlockMatchedOnBothCoresGivesWhatSmallBlocksGive)
+{
+    // A block of many lines is matched half on each core; blocks of a few lines on one.
+    const TrickyLists data(11);
+    std::string list;
+    for (int i = 0; i < 30; ++i)
+        list += data.list;
+    for (FilterMatch mode : kModes) {
+        ModeRun big, small;
+        small.runner.options.tuning.listBlockSize = 4000;
+        ASSERT_EQ(big.Run(list, data.FilterFor(mode), mode, false), "");
+        ASSERT_EQ(small.Run(list, data.FilterFor(mode), mode, false), "");
+        EXPECT_EQ(big.Out(), small.Out()) << int(mode);
+        EXPECT_EQ(big.Removed(), small.Removed()) << int(mode);
+        EXPECT_NE(big.Out(), list) << int(mode);
+    }
+}
+
 TEST(FilterModes, KeepingIsTheComplementOfDropping)
 {
     const TrickyLists data(7);
