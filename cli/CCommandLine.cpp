@@ -19,6 +19,7 @@ struct CCommandLine::Reading {
     std::optional<std::uint64_t> every;
     std::optional<std::uint64_t> splitCount;
     std::optional<std::uint64_t> splitKilobytes;
+    bool matchGiven = false;
 };
 
 namespace {
@@ -70,6 +71,35 @@ bool TakeFilter(Reading& r, const std::string& arg, std::string& error)
     if (arg == "-")
         return Refuse(error, "--filter cannot read standard input");
     r.cl.options.filterFile = arg;
+    return true;
+}
+
+bool TakeFilterMatch(Reading& r, const std::string& arg, std::string& error)
+{
+    static const std::pair<const char*, FilterMatch> kModes[] = {
+        {"substring", FilterMatch::Substring}, {"address", FilterMatch::Address},
+        {"domain", FilterMatch::Domain}, {"user", FilterMatch::User}};
+    for (const auto& [name, mode] : kModes) {
+        if (arg == name) {
+            r.cl.options.filterMatch = mode;
+            r.matchGiven = true;
+            return true;
+        }
+    }
+    return Refuse(error, "--filter-match takes 'substring', 'address', 'domain' or 'user', not '" + arg + "'");
+}
+
+bool TakeKeepMatching(Reading& r, const std::string&, std::string&)
+{
+    r.cl.options.keepMatching = true;
+    return true;
+}
+
+bool TakeRemoved(Reading& r, const std::string& arg, std::string& error)
+{
+    if (arg.empty())
+        return Refuse(error, "--removed takes a file name");
+    r.cl.options.removedFile = arg;
     return true;
 }
 
@@ -191,10 +221,21 @@ const CCommandLine::Option kOptions[] = {
     {"output", 'o', "FILE",
      "write the result to FILE (required unless --replace);\n- writes the list to standard output", TakeOutput},
     {"replace", '\0', nullptr, "replace INPUT by the result", TakeReplace},
-    {"filter", '\0', "FILE", "drop every email that contains a line of FILE (any letter case)", TakeFilter},
+    {"filter", '\0', "FILE",
+     "drop every email that a line of FILE matches (letter case and\nblanks at both ends aside; see --filter-match)",
+     TakeFilter},
+    {"filter-match", '\0', "MODE",
+     "what a filter line matches: substring (any part of the email,\nthe default), address (the whole email), domain (the domain\n"
+     "or a parent domain: example.com drops a@mail.example.com, not\na@myexample.com), user (the user name)",
+     TakeFilterMatch},
+    {"keep-matching", '\0', nullptr, "keep only the emails a filter line matches, drop the others", TakeKeepMatching},
+    {"removed", '\0', "FILE",
+     "write every email the filter or a duplicate removal drops to\nFILE, one a line: REASON<TAB>DETAIL<TAB>LINE (filter: the\n"
+     "first filter line that matched, or 'no match'; duplicate: the\nline it repeats)",
+     TakeRemoved},
     {"filter-memory", '\0', "SIZE",
-     "memory for --filter (K, M, G; default 896M: the process stays\nwithin 1 GiB); a bigger filter is applied "
-     "in parts, one pass each",
+     "memory for the filter's lines (K, M, G; default 832M: the\nprocess stays within 1 GiB); its fixed blocks take some 62M\n"
+     "more; a bigger filter is applied in parts, one pass each",
      TakeFilterMemory},
     {"sort", '\0', "email|domain", "sort by entire email, or by domain then user name", TakeSort},
     {"dedupe", '\0', nullptr,
@@ -344,6 +385,8 @@ bool CCommandLine::Combine(const Reading& reading, std::string& error)
         options.include = CJobOptions::Include{*reading.includeEmail, *reading.every};
     if (reading.splitCount && reading.splitKilobytes)
         return Refuse(error, "--split-count and --split-size exclude each other");
+    if (reading.matchGiven && !options.filterFile)
+        return Refuse(error, "--filter-match and --keep-matching go with --filter");
     if (reading.splitCount)
         options.split = CJobOptions::Split{SplitMode::ByEmails, *reading.splitCount};
     else if (reading.splitKilobytes)
@@ -379,6 +422,10 @@ bool CCommandLine::CheckRun(std::string& error) const
     case Problem::NoTarget: return Refuse(error, "-o FILE is required unless --replace is given");
     case Problem::SplitOfKeptResult:
         return Refuse(error, "a split writes part files: give -o a file name to name them after");
+    case Problem::MatchWithoutFilter: return Refuse(error, "--filter-match and --keep-matching go with --filter");
+    case Problem::RemovedWithoutRemoval: return Refuse(error, "--removed needs --filter or --dedupe");
+    case Problem::RemovedName:
+        return Refuse(error, "--removed needs a file of its own: not -, the input, the output, the filter or a split part");
     case Problem::IncludeAddress: return Refuse(error, std::string("--include: ") + COptionRules::kBadIncludeAddress);
     case Problem::Period: return Refuse(error, std::string("--every: ") + COptionRules::kBadPeriod);
     case Problem::ExtractCount: return Refuse(error, std::string("--extract: ") + COptionRules::kBadExtractCount);

@@ -24,6 +24,12 @@ bool CBlockMemory::Allocate(std::size_t size)
     return true;
 }
 
+void CBlockMemory::PreferHugePages()
+{
+    if (m_data)
+        madvise(m_data, m_mapped, MADV_HUGEPAGE);
+}
+
 void CBlockMemory::Release()
 {
     if (m_data)

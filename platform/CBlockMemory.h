@@ -16,6 +16,9 @@ public:
     // Replaces the block with one of `size` bytes; false (and no block) when that fails.
     bool Allocate(std::size_t size);
     void Release();
+    // Asks for huge pages behind the block, for a table read and written at random places
+    // (a page walk saved on nearly every access); the kernel may ignore it.
+    void PreferHugePages();
     void Swap(CBlockMemory& other) noexcept;
     char* Data() const { return m_data; }
     std::size_t Size() const { return m_size; }

@@ -3,7 +3,7 @@
 #include "CTavroSheet.h"
 #include "framework/CUserDialogs.h"
 #include "CWorkerEvent.h"
-#include "engine/actions/CPartNamePattern.h"
+#include "engine/core/CPartNamePattern.h"
 #include "engine/job/CJobPlan.h"
 #include "engine/core/CResultsText.h"
 #include "engine/job/CResultsLog.h"

@@ -25,7 +25,7 @@ _tavro_cli()
     done
 
     case $prev in
-        -o | --output | --filter)
+        -o | --output | --filter | --removed)
             compopt -o filenames
             mapfile -t COMPREPLY < <(compgen -f -- "$cur")
             return
@@ -39,6 +39,10 @@ _tavro_cli()
             mapfile -t COMPREPLY < <(compgen -W 'email domain' -- "$cur")
             return
             ;;
+        --filter-match)
+            mapfile -t COMPREPLY < <(compgen -W 'substring address domain user' -- "$cur")
+            return
+            ;;
         --filter-memory | --include | --every | --extract | --split-count | --split-size | --seed)
             COMPREPLY=()
             return
@@ -48,7 +52,7 @@ _tavro_cli()
     if [[ $cur == -* ]]; then
         mapfile -t COMPREPLY < <(compgen -W '
             -o --output --replace
-            --filter --filter-memory
+            --filter --filter-match --keep-matching --removed --filter-memory
             --sort --randomize --dedupe
             --include --every
             --extract

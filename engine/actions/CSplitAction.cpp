@@ -7,7 +7,7 @@
 #include "list/CListReader.h"
 #include "list/CListSource.h"
 #include "list/CTempFile.h"
-#include "actions/CPartNamePattern.h"
+#include "core/CPartNamePattern.h"
 #include "core/CActionResult.h"
 #include "core/CRunContext.h"
 #include "core/CResultsText.h"

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/ActionKind.h"
+#include "core/CJobOptions.h"
 
 #include <cstdint>
 #include <string>
@@ -17,6 +18,10 @@ struct CActionResult {
     // list an email was included into, in the list a sublist was drawn from.
     std::uint64_t processed = 0;
     std::uint64_t denied = 0;     // filter: emails dropped
+    std::uint64_t kept = 0;       // filter: emails kept
+    // filter: what it was asked to do (known when it starts, reported whether it completes)
+    FilterMatch filterMatch = FilterMatch::Substring;
+    bool keepMatching = false;
     std::uint64_t duplicates = 0; // sort with duplicate removal, order-keeping removal: lines dropped
     bool duplicatesCounted = false; // a sort that removed duplicates
     std::uint64_t included = 0;   // include: insertions made

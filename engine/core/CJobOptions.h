@@ -12,6 +12,11 @@ enum class ListOrder { Unchanged, ByEmail, ByDomain, Random };
 // How a list is cut into parts.
 enum class SplitMode { ByEmails, BySize };
 
+// What a filter line is compared with (ASCII letters folded, blanks at both ends of the email
+// and of the filter line left out): any part of the email, the whole email, the email's domain
+// or one of its parent domains, the email's user name.
+enum class FilterMatch { Substring, Address, Domain, User };
+
 // Sizes a run works with. Not a user's choice: tests make the blocks tiny to reach every
 // boundary, and may send the temporary files to a directory of their own.
 struct CJobTuning {
@@ -56,6 +61,12 @@ struct CJobOptions {
     bool replaceInput = false;
 
     std::optional<std::string> filterFile;
+    FilterMatch filterMatch = FilterMatch::Substring;
+    // The filter keeps the matching emails and drops the others.
+    bool keepMatching = false;
+    // Every email that the filter or a duplicate removal drops is written there, with its
+    // reason; placed when the run's result is (tavro-cli --removed).
+    std::optional<std::string> removedFile;
     ListOrder order = ListOrder::Unchanged;
     // With a sort: drop a line equal (letter case aside) to the one kept before it. Without a
     // sort: drop later copies and keep the list's order (before a shuffle, if any).
@@ -69,14 +80,16 @@ struct CJobOptions {
     std::optional<std::uint64_t> seed;
     // Where run files and spools go (tavro-cli -T); empty: the temporary directory.
     std::string runDirectory;
-    // Everything the filter action may hold at once: its matcher, the list and filter blocks with
-    // their entry arrays, the writer's queue (tavro-cli --filter-memory).
+    // What the filter action's matcher may hold at once, whatever the mode (tavro-cli
+    // --filter-memory); a bigger filter is applied in parts. The list and filter blocks, their
+    // entry arrays and the writer's queue are fixed and come on top (some 62 MiB).
     std::uint64_t filterMemoryBudget = kDefaultFilterMemory;
 
     CJobTuning tuning;
 
-    // 1 GiB less 128 MiB for the rest of the process: code, libraries, stacks and the front end
-    // (tavro-cli about 4 MiB, the wizard some 30 to 80 MiB), and entry arrays that grow past
-    // their first allocation on lists of lines shorter than 20 bytes.
-    static constexpr std::uint64_t kDefaultFilterMemory = std::uint64_t(896) << 20;
+    // 1 GiB less the filter's fixed blocks (64 MiB) and 128 MiB for the rest of the process:
+    // code, libraries, stacks and the front end (tavro-cli about 4 MiB, the wizard some 30 to
+    // 80 MiB), and entry arrays that grow past their first allocation on lists of lines shorter
+    // than 20 bytes.
+    static constexpr std::uint64_t kDefaultFilterMemory = std::uint64_t(832) << 20;
 };

@@ -1,6 +1,9 @@
 #include "core/CJobOptionsCheck.h"
 
 #include "core/COptionRules.h"
+#include "core/CPartNamePattern.h"
+
+#include "platform/CFileSystem.h"
 
 namespace {
 
@@ -14,12 +17,33 @@ bool IsCount(std::uint64_t value)
 Problem CheckMerge(const CJobOptions& o)
 {
     if (o.filterFile || o.order != ListOrder::Unchanged || o.removeDuplicates || o.include || o.extractCount ||
-        o.split || o.replaceInput)
+        o.split || o.replaceInput || o.removedFile)
         return Problem::MergeExcludesOthers;
     if (o.outputFile.empty() && !o.keepResultOpen)
         return Problem::MergeWithoutOutput;
     if (o.mergeFiles.size() < 2)
         return Problem::MergeTooFewLists;
+    return Problem::None;
+}
+
+bool SameName(const std::string& a, const std::string& b)
+{
+    return !b.empty() && (a == b || CFileSystem::SameFile(a, b));
+}
+
+Problem CheckFilterAndRecord(const CJobOptions& o)
+{
+    if (!o.filterFile && (o.filterMatch != FilterMatch::Substring || o.keepMatching))
+        return Problem::MatchWithoutFilter;
+    if (!o.removedFile)
+        return Problem::None;
+    if (!o.filterFile && !o.removeDuplicates)
+        return Problem::RemovedWithoutRemoval;
+    const std::string& removed = *o.removedFile;
+    const std::string& target = o.replaceInput ? o.inputFile : o.outputFile;
+    if (removed.empty() || removed == "-" || SameName(removed, o.inputFile) || SameName(removed, o.outputFile) ||
+        (o.filterFile && SameName(removed, *o.filterFile)) || (o.split && CPartNamePattern(target).IsPartName(removed)))
+        return Problem::RemovedName;
     return Problem::None;
 }
 
@@ -53,5 +77,7 @@ CJobOptionsCheck::Problem CJobOptionsCheck::Check(const CJobOptions& o)
         return Problem::NoTarget;
     if (o.split && o.keepResultOpen)
         return Problem::SplitOfKeptResult;
+    if (const Problem p = CheckFilterAndRecord(o); p != Problem::None)
+        return p;
     return CheckValues(o);
 }

@@ -5,6 +5,7 @@
 // The rules a whole set of options keeps before a run may start, whichever front end filled it:
 // what a merge excludes, where the result goes, and the values the fields may hold (the rules
 // of COptionRules). Stated once here; each front end words the problems for its own user.
+// Names are compared as written, and as the files they lead to where those exist.
 // Whether any action is chosen at all is the plan's answer: a run without one has an empty
 // CJobPlan::Steps.
 class CJobOptionsCheck {
@@ -18,6 +19,9 @@ public:
         ReplaceWithOutput,   // replaceInput and an output name both given
         NoTarget,            // neither an output, nor replaceInput, nor the result kept open
         SplitOfKeptResult,   // a split names its part files after the target: not with keepResultOpen
+        MatchWithoutFilter,  // a match mode other than substring, or keepMatching, without a filter
+        RemovedWithoutRemoval, // a record of removed emails for a run that neither filters nor removes duplicates
+        RemovedName,         // the record named '-', empty, or as the input, the output, the filter or a split part
         IncludeAddress,      // the email to include fails COptionRules::IsIncludeAddress
         Period,              // the include period out of 1..COptionRules::kMaxCount
         ExtractCount,

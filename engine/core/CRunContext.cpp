@@ -3,6 +3,7 @@
 #include "core/CEngineError.h"
 #include "core/CResultsText.h"
 #include "core/IJobEvents.h"
+#include "list/CRemovedLog.h"
 #include "list/CTempFile.h"
 
 #include "platform/CFileSystem.h"
@@ -69,12 +70,48 @@ void CRunContext::Progress(std::uint64_t done, std::uint64_t total)
 
 void CRunContext::Begin(bool writesTarget)
 {
-    if (m_options.keepResultOpen) {
-        m_guard.Take(m_options, {});
-        m_newFileMode = m_guard.SourceMode() & CFile::NormalMode();
+    if (!m_options.keepResultOpen)
+        CheckWritable(TargetFile());
+    StartRemoved();
+    m_guard.Take(m_options, writesTarget && !m_options.keepResultOpen ? TargetFile() : std::string());
+    m_newFileMode = m_guard.SourceMode() & CFile::NormalMode();
+}
+
+void CRunContext::StartRemoved()
+{
+    if (!m_options.removedFile)
         return;
+    const std::string& removed = *m_options.removedFile;
+    CheckWritable(removed);
+    // The record is made where it will be named, so that placing it is one rename; a device
+    // or a FIFO is written to at the end, from the run directory.
+    CFileSystem::TargetKind kind;
+    std::string full, resolved;
+    std::string directory = RunDirectory();
+    if (CFileSystem::InspectTarget(removed, kind) && kind != CFileSystem::TargetKind::CharacterDevice &&
+        kind != CFileSystem::TargetKind::Fifo && CFileSystem::FullPath(removed, full)) {
+        if (CFileSystem::ResolveTarget(removed, resolved))
+            full = resolved;
+        directory = CFileSystem::DirectoryOf(full);
     }
-    const std::string& target = TargetFile();
+    m_removed = std::make_unique<CRemovedLog>(directory, removed);
+}
+
+IRemovedLines* CRunContext::RemovedLines()
+{
+    return m_removed.get();
+}
+
+void CRunContext::PlaceRemoved()
+{
+    if (!m_removed)
+        return;
+    m_removed->Place(NewFileMode());
+    m_removed.reset();
+}
+
+void CRunContext::CheckWritable(const std::string& target)
+{
     CFileSystem::TargetKind kind;
     if (!CFileSystem::InspectTarget(target, kind))
         throw CEngineError("failed to open file", target, CSystemError::Last());
@@ -82,8 +119,6 @@ void CRunContext::Begin(bool writesTarget)
         throw CEngineError("failed to open file", target, EISDIR);
     if (kind == CFileSystem::TargetKind::Other)
         throw CEngineError(CJobError{"failed to open file", target, "not a file, a character device or a FIFO"});
-    m_guard.Take(m_options, writesTarget ? target : std::string());
-    m_newFileMode = m_guard.SourceMode() & CFile::NormalMode();
 }
 
 unsigned CRunContext::NewFileMode() const
@@ -132,6 +167,7 @@ std::string CRunContext::PlaceResult()
             throw;
         }
     }
+    m_placedTarget = target;
     m_result.reset();
     m_inputFile = target;
     return target;

@@ -14,8 +14,10 @@
 
 class CManualResetEvent;
 class CRandomGenerator;
+class CRemovedLog;
 class CTempFile;
 class IJobEvents;
+class IRemovedLines;
 
 // The running state of one run and the services its actions use: the current input, where
 // temporary files go, the stop flag, the random source, status events and the run's result.
@@ -70,16 +72,19 @@ public:
 
     // Before any work: raises "failed to open file" with the target's name and the reason when
     // the run could not write its target (a folder that does not exist or may not be written,
-    // a directory, a block device or a socket; nothing to check for a list kept open); then
+    // a directory, a block device or a socket; nothing to check for a list kept open); the
+    // record of removed emails, when asked for, is checked alike and started, unnamed; then
     // locks the run's lists (CListGuard: "the list is in use by another run"). `writesTarget`:
     // the plan ends with a list for the target (not a split alone).
     void Begin(bool writesTarget);
     // Raises "the list changed while it was being processed" when a list the run read or will
     // replace is no longer as it was when the run began.
     void CheckListsUnchanged() const { m_guard.CheckUnchanged(); }
-    // The permission bits of a new file the run makes (an output, a part): those of the list it
-    // comes from, limited by the umask, as cp gives them.
+    // The permission bits of a new file the run makes (an output, a part, the record): those
+    // of the list it comes from, limited by the umask, as cp gives them.
     unsigned NewFileMode() const;
+    // Where the actions report the lines they drop; null when the user asked for no record.
+    IRemovedLines* RemovedLines();
     // The step numbered `step` of the plan starts.
     void BeginStep(std::size_t step) { m_step = step; }
     // A step's complete list (still open) becomes the run's result and the next step's input;
@@ -94,12 +99,21 @@ public:
     // "failed to write data" or "failed to open file". Returns the target's name; empty when
     // there was no result or it is kept open for the front end.
     std::string PlaceResult();
+    // Right after PlaceResult: the record of removed emails takes its target's place (a
+    // character device or a FIFO is written to). Raises as PlaceResult does.
+    void PlaceRemoved();
     // With keepResultOpen: the list the last step wrote, taken over by the report.
     CFile TakeResult() { return std::move(m_handedOver); }
-    // The target, when PlaceResult raised after the result had taken its place.
+    // The target once the result has taken its place (also when PlaceResult, or what the run
+    // does after it, raised).
     const std::string& PlacedTarget() const { return m_placedTarget; }
 
 private:
+    // Starts the record of removed emails, when asked for (see Begin).
+    void StartRemoved();
+    // Raises "failed to open file" when `target` cannot be written (see Begin).
+    static void CheckWritable(const std::string& target);
+
     const CJobOptions& m_options;
     std::string m_tempDirectory;
     std::string m_inputFile;
@@ -108,6 +122,7 @@ private:
     unsigned m_newFileMode = 0644;
     // The list the last list-writing step made, unnamed; m_inputFile reopens it.
     std::unique_ptr<CTempFile> m_result;
+    std::unique_ptr<CRemovedLog> m_removed;
     std::size_t m_step = 0;
     std::size_t m_resultStep = 0;
     // With keepResultOpen, once the run is over.

@@ -4,7 +4,10 @@
 #include "core/CActionResult.h"
 #include "core/CEngineError.h"
 #include "core/CRunContext.h"
+#include "dedupe/CLineOffsets.h"
 #include "dedupe/COrdinalSet.h"
+#include "core/IRemovedLines.h"
+#include "list/EmailText.h"
 #include "list/CListReader.h"
 #include "list/CListSource.h"
 #include "list/CListWriter.h"
@@ -14,6 +17,7 @@
 #include "sort/CRunMerger.h"
 
 #include "platform/CFileSystem.h"
+#include "platform/CSystemError.h"
 
 #include <algorithm>
 #include <cstring>
@@ -22,20 +26,15 @@
 
 namespace {
 
-// Line numbers held in memory before they go to a file: 8 MiB.
-constexpr std::size_t kOrdinalsInMemory = std::size_t(1) << 20;
-
-// Folds a block's texts in place: the block is read again in the last pass, its bytes here
-// serve the runs only.
-void FoldBlock(CLineArray& lines)
-{
-    for (LineEntry& e : lines)
-        ascii::ToUpper(const_cast<char*>(e.text), std::size_t(e.length));
-}
+// Line numbers held in memory before they go to a file, with the numbers they repeat: 8 MiB.
+constexpr std::size_t kOrdinalsInMemory = std::size_t(1) << 19;
 
 } // namespace
 
-CDedupeAction::CDedupeAction(CRunContext& context) : m_context(context), m_runs(context, ListOrder::ByEmail) {}
+CDedupeAction::CDedupeAction(CRunContext& context)
+    : m_context(context), m_removed(context.RemovedLines()), m_runs(context, ListOrder::ByEmail)
+{
+}
 
 CDedupeAction::~CDedupeAction() = default;
 
@@ -48,16 +47,25 @@ void CDedupeAction::Run(CActionResult& result)
     const std::uint64_t size = CFileSystem::RegularFileSize(context.InputFile());
     context.CheckFreeSpace(size + size / 2, size);
     COrdinalSet dropped(context.RunDirectory(), kOrdinalsInMemory);
+    if (m_removed)
+        m_offsets = std::make_unique<CLineOffsets>(context.RunDirectory());
     // Pass 1. Until the runs are known, progress counts the list read twice and the runs once.
-    CRunBuilder builder([&dropped](std::uint64_t line) { dropped.Add(line); });
+    // With a record of removed emails every repeat is left to the last merge.
+    CRunBuilder builder([&dropped](std::uint64_t line) { dropped.Add(line); }, !m_removed);
     CListSource source(context, context.InputFile(), CListSource::Passes::Two);
-    if (!m_runs.MakeRuns(source, builder, 3, FoldBlock))
+    if (!m_runs.MakeRuns(source, builder, 3, [this](CLineArray& lines, const CListReader& reader) {
+            FoldBlock(lines, reader);
+        }))
         return;
     // Pass 2; the list is read once more behind it.
     auto step = [&](const std::vector<std::size_t>& inputs, bool isFinal, CRunSet::Node& out) {
         return MergeStep(inputs, isFinal, dropped, out);
     };
     if (!m_runs.Cascade(size, step))
+        return;
+    // A single run holds no repeats any more, unless they were left to the merge.
+    CRunSet::Node single;
+    if (m_removed && m_runs.Count() == 1 && !MergeStep({0}, true, dropped, single))
         return;
     m_runs.ReleaseAll();
     WriteKept(source, dropped, result);
@@ -77,13 +85,17 @@ bool CDedupeAction::MergeStep(const std::vector<std::size_t>& inputs, bool isFin
         output = std::make_unique<CMergeOutput>(out.file->File(), directory);
     }
     std::string last;
+    std::uint64_t lastNumber = 0;
     bool haveLast = false;
+    // With a record, repeats reach the last merge, where the first of a group is known.
+    const bool drop = !(m_removed && output);
     auto take = [&](const NumberedKey& key) {
-        if (haveLast && last.size() == key.length && std::memcmp(last.data(), key.text, key.length) == 0) {
-            dropped.Add(key.number);
+        if (drop && haveLast && last.size() == key.length && std::memcmp(last.data(), key.text, key.length) == 0) {
+            dropped.Add(key.number, lastNumber);
             return;
         }
         last.assign(key.text, key.length);
+        lastNumber = key.number;
         haveLast = true;
         ++out.lines;
         if (output)
@@ -108,15 +120,21 @@ void CDedupeAction::WriteKept(CListSource& source, COrdinalSet& dropped, CAction
     CListReader list;
     if (!source.Open(list, context.Tuning().listBlockSize))
         return;
+    if (m_removed && !m_list.OpenRead(source.ReopenName()))
+        throw CEngineError("failed to open file", context.InputFile(), CSystemError::Last());
     std::uint64_t line = 0, read = 0;
-    std::uint64_t next = dropped.Next();
+    std::uint64_t kept = 0;
+    std::uint64_t next = dropped.Next(&kept);
     while (list.NextBlock()) {
         if (!context.KeepRunning())
             return;
         const CLineArray& lines = list.Lines();
+        const std::uint64_t first = line;
         for (std::size_t i = 0; i < lines.Count(); ++i, ++line) {
             if (line == next) {
-                next = dropped.Next();
+                if (m_removed)
+                    RecordRepeat(lines, i, first, kept);
+                next = dropped.Next(&kept);
                 continue;
             }
             output.Add(lines[i].text, std::size_t(lines[i].length) + 1);
@@ -132,4 +150,25 @@ void CDedupeAction::WriteKept(CListSource& source, COrdinalSet& dropped, CAction
     result.processed = m_runs.Lines();
     result.duplicates = dropped.Count();
     result.completed = true;
+}
+
+void CDedupeAction::FoldBlock(CLineArray& lines, const CListReader& reader)
+{
+    // The block is read again in the last pass: its bytes here serve the runs only.
+    for (LineEntry& e : lines) {
+        if (m_offsets)
+            m_offsets->Add(reader.BlockOffset() + std::uint64_t(e.text - reader.Data()));
+        ascii::ToUpper(const_cast<char*>(e.text), std::size_t(e.length));
+    }
+}
+
+void CDedupeAction::RecordRepeat(const CLineArray& lines, std::size_t i, std::uint64_t first, std::uint64_t kept)
+{
+    const std::string_view line = emailtext::WithoutLineEnd(lines[i].text, std::size_t(lines[i].length));
+    if (kept >= first) {
+        const LineEntry& e = lines[std::size_t(kept - first)];
+        m_removed->Removed("duplicate", emailtext::WithoutLineEnd(e.text, std::size_t(e.length)), line);
+        return;
+    }
+    m_removed->Removed("duplicate", m_offsets->TextOf(kept, m_list, std::size_t(lines[i].length)), line);
 }

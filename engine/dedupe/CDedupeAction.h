@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/CFile.h"
+
 #include "sort/CRunSet.h"
 
 #include <cstdint>
@@ -7,7 +9,11 @@
 
 struct CActionResult;
 class CListSource;
+class CLineArray;
+class CLineOffsets;
+class CListReader;
 class COrdinalSet;
+class IRemovedLines;
 class CRunContext;
 
 // Removes duplicates and keeps the list's order: a line is dropped when an earlier line equals
@@ -20,6 +26,10 @@ class CRunContext;
 //      go to a COrdinalSet;
 //   3. the list is read again and written without the lines whose numbers the set holds.
 // The list must be a file that can be read twice (tavro-cli spools standard input first).
+// With a record of removed emails, every repeat is left to the last merge, which alone knows the
+// first line of each group; the set keeps that line's number with each dropped one, and the
+// last pass records the dropped lines in the list's order beside the text of the first, read
+// again where pass 1 saw it begin (CLineOffsets).
 class CDedupeAction {
 public:
     explicit CDedupeAction(CRunContext& context);
@@ -33,6 +43,15 @@ private:
     // Pass 3: the list without the lines `dropped` holds (nothing after a cancel).
     void WriteKept(CListSource& source, COrdinalSet& dropped, CActionResult& result);
 
+    // Pass 1's view of a block: each line's place noted (for the record), its text folded.
+    void FoldBlock(CLineArray& lines, const CListReader& reader);
+    // Pass 3's record of a dropped line, `kept` the number of the line it repeats; `first` is
+    // the number of the block's first line.
+    void RecordRepeat(const CLineArray& lines, std::size_t i, std::uint64_t first, std::uint64_t kept);
+
     CRunContext& m_context;
+    IRemovedLines* m_removed;                // the record of removed emails, when asked for
+    std::unique_ptr<CLineOffsets> m_offsets; // with m_removed: where each line begins
+    CFile m_list;                            // with m_removed: the list, to read kept lines again
     CRunSet m_runs;
 };

@@ -15,7 +15,7 @@ struct COrdinalSet::Spilled {
     std::unique_ptr<CTempFile> file;
     std::uint64_t count = 0;
     std::uint64_t read = 0; // numbers taken from the file into `chunk`
-    std::vector<std::uint64_t> chunk;
+    std::vector<Entry> chunk;
     std::size_t at = 0;
 
     // The current number, or ~0 at the end.
@@ -26,13 +26,13 @@ struct COrdinalSet::Spilled {
                 return ~std::uint64_t(0);
             std::size_t n = std::size_t(std::min<std::uint64_t>(kChunk, count - read));
             chunk.resize(n);
-            std::size_t bytes = n * sizeof(std::uint64_t);
-            if (file->File().ReadAt(chunk.data(), bytes, read * sizeof(std::uint64_t)) != std::int64_t(bytes))
+            std::size_t bytes = n * sizeof(Entry);
+            if (file->File().ReadAt(chunk.data(), bytes, read * sizeof(Entry)) != std::int64_t(bytes))
                 throw CEngineError("failed to read file", name, CSystemError::Last());
             read += n;
             at = 0;
         }
-        return chunk[at];
+        return chunk[at].first;
     }
 };
 
@@ -49,7 +49,7 @@ void COrdinalSet::Spill()
     auto spilled = std::make_unique<Spilled>();
     spilled->file = std::make_unique<CTempFile>(m_directory);
     spilled->count = m_buffer.size();
-    if (!spilled->file->File().Write(m_buffer.data(), m_buffer.size() * sizeof(std::uint64_t)))
+    if (!spilled->file->File().Write(m_buffer.data(), m_buffer.size() * sizeof(Entry)))
         throw CEngineError("failed to write data", m_directory, CSystemError::Last());
     m_count += m_buffer.size();
     m_buffer.clear();
@@ -69,23 +69,28 @@ void COrdinalSet::StartReading()
     std::make_heap(m_heap.begin(), m_heap.end(), std::greater<>());
 }
 
-std::uint64_t COrdinalSet::Next()
+std::uint64_t COrdinalSet::Next(std::uint64_t* value)
 {
-    const std::uint64_t fromBuffer = m_next < m_buffer.size() ? m_buffer[m_next] : ~std::uint64_t(0);
+    const std::uint64_t fromBuffer = m_next < m_buffer.size() ? m_buffer[m_next].first : ~std::uint64_t(0);
     if (m_heap.empty() || fromBuffer <= m_heap.front().first) {
-        if (m_next < m_buffer.size())
+        if (m_next < m_buffer.size()) {
+            if (value)
+                *value = m_buffer[m_next].second;
             ++m_next;
+        }
         return fromBuffer;
     }
     std::pop_heap(m_heap.begin(), m_heap.end(), std::greater<>());
-    auto [value, file] = m_heap.back();
+    auto [ordinal, file] = m_heap.back();
     m_heap.pop_back();
     Spilled& s = *m_spilled[file];
+    if (value)
+        *value = s.chunk[s.at].second;
     ++s.at;
     std::uint64_t following = s.Current(m_directory);
     if (following != ~std::uint64_t(0)) {
         m_heap.emplace_back(following, file);
         std::push_heap(m_heap.begin(), m_heap.end(), std::greater<>());
     }
-    return value;
+    return ordinal;
 }

@@ -40,22 +40,58 @@ void SortFields(const CActionResult& r, IResultFields& out)
         out.Number("duplicates", r.duplicates);
 }
 
+const char* MatchName(FilterMatch match)
+{
+    switch (match) {
+    case FilterMatch::Substring: return "substring";
+    case FilterMatch::Address: return "address";
+    case FilterMatch::Domain: return "domain";
+    case FilterMatch::User: return "user";
+    }
+    return "substring";
+}
+
+std::string FilterDescription(const CActionResult& r)
+{
+    if (r.keepMatching)
+        return Text::Format("%" PRIu64 " email(s) kept from the list of %" PRIu64 " emails while filtering\n", r.kept,
+                            r.processed);
+    return Text::Format("%" PRIu64 " email(s) denied from the list of %" PRIu64 " emails while filtering\n", r.denied,
+                        r.processed);
+}
+
+void FilterAlways(const CActionResult& r, IResultFields& out)
+{
+    out.Text("match", MatchName(r.filterMatch));
+    out.Flag("keep", r.keepMatching);
+}
+
+std::string FilterSummary(const CJobOptions& o)
+{
+    std::string text = (o.keepMatching ? "list will keep only emails matching lines from: "
+                                       : "list will be filtered using lines from: ") +
+                       *o.filterFile;
+    switch (o.filterMatch) {
+    case FilterMatch::Substring: break;
+    case FilterMatch::Address: text += " (whole emails)"; break;
+    case FilterMatch::Domain: text += " (domains and their subdomains)"; break;
+    case FilterMatch::User: text += " (user names)"; break;
+    }
+    return text;
+}
+
 std::vector<CActionDescriptor> MakeTable()
 {
     return {
         {ActionKind::Filter, "Filtering list", "Filter list:\n", "filter",
          [](const CJobOptions& o) { return !o.merge && o.filterFile.has_value(); },
-         [](CRunContext& c, CActionResult& r) { CFilterAction(c).Run(r); },
-         [](const CActionResult& r) {
-             return Text::Format("%" PRIu64 " email(s) denied from the list of %" PRIu64 " emails while filtering\n",
-                                 r.denied, r.processed);
-         },
-         nullptr,
+         [](CRunContext& c, CActionResult& r) { CFilterAction(c).Run(r); }, FilterDescription, FilterAlways,
          [](const CActionResult& r, IResultFields& out) {
              out.Number("processed", r.processed);
              out.Number("denied", r.denied);
+             out.Number("kept", r.kept);
          },
-         [](const CJobOptions& o) { return "list will be filtered using lines from: " + *o.filterFile; }},
+         FilterSummary},
 
         {ActionKind::SortByEmail, "Sorting list by email", "Sort list by entire email:\n", "sort",
          [](const CJobOptions& o) { return !o.merge && o.order == ListOrder::ByEmail; },

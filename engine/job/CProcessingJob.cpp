@@ -122,6 +122,8 @@ void CProcessingJob::RunJob()
             m_report.actions[step].target = m_report.target;
             context.Info({});
         }
+        if (!cancelled)
+            context.PlaceRemoved();
     } catch (const CEngineError& e) {
         error = e.Error();
     } catch (const std::bad_alloc&) {

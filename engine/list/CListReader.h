@@ -55,6 +55,8 @@ public:
     // Bytes taken from the file so far, and its size when known (0 for a pipe): progress.
     std::uint64_t BytesRead() const { return m_bytesRead; }
     std::uint64_t FileSize() const { return m_fileSize; }
+    // Where in the file the current block's first byte (Data()) lies.
+    std::uint64_t BlockOffset() const { return m_blockOffset; }
 
 private:
     void Start(const std::string& name, std::size_t blockSize);

@@ -54,6 +54,11 @@ bool CListSource::Open(CListReader& reader, std::size_t blockSize, const char* o
     return true;
 }
 
+std::string CListSource::ReopenName() const
+{
+    return m_kept ? m_kept->File().ReopenPath() : m_name;
+}
+
 bool CListSource::Keep(CFile file, CListReader& reader, std::size_t blockSize)
 {
     m_kept = std::make_unique<CTempFile>(m_context.RunDirectory());

@@ -40,6 +40,9 @@ public:
     // closed, when the run was stopped meanwhile.
     bool Open(CListReader& reader, std::size_t blockSize, const char* openFailure = "failed to open file");
     const std::string& Name() const { return m_name; }
+    // A name under which the list can be opened again for reads at any place (after Open): the
+    // kept copy's when the list is kept.
+    std::string ReopenName() const;
 
     // Opens `name` for one pass as described above. False with errno; ECANCELED when
     // `keepWaiting` said stop while a FIFO had no writer yet.

@@ -186,8 +186,8 @@ void WriteTwoPartsAt(CFile& file, const std::string& name, std::uint64_t lowByte
 
 CRunBuilder::CRunBuilder(ListOrder order, bool dropIdentical) : m_order(order), m_dropIdentical(dropIdentical) {}
 
-CRunBuilder::CRunBuilder(std::function<void(std::uint64_t)> droppedLine)
-    : m_order(ListOrder::ByEmail), m_dropIdentical(true), m_droppedLine(std::move(droppedLine))
+CRunBuilder::CRunBuilder(std::function<void(std::uint64_t)> droppedLine, bool dropIdentical)
+    : m_order(ListOrder::ByEmail), m_dropIdentical(dropIdentical), m_droppedLine(std::move(droppedLine))
 {
 }
 
@@ -319,7 +319,7 @@ CRunBuilder::Written CRunBuilder::WriteNumbered(std::size_t n, CFile& file, cons
     MergeStats stats;
     const std::size_t mid = n / 2;
     WriteMerged(
-        m_numbered.data(), 0, mid, mid, n, m_order, true, nullptr, stats,
+        m_numbered.data(), 0, mid, mid, n, m_order, m_dropIdentical, nullptr, stats,
         [&out](const NumberedKey& k) { out.AddNumbered(k.text, std::size_t(k.length) + 1, k.number); },
         [this](const NumberedKey& k) { m_droppedLine(k.number); });
     out.Flush();

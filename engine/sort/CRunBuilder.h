@@ -30,8 +30,9 @@ public:
     // order ByEmail or ByDomain; `dropIdentical` removes byte-identical neighbours.
     CRunBuilder(ListOrder order, bool dropIdentical);
     // Numbered runs, in the order of entire emails: identical texts are dropped but the first,
-    // and `droppedLine` is told the number of each line dropped (on this thread).
-    explicit CRunBuilder(std::function<void(std::uint64_t)> droppedLine);
+    // and `droppedLine` is told the number of each line dropped (on this thread); with
+    // `dropIdentical` false every line is kept for the merges to decide.
+    explicit CRunBuilder(std::function<void(std::uint64_t)> droppedLine, bool dropIdentical = true);
 
     // Shuffles entries [0, n) uniformly (from a generator seeded with `seed`) and writes them to
     // `file` (`name` for errors). A large block is shuffled on both cores.

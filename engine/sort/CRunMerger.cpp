@@ -2,6 +2,8 @@
 
 #include "core/AsciiCase.h"
 #include "core/CEngineError.h"
+#include "core/IRemovedLines.h"
+#include "list/EmailText.h"
 #include "sort/CMergeOutput.h"
 #include "sort/CMergeRandom.h"
 
@@ -33,10 +35,10 @@ CRunMerger::CRunMerger(ListOrder order, std::size_t bufferSize, std::function<bo
 }
 
 CRunMerger::Result CRunMerger::Merge(const std::vector<CMergeInput>& inputs, CMergeOutput& out, DuplicateRule rule,
-                                     const std::string* before)
+                                     const std::string* before, IRemovedLines* removed)
 {
-    return m_order == ListOrder::ByDomain ? MergeIn<ListOrder::ByDomain>(inputs, out, rule, before)
-                                          : MergeIn<ListOrder::ByEmail>(inputs, out, rule, before);
+    return m_order == ListOrder::ByDomain ? MergeIn<ListOrder::ByDomain>(inputs, out, rule, before, removed)
+                                          : MergeIn<ListOrder::ByEmail>(inputs, out, rule, before, removed);
 }
 
 std::vector<std::unique_ptr<CRunCursor>> CRunMerger::OpenCursors(const std::vector<CMergeInput>& inputs,
@@ -53,7 +55,7 @@ std::vector<std::unique_ptr<CRunCursor>> CRunMerger::OpenCursors(const std::vect
 
 template <ListOrder Order>
 CRunMerger::Result CRunMerger::MergeIn(const std::vector<CMergeInput>& inputs, CMergeOutput& out, DuplicateRule rule,
-                                       const std::string* before)
+                                       const std::string* before, IRemovedLines* removed)
 {
     Result result;
     ProgressTicker ticker{m_progress, out};
@@ -68,6 +70,9 @@ CRunMerger::Result CRunMerger::MergeIn(const std::vector<CMergeInput>& inputs, C
             (rule == DuplicateRule::Identical ? std::memcmp(line.text, last, line.length) == 0
                                               : ascii::EqualFolded(line.text, last, line.length))) {
             ++result.dropped;
+            if (removed)
+                removed->Removed("duplicate", emailtext::WithoutLineEnd(last, lastLength),
+                                 emailtext::WithoutLineEnd(line.text, line.length));
             return;
         }
         last = out.Add(line.text, std::size_t(line.length) + 1);

@@ -13,6 +13,7 @@
 #include <vector>
 
 class CMergeOutput;
+class IRemovedLines;
 class CMergeRandom;
 
 // What a merge does with a line equal to the last one it wrote: keep it, drop it when it is the
@@ -39,9 +40,10 @@ public:
                std::function<void(std::uint64_t)> progress = {});
 
     // Merges sorted inputs in the order (equal lines: the earlier input's first) into `out`.
-    // `before`, when given, is the line written just before (for the duplicate rule).
+    // `before`, when given, is the line written just before (for the duplicate rule); each
+    // line dropped as a duplicate goes to `removed`, when given, with the line kept before it.
     Result Merge(const std::vector<CMergeInput>& inputs, CMergeOutput& out, DuplicateRule rule,
-                 const std::string* before = nullptr);
+                 const std::string* before = nullptr, IRemovedLines* removed = nullptr);
     // Interleaves shuffled inputs at random into `out`. Raises "failed to read file" when an
     // input holds fewer lines than it claims.
     Result Shuffle(const std::vector<CMergeInput>& inputs, CMergeOutput& out, CMergeRandom& random);
@@ -56,7 +58,7 @@ public:
 private:
     template <ListOrder Order>
     Result MergeIn(const std::vector<CMergeInput>& inputs, CMergeOutput& out, DuplicateRule rule,
-                   const std::string* before);
+                   const std::string* before, IRemovedLines* removed);
     // The inputs' cursors, opened on their ranges.
     std::vector<std::unique_ptr<CRunCursor>> OpenCursors(const std::vector<CMergeInput>& inputs, ListOrder order,
                                                          bool numbered) const;

@@ -55,7 +55,7 @@ CRunSet::Node CRunSet::NewRun()
 }
 
 bool CRunSet::MakeRuns(CListSource& source, CRunBuilder& builder, std::uint64_t passes,
-                       const std::function<void(CLineArray&)>& prepare)
+                       const std::function<void(CLineArray&, const CListReader&)>& prepare)
 {
     CRunContext& context = m_context;
     const bool shuffle = m_order == ListOrder::Random;
@@ -79,7 +79,7 @@ bool CRunSet::MakeRuns(CListSource& source, CRunBuilder& builder, std::uint64_t 
         context.Info2(PartsText(m_nodes.size()));
         context.Info(CResultsText::Format("%zu strings were read, %s...", n, shuffle ? "randomizing" : "sorting"));
         if (prepare)
-            prepare(lines);
+            prepare(lines, reader);
         CRunBuilder::Written written;
         Node run;
         if (shuffle) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 class CLineArray;
+class CListReader;
 class CListSource;
 class CRunBuilder;
 class CRunContext;
@@ -47,7 +48,7 @@ public:
     // first. Progress counts the list's bytes `passes` times until the merges are known. False
     // after a cancel.
     bool MakeRuns(CListSource& source, CRunBuilder& builder, std::uint64_t passes,
-                  const std::function<void(CLineArray&)>& prepare = {});
+                  const std::function<void(CLineArray&, const CListReader&)>& prepare = {});
     // Merges the runs in the plan's cascade (at most the fan-in at once, smallest first) through
     // `step`; every step's output becomes a node, the inputs' files go. Progress then counts the
     // merges' bytes and `afterwards` more. Fewer than two runs: nothing to do. False after a

@@ -21,6 +21,7 @@ CSortAction::CSortAction(CRunContext& context, ListOrder order)
     : m_context(context)
     , m_order(order)
     , m_dedupe(order != ListOrder::Random && context.Options().removeDuplicates)
+    , m_removed(m_dedupe ? context.RemovedLines() : nullptr)
     , m_runs(context, order)
 {
 }
@@ -35,7 +36,9 @@ void CSortAction::Run(CActionResult& result)
     m_context.CheckFreeSpace(size, size);
     m_context.Info2(m_runs.PartsText(0));
     // Until the runs are known, progress counts one merge pass over the list.
-    CRunBuilder builder(m_order, m_dedupe);
+    // With a record of removed emails every duplicate waits for the final merge, which alone
+    // knows the line each one repeats.
+    CRunBuilder builder(m_order, m_dedupe && !m_removed);
     CListSource list(m_context, m_context.InputFile());
     if (!m_runs.MakeRuns(list, builder, 2))
         return;
@@ -68,7 +71,7 @@ bool CSortAction::MergeAll(Node& final)
         final.name = tempDirectory;
         return true;
     }
-    if (m_dedupe && m_runs[0].caseNeighbours) {
+    if (m_dedupe && (m_runs[0].caseNeighbours || m_removed)) {
         // One run: in order already, but the final duplicate rule may still drop lines. (On
         // another filesystem than the target it is copied there when the run places it: a merge
         // here would draw one more random number, and the same seed must give the same list
@@ -84,6 +87,15 @@ bool CSortAction::MergeAll(Node& final)
     return true;
 }
 
+DuplicateRule CSortAction::RuleFor(bool isFinal) const
+{
+    if (!m_dedupe)
+        return DuplicateRule::Keep;
+    if (isFinal)
+        return DuplicateRule::Folded;
+    return m_removed ? DuplicateRule::Keep : DuplicateRule::Identical;
+}
+
 bool CSortAction::MergeStep(const std::vector<std::size_t>& inputs, bool isFinal, const std::string& directory,
                             Node& out)
 {
@@ -96,16 +108,17 @@ bool CSortAction::MergeStep(const std::vector<std::size_t>& inputs, bool isFinal
     }
     out.file = std::make_shared<CTempFile>(directory);
     out.name = directory;
-    const DuplicateRule rule = !m_dedupe ? DuplicateRule::Keep : isFinal ? DuplicateRule::Folded : DuplicateRule::Identical;
+    const DuplicateRule rule = RuleFor(isFinal);
     CRunMerger::Result result;
     std::vector<std::uint64_t> cuts;
     std::string before;
     // Smaller merges run on one core: cutting them would cost more than it saves.
-    if (m_order != ListOrder::Random && bytes >= m_context.Tuning().cutMergeBytes &&
+    // The record is written in the list's sorted order: the final merge then keeps to one core.
+    if (m_order != ListOrder::Random && bytes >= m_context.Tuning().cutMergeBytes && !(isFinal && m_removed) &&
         CMergeCut::Find(in, m_order, cuts, before))
         result = MergeInTwoParts(in, cuts, before, rule, out);
     else
-        result = MergeOnOneCore(in, rule, out);
+        result = MergeOnOneCore(in, rule, out, isFinal ? m_removed : nullptr);
     if (result.cancelled || !m_context.KeepRunning())
         return false;
     m_mergeDropped += result.dropped;
@@ -156,7 +169,8 @@ CRunMerger::Result CSortAction::MergeInTwoParts(const std::vector<CMergeInput>& 
     return result;
 }
 
-CRunMerger::Result CSortAction::MergeOnOneCore(const std::vector<CMergeInput>& in, DuplicateRule rule, Node& out)
+CRunMerger::Result CSortAction::MergeOnOneCore(const std::vector<CMergeInput>& in, DuplicateRule rule, Node& out,
+                                               IRemovedLines* removed)
 {
     const std::size_t buffer =
         std::max<std::size_t>(m_context.Tuning().mergeMemory / std::max<std::size_t>(in.size(), 1), 16);
@@ -168,7 +182,7 @@ CRunMerger::Result CSortAction::MergeOnOneCore(const std::vector<CMergeInput>& i
         CMergeRandom random(m_context.Random().Next64());
         result = merger.Shuffle(in, output, random);
     } else {
-        result = merger.Merge(in, output, rule);
+        result = merger.Merge(in, output, rule, nullptr, removed);
     }
     out.bytes = output.BytesWritten();
     return result;

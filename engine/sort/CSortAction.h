@@ -11,6 +11,7 @@
 
 struct CActionResult;
 class CRunContext;
+class IRemovedLines;
 
 // Sorting by entire email, by domain then user name, and randomizing: one external sort. The
 // list is read in blocks; each block is ordered in memory (or shuffled) and written as a run;
@@ -37,7 +38,12 @@ private:
     CRunMerger::Result MergeInTwoParts(const std::vector<CMergeInput>& in, const std::vector<std::uint64_t>& cuts,
                                        const std::string& before, DuplicateRule rule, Node& out);
     // The merge on this core (a shuffle for Random).
-    CRunMerger::Result MergeOnOneCore(const std::vector<CMergeInput>& in, DuplicateRule rule, Node& out);
+    // `removed`, when given, records the duplicates the merge drops.
+    CRunMerger::Result MergeOnOneCore(const std::vector<CMergeInput>& in, DuplicateRule rule, Node& out,
+                                      IRemovedLines* removed = nullptr);
+    // What a merge does with duplicates: the final one drops folded equals; earlier ones drop
+    // identical lines, or none when every duplicate must reach the final merge for the record.
+    DuplicateRule RuleFor(bool isFinal) const;
     const char* Word(const char* sortWord, const char* randomizeWord) const
     {
         return m_order == ListOrder::Random ? randomizeWord : sortWord;
@@ -46,6 +52,7 @@ private:
     CRunContext& m_context;
     ListOrder m_order;
     bool m_dedupe;
+    IRemovedLines* m_removed; // the record of removed emails, when asked for and deduplicating
     CRunSet m_runs;
     std::uint64_t m_mergeDropped = 0;
 };

@@ -16,6 +16,8 @@ TEST(CliCommandLine, UsageErrorsExitWithTwoAndTheirMessage)
                                  "--extract, --split-count, --split-size)";
     const std::string seed = "--seed takes a whole number from 0 to 18446744073709551615";
     const std::string address255 = std::string(64, 'u') + "@" + std::string(190, 'd');
+    const std::string removedName =
+        "--removed needs a file of its own: not -, the input, the output, the filter or a split part";
     struct Case {
         std::vector<std::string> args;
         std::string message;
@@ -78,6 +80,17 @@ TEST(CliCommandLine, UsageErrorsExitWithTwoAndTheirMessage)
         {{"--replace", "--sort", "email", "-"}, "--replace cannot replace standard input"},
         {{"--split-count", "1", "-o", "-", "list"}, "a split writes part files: give -o a file name to name them after"},
         {{"--filter", "-", "-o", "out", "list"}, "--filter cannot read standard input"},
+        {{"--filter-match", "email", "--filter", "f", "-o", "out", "list"},
+         "--filter-match takes 'substring', 'address', 'domain' or 'user', not 'email'"},
+        {{"--filter-match", "substring", "--sort", "email", "-o", "out", "list"},
+         "--filter-match and --keep-matching go with --filter"},
+        {{"--keep-matching", "--sort", "email", "-o", "out", "list"}, "--filter-match and --keep-matching go with --filter"},
+        {{"--removed", "r", "--sort", "email", "-o", "out", "list"}, "--removed needs --filter or --dedupe"},
+        {{"--removed", "", "--filter", "f", "-o", "out", "list"}, "--removed takes a file name"},
+        {{"--removed", "-", "--filter", "f", "-o", "out", "list"}, removedName},
+        {{"--removed", "list", "--filter", "f", "-o", "out", "list"}, removedName},
+        {{"--removed", "out", "--dedupe", "-o", "out", "list"}, removedName},
+        {{"--removed", "out.7", "--dedupe", "--split-count", "5", "-o", "out", "list"}, removedName},
     };
     for (const auto& c : cases) {
         auto r = test::RunCli(c.args);

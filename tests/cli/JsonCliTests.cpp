@@ -27,7 +27,7 @@ TEST(CliJson, DoneErrorAndInterruptedRunsEachPrintOneObject)
     EXPECT_TRUE(j["seconds"].is_number());
     ASSERT_EQ(j["actions"].size(), 2u);
     // The run's result goes to its target once, from its last list-writing step.
-    EXPECT_EQ(j["actions"][0], json::parse(R"({"action":"filter","completed":true,"processed":3,"denied":1})"));
+    EXPECT_EQ(j["actions"][0], json::parse(R"({"action":"filter","match":"substring","keep":false,"completed":true,"processed":3,"denied":1,"kept":2})"));
     EXPECT_EQ(j["actions"][1]["target"], dir.File("out"));
     EXPECT_EQ(j["target"], dir.File("out"));
     EXPECT_EQ(j["actions"][1]["action"], "sort");

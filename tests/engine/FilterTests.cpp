@@ -2,6 +2,7 @@
 #include "core/CEngineError.h"
 #include "filter/CFilterAction.h"
 #include "filter/CFilterMatcher.h"
+#include "filter/CFilterSet.h"
 #include "filter/CFilterShape.h"
 #include "list/CListReader.h"
 #include "TestSupport.h"
@@ -42,19 +43,35 @@ bool ContainsAny(const std::string& text, const std::vector<std::string>& patter
     return false;
 }
 
-TEST(FilterLines, PreparedInPlaceAsFilterLines)
+TEST(FilterLines, PreparedInPlaceAsKeysOfTheirMode)
 {
-    test::TempDir dir;
-    test::WriteFile(dir.File("f"), "  spam \r\n\r\n   \r\nMiXed Case\t \r\n\t\r\nx\r\n");
-    CListReader reader;
-    reader.Open(dir.File("f"), 1024);
-    ASSERT_TRUE(reader.NextBlock());
-    EXPECT_EQ(CFilterAction::PrepareFilterLines(reader), 4);
-    std::vector<std::string> got;
-    for (const LineEntry& e : reader.Lines())
-        got.emplace_back(e.text, std::size_t(e.length));
-    // Blank lines end with length 0; a tab is not a space.
-    EXPECT_EQ(got, (std::vector<std::string>{"SPAM", "", "", "MIXED CASE\t", "\t", "X"}));
+    struct Case {
+        FilterMatch mode;
+        std::string line, key;
+        bool notDomain;
+    };
+    const std::vector<Case> cases = {
+        {FilterMatch::Substring, "  spam \t", "SPAM", false},
+        {FilterMatch::Substring, "\tMiXed Case\t ", "MIXED CASE", false},
+        {FilterMatch::Substring, " \t ", "", false},
+        {FilterMatch::Address, " Ann@Example.COM\t", "ann@example.com", false},
+        {FilterMatch::Domain, "@Example.com", "example.com", false},
+        {FilterMatch::Domain, "  example.com ", "example.com", false},
+        {FilterMatch::Domain, "@", "", false},
+        {FilterMatch::Domain, "ann@example.com", "ann@example.com", true},
+        {FilterMatch::Domain, "@@example.com", "@example.com", true},
+        {FilterMatch::Domain, "example.com@", "example.com@", true},
+        {FilterMatch::User, "INFO@", "info", false},
+        {FilterMatch::User, "info@@", "info@", false},
+        {FilterMatch::User, "@info", "@info", false},
+        {FilterMatch::User, "\t@ ", "", false},
+    };
+    for (const auto& c : cases) {
+        std::string text = c.line;
+        bool notDomain = false;
+        EXPECT_EQ(CFilterSet::PrepareKey(c.mode, text.data(), text.size(), notDomain), c.key) << c.line;
+        EXPECT_EQ(notDomain, c.notDomain) << c.line;
+    }
 }
 
 TEST(FilterMatcher, AgreesWithAPlainSubstringTest)
@@ -339,7 +356,7 @@ TEST(FilterAction, AFilterTakenInPartsGivesTheResultOfOnePass)
     std::filesystem::create_directory(parts.dir.File("runs"));
     options.runDirectory = parts.dir.File("runs");
     const std::uint64_t room = 6 * 4096;
-    options.filterMemoryBudget = CFilterAction::ReaderMemory(options.tuning) + room;
+    options.filterMemoryBudget = room;
     ASSERT_EQ(parts.Run(data.list, data.filter), "");
     EXPECT_EQ(test::ReadFile(parts.dir.File("out")), test::ReadFile(whole.dir.File("out")));
     EXPECT_EQ(parts.runner.Results(), whole.runner.Results());
@@ -350,14 +367,14 @@ TEST(FilterAction, AFilterTakenInPartsGivesTheResultOfOnePass)
 
     // Each part holds as many lines as its matcher fits in the budget: no fewer, no more.
     std::size_t expected = 1;
-    CFilterShape shape;
+    CFilterSet::Shape shape(FilterMatch::Substring, false);
     for (std::size_t length : data.preparedLengths) {
-        CFilterShape grown = shape;
-        grown.Add(length);
+        CFilterSet::Shape grown = shape;
+        grown.Add(std::string(length, 'A'));
         if (grown.Memory() > room) {
             ++expected;
-            grown = CFilterShape();
-            grown.Add(length);
+            grown = CFilterSet::Shape(FilterMatch::Substring, false);
+            grown.Add(std::string(length, 'A'));
         }
         shape = grown;
     }
@@ -387,26 +404,30 @@ TEST(FilterAction, AFilterTakenInPartsGivesTheResultOfOnePass)
     EXPECT_EQ(last->total, data.filter.size() + expected * data.list.size());
 }
 
-TEST(FilterAction, ALineTooLongForTheBudgetStopsTheRun)
+TEST(FilterAction, TheFixedBlocksTakeWhatTheHelpSays)
 {
-    struct Case {
-        const char* name;
-        std::uint64_t room; // the budget beyond the blocks
-    };
-    const std::vector<Case> cases = {
-        {"a line bigger than the room", 16 * 4096},
-        {"a budget that the blocks take whole", 0},
-    };
-    for (const auto& c : cases) {
+    // --help, the man page and README say the blocks take about 62 MiB beside the budget.
+    const double mib = double(CFilterAction::FixedMemory(CJobTuning())) / (1 << 20);
+    EXPECT_NEAR(mib, 62, 1);
+}
+
+TEST(FilterAction, EveryBudgetWorksALineBiggerThanItTakingAPartOfItsOwn)
+{
+    // The smallest budget the option takes, and one smaller than a single line: more parts, the
+    // result of one pass.
+    const std::string list = "a@spam.com\nb@x\n" + std::string(70000, 'x') + "@y\nc@ok.org\n";
+    const std::string filter = "spam.com\n" + std::string(70000, 'x') + "\nok.org\n";
+    FilterRun whole;
+    ASSERT_EQ(whole.Run(list, filter), "");
+    for (std::uint64_t budget : {std::uint64_t(1) << 20, std::uint64_t(4096)}) {
         FilterRun run;
-        test::WriteFile(run.dir.File("out"), "before\n");
-        run.runner.options.tuning.listBlockSize = 1000;
-        run.runner.options.filterMemoryBudget = CFilterAction::ReaderMemory(run.runner.options.tuning) + c.room;
-        EXPECT_EQ(run.Run("a@b\n", "spam.com\n" + std::string(70000, 'x') + "\n"),
-                  "filter line too long for the memory budget") << c.name;
-        EXPECT_EQ(test::ReadFile(run.dir.File("out")), "before\n") << c.name;
-        EXPECT_EQ(run.dir.Entries(), (std::vector<std::string>{"filter", "list", "out"})) << c.name;
-        EXPECT_EQ(run.runner.Results(), "Filter list:\n") << c.name;
+        run.runner.options.tuning.listBlockSize = 100000;
+        run.runner.options.filterMemoryBudget = budget;
+        ASSERT_EQ(run.Run(list, filter), "") << budget;
+        EXPECT_EQ(test::ReadFile(run.dir.File("out")), "b@x\n") << budget;
+        EXPECT_EQ(test::ReadFile(run.dir.File("out")), test::ReadFile(whole.dir.File("out"))) << budget;
+        EXPECT_EQ(run.runner.Results(), whole.runner.Results()) << budget;
+        EXPECT_EQ(PartTexts(run.runner.sink).size(), budget == 4096 ? 3u : 0u) << budget;
     }
 }
 
@@ -433,7 +454,7 @@ TEST(FilterAction, CancelBetweenPartsLeavesTheTargetAndNoTemporaryFile)
     options.tuning.tempDirectory = dir.Path().string();
     options.tuning.listBlockSize = 1000;
     options.runDirectory = dir.File("runs");
-    options.filterMemoryBudget = CFilterAction::ReaderMemory(options.tuning) + 8 * 4096;
+    options.filterMemoryBudget = 8 * 4096;
     test::ChooseFilter(options, dir);
     ASSERT_TRUE(job.Prepare(options));
     job.RunJob();

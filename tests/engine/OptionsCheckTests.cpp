@@ -98,12 +98,33 @@ TEST(JobOptionsCheck, FirstProblemOfAWholeSet)
         {"part past the size limit", [&] { auto o = single();
                                o.split = CJobOptions::Split{SplitMode::BySize, COptionRules::kMaxPartKilobytes * 1024 + 1};
                                return o; }, P::PartBytes},
+        {"address match without a filter", [&] { auto o = single(); o.filterMatch = FilterMatch::Address; return o; },
+         P::MatchWithoutFilter},
+        {"keeping without a filter", [&] { auto o = single(); o.keepMatching = true; return o; }, P::MatchWithoutFilter},
+        {"record without a removal", [&] { auto o = single(); o.removedFile = "r"; return o; }, P::RemovedWithoutRemoval},
+        {"record of a dedupe", [&] { auto o = single(); o.removeDuplicates = true; o.removedFile = "r"; return o; },
+         P::None},
+        {"record named -", [&] { auto o = single(); o.filterFile = "f"; o.removedFile = "-"; return o; },
+         P::RemovedName},
+        {"record named as the input", [&] { auto o = single(); o.filterFile = "f"; o.removedFile = "list"; return o; },
+         P::RemovedName},
+        {"record named as the output", [&] { auto o = single(); o.filterFile = "f"; o.removedFile = "out"; return o; },
+         P::RemovedName},
+        {"record named as the filter", [&] { auto o = single(); o.filterFile = "f"; o.removedFile = "f"; return o; },
+         P::RemovedName},
+        {"record named as a part", [&] { auto o = single(); o.filterFile = "f"; o.outputFile = "p.txt";
+                                         o.split = CJobOptions::Split{SplitMode::ByEmails, 5};
+                                         o.removedFile = "p12.txt"; return o; }, P::RemovedName},
+        {"record named near a part", [&] { auto o = single(); o.filterFile = "f"; o.outputFile = "p.txt";
+                                           o.split = CJobOptions::Split{SplitMode::ByEmails, 5};
+                                           o.removedFile = "p0.txt"; return o; }, P::None},
         {"merge", merge, P::None},
         {"merge to a kept result", [&] { auto o = merge(); o.outputFile.clear(); o.keepResultOpen = true; return o; },
          P::None},
         {"merge and sort", [&] { auto o = merge(); o.order = ListOrder::Random; return o; }, P::MergeExcludesOthers},
         {"merge and dedupe", [&] { auto o = merge(); o.removeDuplicates = true; return o; }, P::MergeExcludesOthers},
         {"merge and filter", [&] { auto o = merge(); o.filterFile = "f"; return o; }, P::MergeExcludesOthers},
+        {"merge and a record", [&] { auto o = merge(); o.removedFile = "r"; return o; }, P::MergeExcludesOthers},
         {"merge and replace", [&] { auto o = merge(); o.replaceInput = true; return o; }, P::MergeExcludesOthers},
         {"merge without output", [&] { auto o = merge(); o.outputFile.clear(); return o; }, P::MergeWithoutOutput},
         {"merge of one list", [&] { auto o = merge(); o.mergeFiles.pop_back(); return o; }, P::MergeTooFewLists},

@@ -1,6 +1,6 @@
 #include "platform/CFaultInjector.h"
 #include "platform/CFileSystem.h"
-#include "actions/CPartNamePattern.h"
+#include "core/CPartNamePattern.h"
 #include "ListActionTestSupport.h"
 
 #include <gtest/gtest.h>

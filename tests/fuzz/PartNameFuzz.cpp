@@ -1,7 +1,7 @@
 // libFuzzer target: part file names against a plain statement of the naming rule, for any base
 // name bytes (percent signs, dots, slashes, non-UTF-8 included) and any part number.
 
-#include "actions/CPartNamePattern.h"
+#include "core/CPartNamePattern.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -1,4 +1,4 @@
-#include "actions/CPartNamePattern.h"
+#include "core/CPartNamePattern.h"
 
 CPartNamePattern::CPartNamePattern(const std::string& base)
 {
@@ -22,4 +22,13 @@ CPartNamePattern::CPartNamePattern(const std::string& base)
 std::string CPartNamePattern::Name(std::uint64_t part) const
 {
     return m_head + std::to_string(part) + m_tail;
+}
+
+bool CPartNamePattern::IsPartName(const std::string& name) const
+{
+    if (name.size() <= m_head.size() + m_tail.size() || name.compare(0, m_head.size(), m_head) != 0 ||
+        name.compare(name.size() - m_tail.size(), m_tail.size(), m_tail) != 0)
+        return false;
+    const std::string number = name.substr(m_head.size(), name.size() - m_head.size() - m_tail.size());
+    return number.find_first_not_of("0123456789") == std::string::npos && number[0] != '0';
 }

@@ -12,6 +12,8 @@ class CPartNamePattern {
 public:
     explicit CPartNamePattern(const std::string& base);
     std::string Name(std::uint64_t part) const;
+    // `name` is the name of some part (a number from 1, without leading zeros).
+    bool IsPartName(const std::string& name) const;
 
 private:
     std::string m_head; // before the number
