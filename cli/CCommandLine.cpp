@@ -63,6 +63,18 @@ bool TakeReplace(Reading& r, const std::string&, std::string&)
     return true;
 }
 
+bool TakeClean(Reading& r, const std::string&, std::string&)
+{
+    r.cl.options.clean = true;
+    return true;
+}
+
+bool TakeLowerCase(Reading& r, const std::string&, std::string&)
+{
+    r.cl.options.lowerCaseUsers = true;
+    return true;
+}
+
 bool TakeFilter(Reading& r, const std::string& arg, std::string& error)
 {
     // The filter file's name is taken as it is, blanks included; it is never standard input,
@@ -191,6 +203,11 @@ const CCommandLine::Option kOptions[] = {
     {"output", 'o', "FILE",
      "write the result to FILE (required unless --replace);\n- writes the list to standard output", TakeOutput},
     {"replace", '\0', nullptr, "replace INPUT by the result", TakeReplace},
+    {"clean", '\0', nullptr,
+     "clean up and check addresses first: trim blanks, unwrap\n'Name <addr>', '<addr>', 'mailto:', lower-case the "
+     "domain;\ndrop what is no address",
+     TakeClean},
+    {"lowercase", '\0', nullptr, "with --clean: lower-case the user names too", TakeLowerCase},
     {"filter", '\0', "FILE", "drop every email that contains a line of FILE (any letter case)", TakeFilter},
     {"filter-memory", '\0', "SIZE",
      "memory for --filter (K, M, G; default 896M: the process stays\nwithin 1 GiB); a bigger filter is applied "
@@ -367,7 +384,7 @@ bool CCommandLine::CheckRun(std::string& error) const
 {
     using Problem = CJobOptionsCheck::Problem;
     if (CJobPlan::Steps(options).empty())
-        return Refuse(error, "choose at least one action (--filter, --sort, --randomize, --dedupe, --include, "
+        return Refuse(error, "choose at least one action (--clean, --filter, --sort, --randomize, --dedupe, --include, "
                              "--extract, --split-count, --split-size)");
     switch (CJobOptionsCheck::Check(options)) {
     case Problem::None: break;
@@ -379,6 +396,7 @@ bool CCommandLine::CheckRun(std::string& error) const
     case Problem::NoTarget: return Refuse(error, "-o FILE is required unless --replace is given");
     case Problem::SplitOfKeptResult:
         return Refuse(error, "a split writes part files: give -o a file name to name them after");
+    case Problem::LowerCaseWithoutClean: return Refuse(error, "--lowercase goes with --clean");
     case Problem::IncludeAddress: return Refuse(error, std::string("--include: ") + COptionRules::kBadIncludeAddress);
     case Problem::Period: return Refuse(error, std::string("--every: ") + COptionRules::kBadPeriod);
     case Problem::ExtractCount: return Refuse(error, std::string("--extract: ") + COptionRules::kBadExtractCount);
@@ -403,8 +421,8 @@ std::string CCommandLine::Help()
         "       tavro-cli --merge -o OUTPUT FILE1 FILE2 [FILE...]\n"
         "\n"
         "Sorts, randomizes, splits, merges and filters email lists (one address a line) of any size.\n"
-        "The chosen actions run in this order: filter, sort or remove duplicates or randomize,\n"
-        "include, extract, split. INPUT (or one list to merge) may be - for standard input.\n"
+        "The chosen actions run in this order: clean, filter, sort or remove duplicates or\n"
+        "randomize, include, extract, split. INPUT (or one list to merge) may be - for standard input.\n"
         "Options and INPUT may come in any order; -- ends the options (for an INPUT that\n"
         "begins with -). Long options are written in full.\n"
         "\n";

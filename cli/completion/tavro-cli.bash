@@ -48,6 +48,7 @@ _tavro_cli()
     if [[ $cur == -* ]]; then
         mapfile -t COMPREPLY < <(compgen -W '
             -o --output --replace
+            --clean --lowercase
             --filter --filter-memory
             --sort --randomize --dedupe
             --include --every

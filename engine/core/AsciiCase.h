@@ -12,6 +12,29 @@ constexpr unsigned char Upper(unsigned char c)
     return static_cast<unsigned char>(c - (static_cast<unsigned char>(c - 'a') < 26 ? 32 : 0));
 }
 
+constexpr unsigned char Lower(unsigned char c)
+{
+    return static_cast<unsigned char>(c + (static_cast<unsigned char>(c - 'A') < 26 ? 32 : 0));
+}
+
+// Lower-cases `n` bytes in place.
+inline void ToLower(char* text, std::size_t n)
+{
+    auto* bytes = reinterpret_cast<unsigned char*>(text);
+    for (std::size_t i = 0; i < n; ++i)
+        bytes[i] = Lower(bytes[i]);
+}
+
+// Whether any of the `n` bytes at `text` is an upper-case letter.
+inline bool HasUpper(const char* text, std::size_t n)
+{
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text);
+    unsigned char any = 0;
+    for (std::size_t i = 0; i < n; ++i)
+        any |= static_cast<unsigned char>(static_cast<unsigned char>(bytes[i] - 'A') < 26);
+    return any != 0;
+}
+
 // Upper-cases `n` bytes in place.
 inline void ToUpper(char* text, std::size_t n)
 {

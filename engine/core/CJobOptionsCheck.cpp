@@ -13,7 +13,7 @@ bool IsCount(std::uint64_t value)
 
 Problem CheckMerge(const CJobOptions& o)
 {
-    if (o.filterFile || o.order != ListOrder::Unchanged || o.removeDuplicates || o.include || o.extractCount ||
+    if (o.clean || o.lowerCaseUsers || o.filterFile || o.order != ListOrder::Unchanged || o.removeDuplicates || o.include || o.extractCount ||
         o.split || o.replaceInput)
         return Problem::MergeExcludesOthers;
     if (o.outputFile.empty() && !o.keepResultOpen)
@@ -53,5 +53,7 @@ CJobOptionsCheck::Problem CJobOptionsCheck::Check(const CJobOptions& o)
         return Problem::NoTarget;
     if (o.split && o.keepResultOpen)
         return Problem::SplitOfKeptResult;
+    if (o.lowerCaseUsers && !o.clean)
+        return Problem::LowerCaseWithoutClean;
     return CheckValues(o);
 }

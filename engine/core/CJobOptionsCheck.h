@@ -18,6 +18,7 @@ public:
         ReplaceWithOutput,   // replaceInput and an output name both given
         NoTarget,            // neither an output, nor replaceInput, nor the result kept open
         SplitOfKeptResult,   // a split names its part files after the target: not with keepResultOpen
+        LowerCaseWithoutClean, // lowerCaseUsers is a choice of the clean action
         IncludeAddress,      // the email to include fails COptionRules::IsIncludeAddress
         Period,              // the include period out of 1..COptionRules::kMaxCount
         ExtractCount,
