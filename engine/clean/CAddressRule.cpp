@@ -4,7 +4,11 @@
 
 #include <arpa/inet.h>
 #include <array>
+#include <cstdint>
 #include <cstring>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -12,9 +16,11 @@ using Fault = CAddressRule::Fault;
 
 // What a byte may be, as bits.
 enum : unsigned char {
-    kUserByte = 1,  // in a dot-atom: letters, digits, its specials, the dot, bytes from 0x80
-    kLabelByte = 2, // in a domain label: letters, digits, the hyphen, bytes from 0x80
+    kUserByte = 1,   // in a dot-atom: letters, digits, its specials, the dot, bytes from 0x80
+    kDomainByte = 2, // in a domain: letters, digits, the hyphen, the dot, bytes from 0x80
     kDigit = 4,
+    kDot = 8,
+    kHyphen = 16, // kDot << 1, so that a dot before a hyphen is found with one shift
 };
 
 constexpr std::array<unsigned char, 256> MakeClasses()
@@ -24,12 +30,16 @@ constexpr std::array<unsigned char, 256> MakeClasses()
         const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
         const bool digit = c >= '0' && c <= '9';
         unsigned char bits = 0;
-        if (letter || digit || c >= 0x80 || c == '-')
-            bits |= kUserByte | kLabelByte;
-        if (c != '\0' && std::string_view("!#$%&'*+/=?^_`{|}~.").find(char(c)) != std::string_view::npos)
+        if (letter || digit || c >= 0x80 || c == '-' || c == '.')
+            bits |= kUserByte | kDomainByte;
+        if (c != '\0' && std::string_view("!#$%&'*+/=?^_`{|}~").find(char(c)) != std::string_view::npos)
             bits |= kUserByte;
         if (digit)
             bits |= kDigit;
+        if (c == '.')
+            bits |= kDot;
+        if (c == '-')
+            bits |= kHyphen;
         classes[std::size_t(c)] = bits;
     }
     return classes;
@@ -71,16 +81,16 @@ Fault CheckUser(const unsigned char* p, std::size_t n)
         return CheckQuotedUser(p, n);
     unsigned char all = kUserByte;
     unsigned char twoDots = 0;
-    unsigned char previousDot = 0;
+    unsigned char previous = 0;
     for (std::size_t i = 0; i < n; ++i) {
-        all &= kClasses[p[i]];
-        const unsigned char dot = p[i] == '.';
-        twoDots |= dot & previousDot;
-        previousDot = dot;
+        const unsigned char bits = kClasses[p[i]];
+        all &= bits;
+        twoDots |= previous & bits;
+        previous = bits;
     }
     if (!all)
         return Fault::UserCharacter;
-    if (twoDots || p[0] == '.' || p[n - 1] == '.')
+    if ((twoDots & kDot) || p[0] == '.' || p[n - 1] == '.')
         return Fault::UserDots;
     return Fault::None;
 }
@@ -100,32 +110,47 @@ Fault CheckLiteral(const char* p, std::size_t n)
     return inet_pton(AF_INET, text, address) == 1 ? Fault::None : Fault::DomainLabel;
 }
 
-bool LabelFits(const unsigned char* label, std::size_t n)
+// Some label of a domain longer than a label may be is too long.
+bool LongLabel(const unsigned char* p, std::size_t n)
 {
-    return n >= 1 && n <= CAddressRule::kMaxLabel && label[0] != '-' && label[n - 1] != '-';
+    std::size_t start = 0;
+    for (std::size_t i = 0; i <= n; ++i) {
+        if (i < n && p[i] != '.')
+            continue;
+        if (i - start > CAddressRule::kMaxLabel)
+            return true;
+        start = i + 1;
+    }
+    return false;
 }
 
+// Without a branch a byte: empty labels and hyphens at a label's ends are found as pairs of
+// neighbours (a dot stands before the first byte and after the last).
 Fault CheckDomain(const unsigned char* p, std::size_t n)
 {
     if (p[0] == '[')
         return CheckLiteral(reinterpret_cast<const char*>(p), n);
-    unsigned char all = kLabelByte;
-    bool labelsFit = true;
-    std::size_t start = 0;
+    unsigned char all = kDomainByte;
+    unsigned char badPair = 0;
+    unsigned char previous = kDot;
+    std::size_t dots = 0;
+    std::size_t lastLabel = 0;
     for (std::size_t i = 0; i < n; ++i) {
-        if (p[i] != '.') {
-            all &= kClasses[p[i]];
-            continue;
-        }
-        labelsFit = labelsFit && LabelFits(p + start, i - start);
-        start = i + 1;
+        const unsigned char bits = kClasses[p[i]];
+        all &= bits;
+        // ".." or "-." , and ".-"
+        badPair |= ((previous & (kDot | kHyphen)) & ((bits & kDot) * 3)) | ((previous << 1) & bits & kHyphen);
+        dots += (bits >> 3) & 1;
+        lastLabel = (bits & kDot) ? i + 1 : lastLabel;
+        previous = bits;
     }
-    if (start == 0)
+    badPair |= previous & (kDot | kHyphen);
+    if (dots == 0)
         return Fault::DomainOneLabel;
-    if (!all || !labelsFit || !LabelFits(p + start, n - start))
+    if (!all || badPair || (n > CAddressRule::kMaxLabel && LongLabel(p, n)))
         return Fault::DomainLabel;
     unsigned char digits = kDigit;
-    for (std::size_t i = start; i < n; ++i)
+    for (std::size_t i = lastLabel; i < n; ++i)
         digits &= kClasses[p[i]];
     return digits ? Fault::DomainNumeric : Fault::None;
 }
@@ -165,6 +190,109 @@ bool IsUtf8(const unsigned char* p, std::size_t n)
     return true;
 }
 
+#ifdef __SSE2__
+__m128i InRange(__m128i v, char low, char high)
+{
+    return _mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8(char(low - 1))), _mm_cmplt_epi8(v, _mm_set1_epi8(char(high + 1))));
+}
+
+__m128i Is(__m128i v, char c)
+{
+    return _mm_cmpeq_epi8(v, _mm_set1_epi8(c));
+}
+
+std::uint64_t Bits(__m128i v, int chunk)
+{
+    return std::uint64_t(unsigned(_mm_movemask_epi8(v))) << (16 * chunk);
+}
+
+// The classes of the bytes of `chunks` 16-byte chunks, one bit a byte. Signed compares: bytes
+// from 0x80 are negative and in no class but `high`.
+struct ByteMasks {
+    std::uint64_t high = 0, at = 0, dot = 0, hyphen = 0, digit = 0, label = 0, user = 0, upper = 0;
+};
+
+ByteMasks Classify(const unsigned char* text, int chunks)
+{
+    ByteMasks m;
+    for (int chunk = 0; chunk < chunks; ++chunk) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + 16 * chunk));
+        const __m128i upper = InRange(v, 'A', 'Z');
+        const __m128i letter = _mm_or_si128(upper, InRange(v, 'a', 'z'));
+        const __m128i digit = InRange(v, '0', '9');
+        const __m128i dot = Is(v, '.'), hyphen = Is(v, '-');
+        const __m128i label = _mm_or_si128(_mm_or_si128(letter, digit), hyphen);
+        // The dot-atom's commonest specials; the others are looked at when needed.
+        const __m128i user = _mm_or_si128(_mm_or_si128(label, dot), _mm_or_si128(Is(v, '_'), Is(v, '+')));
+        m.high |= Bits(v, chunk);
+        m.at |= Bits(Is(v, '@'), chunk);
+        m.dot |= Bits(dot, chunk);
+        m.hyphen |= Bits(hyphen, chunk);
+        m.digit |= Bits(digit, chunk);
+        m.label |= Bits(label, chunk);
+        m.user |= Bits(user, chunk);
+        m.upper |= Bits(upper, chunk);
+    }
+    return m;
+}
+
+// The rest of the dot-atom's specials: ! # $ % & ' * / = ? ^ ` { | } ~
+std::uint64_t OtherSpecials(const unsigned char* text, int chunks)
+{
+    std::uint64_t mask = 0;
+    for (int chunk = 0; chunk < chunks; ++chunk) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + 16 * chunk));
+        const __m128i ranges = _mm_or_si128(_mm_or_si128(InRange(v, '#', '\''), InRange(v, '^', '`')),
+                                            _mm_or_si128(InRange(v, '{', '~'), Is(v, '*')));
+        const __m128i singles = _mm_or_si128(_mm_or_si128(Is(v, '!'), Is(v, '/')), _mm_or_si128(Is(v, '='), Is(v, '?')));
+        mask |= Bits(_mm_or_si128(ranges, singles), chunk);
+    }
+    return mask;
+}
+
+// Whether the `n` bytes at `text` (1 to 64) are certainly an address, decided on masks of the
+// byte classes, and its shape. False leaves the decision to the byte by byte rules (anything
+// unusual: bytes from 0x80, a quoted user name, an address literal, a fault). The chunks are
+// read where they stand when they end before `readableEnd`, else from a copy.
+bool PlainAddress(const char* text, std::size_t n, const char* readableEnd, CAddressRule::Shape& shape)
+{
+    const int chunks = int((n + 15) / 16);
+    alignas(16) unsigned char copy[64];
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text);
+    if (!readableEnd || readableEnd - text < 16 * chunks) {
+        std::memcpy(copy, text, n);
+        bytes = copy;
+    }
+    ByteMasks m = Classify(bytes, chunks);
+    const std::uint64_t all = n == 64 ? ~std::uint64_t(0) : (std::uint64_t(1) << n) - 1;
+    const std::uint64_t sign = m.at & all;
+    if ((m.high & all) || !sign)
+        return false;
+    const std::size_t a = std::size_t(63 - __builtin_clzll(sign));
+    if (a == 0 || a + 1 == n)
+        return false;
+    const std::uint64_t user = (std::uint64_t(1) << a) - 1;
+    const std::uint64_t domain = all & ~((std::uint64_t(2) << a) - 1);
+    if ((m.user & user) != user)
+        m.user |= OtherSpecials(bytes, chunks);
+    const std::uint64_t userDots = m.dot & user;
+    if ((m.user & user) != user || (userDots & (userDots >> 1)) || (userDots & 1) || (userDots >> (a - 1)))
+        return false;
+    const std::uint64_t dots = m.dot & domain;
+    const std::uint64_t ends = (m.dot | m.hyphen) & domain; // what may not stand beside a dot
+    if (((m.label | m.dot) & domain) != domain || !dots || (dots & (ends >> 1)) || (m.hyphen & domain & (dots >> 1)) ||
+        ((ends >> (a + 1)) & 1) || ((ends >> (n - 1)) & 1))
+        return false;
+    const std::uint64_t last = all & ~((std::uint64_t(2) << (63 - __builtin_clzll(dots))) - 1);
+    if ((m.digit & last) == last)
+        return false;
+    shape.at = a;
+    shape.upperUser = (m.upper & user) != 0;
+    shape.upperDomain = (m.upper & domain) != 0;
+    return true;
+}
+#endif
+
 } // namespace
 
 const char* CAddressRule::Code(Fault fault)
@@ -191,11 +319,15 @@ std::string_view CAddressRule::Unwrap(std::string_view email)
     return s;
 }
 
-CAddressRule::Fault CAddressRule::Check(std::string_view address, std::size_t& at)
+CAddressRule::Fault CAddressRule::Check(std::string_view address, Shape& shape, const char* readableEnd)
 {
     const std::size_t n = address.size();
     if (n == 0)
         return Fault::Empty;
+#ifdef __SSE2__
+    if (n <= 64 && PlainAddress(address.data(), n, readableEnd, shape))
+        return Fault::None;
+#endif
     const void* sign = memrchr(address.data(), '@', n);
     if (!sign)
         return Fault::NoAt;
@@ -221,6 +353,8 @@ CAddressRule::Fault CAddressRule::Check(std::string_view address, std::size_t& a
         high |= p[i];
     if ((high & 0x80) && !IsUtf8(p, n))
         return Fault::BadUtf8;
-    at = user;
+    shape.at = user;
+    shape.upperUser = ascii::HasUpper(address.data(), user);
+    shape.upperDomain = ascii::HasUpper(address.data() + user + 1, domain);
     return Fault::None;
 }

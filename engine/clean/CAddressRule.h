@@ -49,7 +49,16 @@ public:
     static const char* Code(Fault fault);
     // The address a line holds once trimmed and unwrapped: a view into `email`.
     static std::string_view Unwrap(std::string_view email);
-    // The first rule `address` breaks; None for an address, and then `at` is where its domain's
-    // '@' is.
-    static Fault Check(std::string_view address, std::size_t& at);
+    // What Check tells of an address besides its fault (when it has none).
+    struct Shape {
+        std::size_t at = 0;       // where its domain's '@' is
+        bool upperUser = false;   // the user name holds an upper-case ASCII letter
+        bool upperDomain = false; // the domain does
+    };
+
+    // The first rule `address` breaks; None for an address, and then `shape` describes it.
+    // `readableEnd`, when given, is the end of the memory the address lies in: a short address
+    // is then looked at 16 bytes at a time where it stands rather than copied first (the bytes
+    // past its end are read, never used).
+    static Fault Check(std::string_view address, Shape& shape, const char* readableEnd = nullptr);
 };

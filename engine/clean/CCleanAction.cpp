@@ -17,6 +17,7 @@ void CCleanAction::CleanBlock(const CListReader& list, CListWriter& output)
     const char* lineEnd = crlf ? "\r\n" : "\n";
     const std::size_t lineEndSize = crlf ? 2 : 1;
     const bool lowerCaseUsers = m_context.Options().lowerCaseUsers;
+    const char* readableEnd = list.BufferEnd();
     const CLineArray& lines = list.Lines();
     for (const LineEntry* entry = lines.Entries(); entry != lines.Entries() + lines.Count(); ++entry) {
         const LineEntry& e = *entry;
@@ -28,17 +29,17 @@ void CCleanAction::CleanBlock(const CListReader& list, CListWriter& output)
             continue; // a line of a CR alone is an empty line
         ++m_checked;
         const std::string_view address = CAddressRule::Unwrap({e.text, length});
-        std::size_t at = 0;
-        const CAddressRule::Fault fault = CAddressRule::Check(address, at);
+        CAddressRule::Shape shape;
+        const CAddressRule::Fault fault = CAddressRule::Check(address, shape, readableEnd);
         if (fault != CAddressRule::Fault::None) {
             ++m_invalid;
             ++m_faults[std::size_t(fault)];
             continue;
         }
         // What is lower-cased: the domain, or the whole address with the user names.
-        const std::size_t from = lowerCaseUsers ? 0 : at + 1;
+        const std::size_t from = lowerCaseUsers ? 0 : shape.at + 1;
         const bool changed =
-            address.size() != length || ascii::HasUpper(address.data() + from, address.size() - from);
+            address.size() != length || shape.upperDomain || (lowerCaseUsers && shape.upperUser);
         m_repaired += changed;
         if (!changed && cr == crlf) {
             output.Add(e.text, std::size_t(e.length) + 1);

@@ -25,14 +25,14 @@ inline void ToLower(char* text, std::size_t n)
         bytes[i] = Lower(bytes[i]);
 }
 
-// Whether any of the `n` bytes at `text` is an upper-case letter.
+// Whether any of the `n` bytes at `text` is an upper-case letter. For short texts (an address):
+// a loop that stops at the first, cheaper there than one that runs on vectors.
 inline bool HasUpper(const char* text, std::size_t n)
 {
-    const auto* bytes = reinterpret_cast<const unsigned char*>(text);
-    unsigned char any = 0;
     for (std::size_t i = 0; i < n; ++i)
-        any |= static_cast<unsigned char>(static_cast<unsigned char>(bytes[i] - 'A') < 26);
-    return any != 0;
+        if (static_cast<unsigned char>(text[i] - 'A') < 26)
+            return true;
+    return false;
 }
 
 // Upper-cases `n` bytes in place.

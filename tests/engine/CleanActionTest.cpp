@@ -6,8 +6,10 @@
 #include "clean/CAddressRule.h"
 #include "ListActionTestSupport.h"
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <map>
+#include <random>
 
 namespace {
 
@@ -122,11 +124,159 @@ std::vector<RuleCase> RuleCases()
 TEST(AddressRule, EachCaseAsTheRuleSays)
 {
     for (const RuleCase& c : RuleCases()) {
-        std::size_t at = 0;
-        const CAddressRule::Fault fault = CAddressRule::Check(CAddressRule::Unwrap(c.email), at);
+        CAddressRule::Shape shape;
+        const CAddressRule::Fault fault = CAddressRule::Check(CAddressRule::Unwrap(c.email), shape);
         const char* code = CAddressRule::Code(fault);
         EXPECT_EQ(code ? code : "", c.code) << c.email;
     }
+}
+
+// The rule written the plain way, part by part, to hold the engine's against.
+bool IsUtf8(const std::string& s)
+{
+    for (std::size_t i = 0; i < s.size();) {
+        const auto c = static_cast<unsigned char>(s[i]);
+        const std::size_t n = c < 0x80 ? 1 : c >= 0xC0 && c < 0xE0 ? 2 : c >= 0xE0 && c < 0xF0 ? 3 : c >= 0xF0 && c < 0xF8 ? 4 : 0;
+        if (n == 0 || i + n > s.size())
+            return false;
+        std::uint32_t code = n == 1 ? c : c & (0x7F >> n);
+        for (std::size_t k = 1; k < n; ++k) {
+            const auto d = static_cast<unsigned char>(s[i + k]);
+            if ((d & 0xC0) != 0x80)
+                return false;
+            code = code << 6 | (d & 0x3F);
+        }
+        const std::uint32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
+        if (code < least[n] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+            return false;
+        i += n;
+    }
+    return true;
+}
+
+bool AsciiAlnum(unsigned char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+}
+
+std::string UserFault(const std::string& user)
+{
+    if (user[0] == '"') {
+        if (user.size() < 2 || user.back() != '"')
+            return "user-character";
+        const std::string inner = user.substr(1, user.size() - 2);
+        for (std::size_t i = 0; i < inner.size(); ++i) {
+            const auto c = static_cast<unsigned char>(inner[i]);
+            if (c == '\\' && i + 1 < inner.size() && inner[i + 1] >= 0x20 && inner[i + 1] <= 0x7E)
+                ++i;
+            else if (c == '\\' || c == '"' || c < 0x20 || c == 0x7F)
+                return "user-character";
+        }
+        return "";
+    }
+    for (unsigned char c : user)
+        if (!AsciiAlnum(c) && c < 0x80 && std::string("!#$%&'*+-/=?^_`{|}~.").find(char(c)) == std::string::npos)
+            return "user-character";
+    if (user.front() == '.' || user.back() == '.' || user.find("..") != std::string::npos)
+        return "user-dots";
+    return "";
+}
+
+std::string DomainFault(const std::string& domain)
+{
+    if (domain[0] == '[') {
+        unsigned char bytes[16];
+        const std::string inner = domain.size() >= 2 && domain.back() == ']' ? domain.substr(1, domain.size() - 2) : "";
+        const bool tagged = inner.size() > 5 && (inner.substr(0, 5) == "IPv6:" || inner.substr(0, 5) == "ipv6:" ||
+                                                 inner.substr(0, 5) == "IPV6:" || inner.substr(0, 5) == "ipV6:");
+        const bool ok = tagged ? inet_pton(AF_INET6, inner.substr(5).c_str(), bytes) == 1
+                               : !inner.empty() && inet_pton(AF_INET, inner.c_str(), bytes) == 1;
+        return ok && inner.find('\0') == std::string::npos ? "" : "domain-label";
+    }
+    std::vector<std::string> labels(1);
+    for (char c : domain) {
+        if (c == '.')
+            labels.emplace_back();
+        else
+            labels.back().push_back(c);
+    }
+    if (labels.size() < 2)
+        return "domain-one-label";
+    for (const std::string& l : labels) {
+        if (l.empty() || l.size() > 63 || l.front() == '-' || l.back() == '-')
+            return "domain-label";
+        for (unsigned char c : l)
+            if (!AsciiAlnum(c) && c != '-' && c < 0x80)
+                return "domain-label";
+    }
+    if (labels.back().find_first_not_of("0123456789") == std::string::npos)
+        return "domain-numeric";
+    return "";
+}
+
+std::string PlainRule(const std::string& a)
+{
+    const std::size_t sign = a.rfind('@');
+    if (a.empty())
+        return "empty";
+    if (sign == std::string::npos)
+        return "no-at";
+    const std::string user = a.substr(0, sign), domain = a.substr(sign + 1);
+    if (user.empty())
+        return "user-empty";
+    if (domain.empty())
+        return "domain-empty";
+    if (a.size() > 254)
+        return "too-long";
+    if (user.size() > 64)
+        return "user-too-long";
+    if (std::string fault = UserFault(user); !fault.empty())
+        return fault;
+    if (domain.size() > 253)
+        return "domain-too-long";
+    if (std::string fault = DomainFault(domain); !fault.empty())
+        return fault;
+    return IsUtf8(a) ? "" : "bad-utf8";
+}
+
+TEST(AddressRule, AgreesWithThePlainRuleOnRandomTexts)
+{
+    // Bytes that the rule tells apart, the common ones more often; texts up to 80 bytes, some of
+    // them made of an address and a change.
+    const std::string alphabet = std::string("aaaabbcXYZ0019....---@@_+!\"\\[]: \t~,\x80\xA9\xC3\xE2\xFF", 40) +
+                                 std::string(1, '\0');
+    std::mt19937 random(7);
+    int tested = 0;
+    for (int i = 0; i < 300000; ++i) {
+        std::string text;
+        if (i % 2) {
+            text = "user" + std::to_string(i % 97) + "@host" + std::to_string(i % 13) + ".example.com";
+            const std::size_t at = random() % text.size();
+            text[at] = alphabet[random() % alphabet.size()];
+            if (i % 3 == 0)
+                text.insert(random() % text.size(), 1, alphabet[random() % alphabet.size()]);
+        } else {
+            const std::size_t length = 1 + random() % 80;
+            for (std::size_t k = 0; k < length; ++k)
+                text += alphabet[random() % alphabet.size()];
+        }
+        // Read where it stands (with room behind it) and from a copy.
+        const std::string room = text + std::string(64, 'x');
+        for (const char* end : {static_cast<const char*>(nullptr), room.data() + room.size()}) {
+            CAddressRule::Shape shape;
+            const char* code = CAddressRule::Code(CAddressRule::Check({room.data(), text.size()}, shape, end));
+            ASSERT_EQ(code ? code : "", PlainRule(text)) << testing::PrintToString(text);
+            if (!code) {
+                const std::size_t at = text.rfind('@');
+                EXPECT_EQ(shape.at, at);
+                EXPECT_EQ(shape.upperUser, text.substr(0, at).find_first_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ") != std::string::npos);
+                EXPECT_EQ(shape.upperDomain, text.substr(at).find_first_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ") != std::string::npos);
+                ++tested;
+            }
+        }
+    }
+    // Enough of them are addresses for the shape to be tested.
+    EXPECT_GT(tested, 10000);
 }
 
 TEST(AddressRule, CodesInTheirOrder)
