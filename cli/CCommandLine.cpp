@@ -383,10 +383,12 @@ bool CCommandLine::TakeOperands(const std::vector<std::string>& operands, std::s
 bool CCommandLine::CheckRun(std::string& error) const
 {
     using Problem = CJobOptionsCheck::Problem;
-    if (CJobPlan::Steps(options).empty())
+    const Problem problem = CJobOptionsCheck::Check(options);
+    // --lowercase alone means the clean-up was forgotten, not any action.
+    if (CJobPlan::Steps(options).empty() && problem != Problem::LowerCaseWithoutClean)
         return Refuse(error, "choose at least one action (--clean, --filter, --sort, --randomize, --dedupe, --include, "
                              "--extract, --split-count, --split-size)");
-    switch (CJobOptionsCheck::Check(options)) {
+    switch (problem) {
     case Problem::None: break;
     case Problem::MergeExcludesOthers: return Refuse(error, "--merge takes no other action and no --replace");
     case Problem::MergeWithoutOutput: return Refuse(error, "--merge needs -o FILE");
@@ -422,9 +424,9 @@ std::string CCommandLine::Help()
         "\n"
         "Sorts, randomizes, splits, merges and filters email lists (one address a line) of any size.\n"
         "The chosen actions run in this order: clean, filter, sort or remove duplicates or\n"
-        "randomize, include, extract, split. INPUT (or one list to merge) may be - for standard input.\n"
-        "Options and INPUT may come in any order; -- ends the options (for an INPUT that\n"
-        "begins with -). Long options are written in full.\n"
+        "randomize, include, extract, split. INPUT (or one list to merge) may be - for\n"
+        "standard input. Options and INPUT may come in any order; -- ends the options (for\n"
+        "an INPUT that begins with -). Long options are written in full.\n"
         "\n";
     for (const Option& o : Options()) {
         std::string left = o.shortName != '\0' ? std::string("  -") + o.shortName + ", --" : "      --";

@@ -78,6 +78,7 @@ TEST(CliCommandLine, UsageErrorsExitWithTwoAndTheirMessage)
         {{"--split-count", "5", "--split-size", "5", "-o", "out", "list"},
          "--split-count and --split-size exclude each other"},
         {{"--lowercase", "--sort", "email", "-o", "out", "list"}, "--lowercase goes with --clean"},
+        {{"--lowercase", "-o", "out", "list"}, "--lowercase goes with --clean"},
         {{"--merge", "-o", "out", "one"}, "--merge needs at least two lists"},
         {{"--merge", "a", "b"}, "--merge needs -o FILE"},
         {{"a", "--sort", "email", "--merge", "-o", "out", "b"}, "--merge takes no other action and no --replace"},
