@@ -257,7 +257,7 @@ std::uint64_t OtherSpecials(const unsigned char* text, int chunks)
 bool PlainAddress(const char* text, std::size_t n, const char* readableEnd, CAddressRule::Shape& shape)
 {
     const int chunks = int((n + 15) / 16);
-    alignas(16) unsigned char copy[64];
+    alignas(16) unsigned char copy[64] = {};
     const auto* bytes = reinterpret_cast<const unsigned char*>(text);
     if (!readableEnd || readableEnd - text < 16 * chunks) {
         std::memcpy(copy, text, n);
