@@ -64,6 +64,18 @@ bool TakeReplace(Reading& r, const std::string&, std::string&)
     return true;
 }
 
+bool TakeClean(Reading& r, const std::string&, std::string&)
+{
+    r.cl.options.clean = true;
+    return true;
+}
+
+bool TakeLowerCase(Reading& r, const std::string&, std::string&)
+{
+    r.cl.options.lowerCaseUsers = true;
+    return true;
+}
+
 bool TakeFilter(Reading& r, const std::string& arg, std::string& error)
 {
     // The filter file's name is taken as it is, blanks included; it is never standard input,
@@ -221,6 +233,11 @@ const CCommandLine::Option kOptions[] = {
     {"output", 'o', "FILE",
      "write the result to FILE (required unless --replace);\n- writes the list to standard output", TakeOutput},
     {"replace", '\0', nullptr, "replace INPUT by the result", TakeReplace},
+    {"clean", '\0', nullptr,
+     "clean up and check addresses first: trim blanks, unwrap\n'Name <addr>', '<addr>', 'mailto:', lower-case the "
+     "domain;\ndrop what is no address",
+     TakeClean},
+    {"lowercase", '\0', nullptr, "with --clean: lower-case the user names too", TakeLowerCase},
     {"filter", '\0', "FILE",
      "drop every email that a line of FILE matches (letter case and\nblanks at both ends aside; see --filter-match)",
      TakeFilter},
@@ -230,8 +247,8 @@ const CCommandLine::Option kOptions[] = {
      TakeFilterMatch},
     {"keep-matching", '\0', nullptr, "keep only the emails a filter line matches, drop the others", TakeKeepMatching},
     {"removed", '\0', "FILE",
-     "write every email the filter or a duplicate removal drops to\nFILE, one a line: REASON<TAB>DETAIL<TAB>LINE (filter: the\n"
-     "first filter line that matched, or 'no match'; duplicate: the\nline it repeats)",
+     "write every email the clean-up, the filter or a duplicate\nremoval drops to FILE, one a line: REASON<TAB>DETAIL<TAB>LINE\n"
+     "(invalid: the reason code; filter: the first filter line that\nmatched, or 'no match'; duplicate: the line it repeats)",
      TakeRemoved},
     {"filter-memory", '\0', "SIZE",
      "memory for the filter's lines (K, M, G; default 832M: the\nprocess stays within 1 GiB); its fixed blocks take some 62M\n"
@@ -409,10 +426,12 @@ bool CCommandLine::TakeOperands(const std::vector<std::string>& operands, std::s
 bool CCommandLine::CheckRun(std::string& error) const
 {
     using Problem = CJobOptionsCheck::Problem;
-    if (CJobPlan::Steps(options).empty())
-        return Refuse(error, "choose at least one action (--filter, --sort, --randomize, --dedupe, --include, "
+    const Problem problem = CJobOptionsCheck::Check(options);
+    // --lowercase alone means the clean-up was forgotten, not any action.
+    if (CJobPlan::Steps(options).empty() && problem != Problem::LowerCaseWithoutClean)
+        return Refuse(error, "choose at least one action (--clean, --filter, --sort, --randomize, --dedupe, --include, "
                              "--extract, --split-count, --split-size)");
-    switch (CJobOptionsCheck::Check(options)) {
+    switch (problem) {
     case Problem::None: break;
     case Problem::MergeExcludesOthers: return Refuse(error, "--merge takes no other action and no --replace");
     case Problem::MergeWithoutOutput: return Refuse(error, "--merge needs -o FILE");
@@ -423,9 +442,10 @@ bool CCommandLine::CheckRun(std::string& error) const
     case Problem::SplitOfKeptResult:
         return Refuse(error, "a split writes part files: give -o a file name to name them after");
     case Problem::MatchWithoutFilter: return Refuse(error, "--filter-match and --keep-matching go with --filter");
-    case Problem::RemovedWithoutRemoval: return Refuse(error, "--removed needs --filter or --dedupe");
+    case Problem::RemovedWithoutRemoval: return Refuse(error, "--removed needs --clean, --filter or --dedupe");
     case Problem::RemovedName:
         return Refuse(error, "--removed needs a file of its own: not -, the input, the output, the filter or a split part");
+    case Problem::LowerCaseWithoutClean: return Refuse(error, "--lowercase goes with --clean");
     case Problem::IncludeAddress: return Refuse(error, std::string("--include: ") + COptionRules::kBadIncludeAddress);
     case Problem::Period: return Refuse(error, std::string("--every: ") + COptionRules::kBadPeriod);
     case Problem::ExtractCount: return Refuse(error, std::string("--extract: ") + COptionRules::kBadExtractCount);
@@ -450,10 +470,10 @@ std::string CCommandLine::Help()
         "       tavro-cli --merge -o OUTPUT FILE1 FILE2 [FILE...]\n"
         "\n"
         "Sorts, randomizes, splits, merges and filters email lists (one address a line) of any size.\n"
-        "The chosen actions run in this order: filter, sort or remove duplicates or randomize,\n"
-        "include, extract, split. INPUT (or one list to merge) may be - for standard input.\n"
-        "Options and INPUT may come in any order; -- ends the options (for an INPUT that\n"
-        "begins with -). Long options are written in full.\n"
+        "The chosen actions run in this order: clean, filter, sort or remove duplicates or\n"
+        "randomize, include, extract, split. INPUT (or one list to merge) may be - for\n"
+        "standard input. Options and INPUT may come in any order; -- ends the options (for\n"
+        "an INPUT that begins with -). Long options are written in full.\n"
         "\n";
     for (const Option& o : Options()) {
         std::string left = o.shortName != '\0' ? std::string("  -") + o.shortName + ", --" : "      --";

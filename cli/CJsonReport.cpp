@@ -49,6 +49,13 @@ public:
     void Number(const char* name, std::uint64_t value) override { Member(name, std::to_string(value)); }
     void Text(const char* name, const std::string& value) override { Member(name, CJsonReport::Quote(value)); }
     void Flag(const char* name, bool value) override { Member(name, value ? "true" : "false"); }
+    void Counts(const char* name, const std::vector<std::pair<std::string, std::uint64_t>>& counts) override
+    {
+        std::string object = "{";
+        for (const auto& [key, count] : counts)
+            object += (object.size() > 1 ? "," : "") + CJsonReport::Quote(key) + ":" + std::to_string(count);
+        Member(name, object + "}");
+    }
 
 private:
     void Member(const char* name, const std::string& value) { m_json += ",\"" + std::string(name) + "\":" + value; }

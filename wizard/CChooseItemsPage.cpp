@@ -9,7 +9,8 @@ CChooseItemsPage::CChooseItemsPage()
     MapClick(IDC_SINGLE_LIST, [this] { OnSingleList(); });
     MapClick(IDC_MERGE_LISTS, [this] { OnMergeLists(); });
     const std::pair<int, const char*> fields[] = {
-        {IDC_SINGLE_LIST, "mode/single"}, {IDC_MERGE_LISTS, "mode/merge"},  {IDC_FILTER, "actions/filter"},
+        {IDC_SINGLE_LIST, "mode/single"}, {IDC_MERGE_LISTS, "mode/merge"},  {IDC_CLEAN, "actions/clean"},
+        {IDC_FILTER, "actions/filter"},
         {IDC_REARRANGE, "actions/rearrange"}, {IDC_REMOVE_DUPLICATES, "actions/dedupe"},
         {IDC_INCLUDE, "actions/include"}, {IDC_EXTRACT, "actions/extract"}, {IDC_SPLIT, "actions/split"},
     };
@@ -56,7 +57,7 @@ int CChooseItemsPage::OnWizardNext()
             MessageBox(QStringLiteral("Please choose at least one action to perform"),
                        QStringLiteral("No action checked"),
                        CUserDialogs::MB_OK | CUserDialogs::MB_ICONEXCLAMATION);
-            GotoDlgCtrl(IDC_FILTER);
+            GotoDlgCtrl(kActions[0]);
             return -1;
         }
     }

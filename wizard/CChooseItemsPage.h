@@ -11,6 +11,7 @@ public:
         IDD = 109,
         IDC_SINGLE_LIST = 1011,
         IDC_MERGE_LISTS = 1012,
+        IDC_CLEAN = 1090,
         IDC_FILTER = 1006,
         IDC_REARRANGE = 1005,
         IDC_REMOVE_DUPLICATES = 1062,
@@ -29,8 +30,9 @@ public:
     void OnMergeLists();
     void EnableActions(bool enable);
 
-    // The boxes of the single-list actions. Duplicate removal is one of them: alone it keeps
-    // the list's order, with Randomize it comes first, with a sort it works on the sort.
-    static constexpr int kActions[] = {IDC_FILTER,  IDC_REARRANGE, IDC_REMOVE_DUPLICATES,
-                                       IDC_INCLUDE, IDC_EXTRACT,   IDC_SPLIT};
+    // The boxes of the single-list actions, the first in the page's keyboard order first.
+    // Duplicate removal is one of them: alone it keeps the list's order, with Randomize it comes
+    // first, with a sort it works on the sort.
+    static constexpr int kActions[] = {IDC_CLEAN,   IDC_FILTER,  IDC_REARRANGE, IDC_REMOVE_DUPLICATES,
+                                       IDC_INCLUDE, IDC_EXTRACT, IDC_SPLIT};
 };

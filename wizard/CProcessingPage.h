@@ -27,7 +27,7 @@ public:
         IDC_ELAPSED = 1059,
         IDC_FIRST_INDICATOR = 1060,
         IDC_FIRST_LABEL = 1061,
-        kRows = 6,
+        kRows = 7,
         kTimerId = 1,
     };
 

@@ -1,6 +1,7 @@
 #include "CTavroSheet.h"
 
 #include "CChooseItemsPage.h"
+#include "CCleanPage.h"
 #include "CCompletionPage.h"
 #include "CExtractPage.h"
 #include "CFilterPage.h"
@@ -65,6 +66,7 @@ CTavroSheet::CTavroSheet(const QString& settingsFile)
     AddPage(m_pChooseItemsPage);
     m_pSingleListPage = new CSingleListPage;
     m_pMergePage = new CMergePage;
+    m_pCleanPage = new CCleanPage;
     m_pFilterPage = new CFilterPage;
     m_pRearrangePage = new CRearrangePage;
     m_pIncludePage = new CIncludePage;
@@ -88,6 +90,7 @@ CTavroSheet::~CTavroSheet()
     delete m_pIncludePage;
     delete m_pRearrangePage;
     delete m_pFilterPage;
+    delete m_pCleanPage;
     delete m_pMergePage;
     delete m_pSingleListPage;
     delete m_pChooseItemsPage;
@@ -99,6 +102,8 @@ void CTavroSheet::AddActionPages()
     if (IsSingleListMode()) {
         AddPage(m_pSingleListPage);
         AddPage(m_pOutputPage);
+        if (IsCleanChecked())
+            AddPage(m_pCleanPage);
         if (IsFilterChecked())
             AddPage(m_pFilterPage);
         if (IsRearrangeChecked())
@@ -121,7 +126,7 @@ CPropertyPage* CTavroSheet::FindPage(int templateId) const
 {
     for (CPropertyPage* page :
          std::initializer_list<CPropertyPage*>{m_pWelcomePage, m_pChooseItemsPage, m_pSingleListPage, m_pMergePage,
-                                               m_pFilterPage, m_pRearrangePage, m_pIncludePage, m_pExtractPage,
+                                               m_pCleanPage, m_pFilterPage, m_pRearrangePage, m_pIncludePage, m_pExtractPage,
                                                m_pSplitPage, m_pOutputPage, m_pSummaryPage, m_pProcessingPage,
                                                m_pCompletionPage})
         if (page->GetTemplateId() == templateId)
@@ -147,6 +152,8 @@ CJobOptions CTavroSheet::MakeOptions() const
     options.replaceInput = m_pOutputPage->IsReplaceInput();
     if (!options.replaceInput)
         options.outputFile = FileName(m_pOutputPage->GetOutputFileName());
+    options.clean = IsCleanChecked();
+    options.lowerCaseUsers = options.clean && m_pCleanPage->IsLowerCaseUsers();
     if (IsFilterChecked())
         options.filterFile = FileName(m_pFilterPage->GetFilterFileName());
     if (IsRearrangeChecked())
@@ -226,6 +233,11 @@ bool CTavroSheet::IsChoiceChecked(int id) const
 bool CTavroSheet::IsSingleListMode() const
 {
     return IsChoiceChecked(CChooseItemsPage::IDC_SINGLE_LIST);
+}
+
+bool CTavroSheet::IsCleanChecked() const
+{
+    return IsChoiceChecked(CChooseItemsPage::IDC_CLEAN);
 }
 
 bool CTavroSheet::IsFilterChecked() const

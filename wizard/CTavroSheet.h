@@ -11,6 +11,7 @@
 #include <QString>
 
 class CChooseItemsPage;
+class CCleanPage;
 class CCompletionPage;
 class CExtractPage;
 class CFilterPage;
@@ -24,7 +25,7 @@ class CSplitPage;
 class CSummaryPage;
 class CWelcomePage;
 
-// The wizard. It owns all thirteen pages for its whole life; the sequence starts with the
+// The wizard. It owns all fourteen pages for its whole life; the sequence starts with the
 // welcome and action choice pages and the rest is rebuilt by AddActionPages. Pages know the
 // sheet, never each other: what one page needs of the others (the run's options, the run's
 // outcome, the shared header picture) goes through the sheet.
@@ -40,6 +41,7 @@ public:
 
     // Read the action choice page's controls at the time of the call; nothing is cached.
     bool IsSingleListMode() const;
+    bool IsCleanChecked() const;
     bool IsFilterChecked() const;
     bool IsRemoveDuplicatesChecked() const;
     bool IsRearrangeChecked() const;
@@ -92,6 +94,7 @@ private:
     CChooseItemsPage* m_pChooseItemsPage;
     CSingleListPage* m_pSingleListPage;
     CMergePage* m_pMergePage;
+    CCleanPage* m_pCleanPage;
     CFilterPage* m_pFilterPage;
     CRearrangePage* m_pRearrangePage;
     CIncludePage* m_pIncludePage;

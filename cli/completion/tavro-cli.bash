@@ -52,6 +52,7 @@ _tavro_cli()
     if [[ $cur == -* ]]; then
         mapfile -t COMPREPLY < <(compgen -W '
             -o --output --replace
+            --clean --lowercase
             --filter --filter-match --keep-matching --removed --filter-memory
             --sort --randomize --dedupe
             --include --every

@@ -3,6 +3,7 @@
 // The actions a run can carry out. A single-list run takes them in this order (at most one of
 // the three orders, and RemoveDuplicates only without a sort); a merge run is Merge alone.
 enum class ActionKind {
+    Clean,
     Filter,
     SortByEmail,
     SortByDomain,

@@ -12,6 +12,29 @@ constexpr unsigned char Upper(unsigned char c)
     return static_cast<unsigned char>(c - (static_cast<unsigned char>(c - 'a') < 26 ? 32 : 0));
 }
 
+constexpr unsigned char Lower(unsigned char c)
+{
+    return static_cast<unsigned char>(c + (static_cast<unsigned char>(c - 'A') < 26 ? 32 : 0));
+}
+
+// Lower-cases `n` bytes in place.
+inline void ToLower(char* text, std::size_t n)
+{
+    auto* bytes = reinterpret_cast<unsigned char*>(text);
+    for (std::size_t i = 0; i < n; ++i)
+        bytes[i] = Lower(bytes[i]);
+}
+
+// Whether any of the `n` bytes at `text` is an upper-case letter. For short texts (an address):
+// a loop that stops at the first, cheaper there than one that runs on vectors.
+inline bool HasUpper(const char* text, std::size_t n)
+{
+    for (std::size_t i = 0; i < n; ++i)
+        if (static_cast<unsigned char>(text[i] - 'A') < 26)
+            return true;
+    return false;
+}
+
 // Upper-cases `n` bytes in place.
 inline void ToUpper(char* text, std::size_t n)
 {

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 // What one step of a run did, as the results text and tavro-cli --json report it. Each action
 // fills the fields that concern it (the action table says which it reports). A step that was
@@ -22,6 +24,10 @@ struct CActionResult {
     // filter: what it was asked to do (known when it starts, reported whether it completes)
     FilterMatch filterMatch = FilterMatch::Substring;
     bool keepMatching = false;
+    std::uint64_t invalid = 0;    // clean: emails dropped as no address
+    std::uint64_t repaired = 0;   // clean: emails kept with bytes changed
+    // clean: the reason codes that dropped emails, in the rule's order, with how many each.
+    std::vector<std::pair<std::string, std::uint64_t>> reasons;
     std::uint64_t duplicates = 0; // sort with duplicate removal, order-keeping removal: lines dropped
     bool duplicatesCounted = false; // a sort that removed duplicates
     std::uint64_t included = 0;   // include: insertions made

@@ -60,6 +60,11 @@ struct CJobOptions {
     std::string outputFile;
     bool replaceInput = false;
 
+    // Clean up and check every email first: blanks and wrappings removed, the domain
+    // lower-cased, what is no address dropped. With lowerCaseUsers the user names too (only
+    // with clean).
+    bool clean = false;
+    bool lowerCaseUsers = false;
     std::optional<std::string> filterFile;
     FilterMatch filterMatch = FilterMatch::Substring;
     // The filter keeps the matching emails and drops the others.

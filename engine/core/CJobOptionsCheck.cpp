@@ -16,8 +16,8 @@ bool IsCount(std::uint64_t value)
 
 Problem CheckMerge(const CJobOptions& o)
 {
-    if (o.filterFile || o.order != ListOrder::Unchanged || o.removeDuplicates || o.include || o.extractCount ||
-        o.split || o.replaceInput || o.removedFile)
+    if (o.clean || o.lowerCaseUsers || o.filterFile || o.order != ListOrder::Unchanged || o.removeDuplicates ||
+        o.include || o.extractCount || o.split || o.replaceInput || o.removedFile)
         return Problem::MergeExcludesOthers;
     if (o.outputFile.empty() && !o.keepResultOpen)
         return Problem::MergeWithoutOutput;
@@ -37,7 +37,7 @@ Problem CheckFilterAndRecord(const CJobOptions& o)
         return Problem::MatchWithoutFilter;
     if (!o.removedFile)
         return Problem::None;
-    if (!o.filterFile && !o.removeDuplicates)
+    if (!o.clean && !o.filterFile && !o.removeDuplicates)
         return Problem::RemovedWithoutRemoval;
     const std::string& removed = *o.removedFile;
     const std::string& target = o.replaceInput ? o.inputFile : o.outputFile;
@@ -77,6 +77,8 @@ CJobOptionsCheck::Problem CJobOptionsCheck::Check(const CJobOptions& o)
         return Problem::NoTarget;
     if (o.split && o.keepResultOpen)
         return Problem::SplitOfKeptResult;
+    if (o.lowerCaseUsers && !o.clean)
+        return Problem::LowerCaseWithoutClean;
     if (const Problem p = CheckFilterAndRecord(o); p != Problem::None)
         return p;
     return CheckValues(o);

@@ -20,8 +20,9 @@ public:
         NoTarget,            // neither an output, nor replaceInput, nor the result kept open
         SplitOfKeptResult,   // a split names its part files after the target: not with keepResultOpen
         MatchWithoutFilter,  // a match mode other than substring, or keepMatching, without a filter
-        RemovedWithoutRemoval, // a record of removed emails for a run that neither filters nor removes duplicates
+        RemovedWithoutRemoval, // a record of removed emails for a run that removes nothing (no clean, filter or dedupe)
         RemovedName,         // the record named '-', empty, or as the input, the output, the filter or a split part
+        LowerCaseWithoutClean, // lowerCaseUsers is a choice of the clean action
         IncludeAddress,      // the email to include fails COptionRules::IsIncludeAddress
         Period,              // the include period out of 1..COptionRules::kMaxCount
         ExtractCount,

@@ -4,6 +4,7 @@
 #include "actions/CIncludeAction.h"
 #include "actions/CMergeAction.h"
 #include "actions/CSplitAction.h"
+#include "clean/CCleanAction.h"
 #include "core/CResultsText.h"
 #include "core/IResultFields.h"
 #include "dedupe/CDedupeAction.h"
@@ -83,6 +84,25 @@ std::string FilterSummary(const CJobOptions& o)
 std::vector<CActionDescriptor> MakeTable()
 {
     return {
+        {ActionKind::Clean, "Cleaning up list", "Clean up list:\n", "clean",
+         [](const CJobOptions& o) { return !o.merge && o.clean; },
+         [](CRunContext& c, CActionResult& r) { CCleanAction(c).Run(r); },
+         [](const CActionResult& r) {
+             return Text::Format("%" PRIu64 " email(s) checked, %" PRIu64 " invalid removed, %" PRIu64 " repaired\n",
+                                 r.processed, r.invalid, r.repaired);
+         },
+         nullptr,
+         [](const CActionResult& r, IResultFields& out) {
+             out.Number("checked", r.processed);
+             out.Number("invalid", r.invalid);
+             out.Number("repaired", r.repaired);
+             out.Counts("reasons", r.reasons);
+         },
+         [](const CJobOptions& o) {
+             return std::string(o.lowerCaseUsers ? "addresses will be cleaned up and checked, user names lower-cased"
+                                                 : "addresses will be cleaned up and checked");
+         }},
+
         {ActionKind::Filter, "Filtering list", "Filter list:\n", "filter",
          [](const CJobOptions& o) { return !o.merge && o.filterFile.has_value(); },
          [](CRunContext& c, CActionResult& r) { CFilterAction(c).Run(r); }, FilterDescription, FilterAlways,

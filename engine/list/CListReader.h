@@ -41,6 +41,9 @@ public:
     CLineArray& Lines() { return m_lines; }
     const CLineArray& Lines() const { return m_lines; }
     const char* Data() const { return m_buffer.Data(); }
+    // The end of the buffer the entries lie in: the bytes up to it may be read (beyond
+    // LinesEnd() they are no lines of the block).
+    const char* BufferEnd() const { return m_buffer.Data() + m_buffer.Size(); }
     // The bytes at Data() that hold the current block's complete lines, empty lines included:
     // what the file holds there, plus the end mark when the block completes a last line.
     std::size_t LinesEnd() const { return m_linesEnd; }

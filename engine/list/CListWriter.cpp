@@ -6,6 +6,8 @@
 #include "platform/CFileSystem.h"
 #include "platform/CSystemError.h"
 
+#include <algorithm>
+
 CListWriter::CListWriter(CRunContext& context) : CListWriter(context, context.TempDirectory())
 {
 }
@@ -26,6 +28,15 @@ void CListWriter::Flush()
     m_written += m_pending;
     m_pending = 0;
     m_ranges.clear();
+    m_staged = 0;
+}
+
+void CListWriter::MakeRoom(std::size_t size)
+{
+    Flush();
+    // Nothing queued points into the buffer now: it may move.
+    if (m_staging.size() < size || m_staging.empty())
+        m_staging.resize(std::max(size, kStagingSize));
 }
 
 void CListWriter::Commit()

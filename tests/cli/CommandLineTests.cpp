@@ -12,7 +12,7 @@ TEST(CliCommandLine, UsageErrorsExitWithTwoAndTheirMessage)
 {
     const std::string badAddress = "--include: Please enter one email address: a single @ with text on both "
                                    "sides, no spaces or line breaks, at most 254 bytes";
-    const std::string noAction = "choose at least one action (--filter, --sort, --randomize, --dedupe, --include, "
+    const std::string noAction = "choose at least one action (--clean, --filter, --sort, --randomize, --dedupe, --include, "
                                  "--extract, --split-count, --split-size)";
     const std::string seed = "--seed takes a whole number from 0 to 18446744073709551615";
     const std::string address255 = std::string(64, 'u') + "@" + std::string(190, 'd');
@@ -71,6 +71,8 @@ TEST(CliCommandLine, UsageErrorsExitWithTwoAndTheirMessage)
         {{"--every", "3", "-o", "out", "list"}, "--include and --every go together"},
         {{"--split-count", "5", "--split-size", "5", "-o", "out", "list"},
          "--split-count and --split-size exclude each other"},
+        {{"--lowercase", "--sort", "email", "-o", "out", "list"}, "--lowercase goes with --clean"},
+        {{"--lowercase", "-o", "out", "list"}, "--lowercase goes with --clean"},
         {{"--merge", "-o", "out", "one"}, "--merge needs at least two lists"},
         {{"--merge", "a", "b"}, "--merge needs -o FILE"},
         {{"a", "--sort", "email", "--merge", "-o", "out", "b"}, "--merge takes no other action and no --replace"},
@@ -85,7 +87,7 @@ TEST(CliCommandLine, UsageErrorsExitWithTwoAndTheirMessage)
         {{"--filter-match", "substring", "--sort", "email", "-o", "out", "list"},
          "--filter-match and --keep-matching go with --filter"},
         {{"--keep-matching", "--sort", "email", "-o", "out", "list"}, "--filter-match and --keep-matching go with --filter"},
-        {{"--removed", "r", "--sort", "email", "-o", "out", "list"}, "--removed needs --filter or --dedupe"},
+        {{"--removed", "r", "--sort", "email", "-o", "out", "list"}, "--removed needs --clean, --filter or --dedupe"},
         {{"--removed", "", "--filter", "f", "-o", "out", "list"}, "--removed takes a file name"},
         {{"--removed", "-", "--filter", "f", "-o", "out", "list"}, removedName},
         {{"--removed", "list", "--filter", "f", "-o", "out", "list"}, removedName},

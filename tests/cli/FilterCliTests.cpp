@@ -77,3 +77,24 @@ TEST(FilterCli, SuppressionListByWholeAddressWithTheRecordAndTheReports)
 }
 
 } // namespace
+
+namespace {
+
+// One record for every step that drops emails, in the order the steps run: the clean-up's
+// invalid addresses first, then the filter's, then the duplicates.
+TEST(FilterCli, TheRecordTakesTheCleanUpsInvalidAddressesFirst)
+{
+    test::TempDir dir;
+    test::WriteFile(dir.File("list"), "Ann <ann@x.com>\njohn.doe(at)gmail.com\nbob@y.com\nANN@x.com\nmary@\n");
+    test::WriteFile(dir.File("blocked"), "bob@y.com\n");
+    auto r = test::RunCli({"-q", "--clean", "--filter", dir.File("blocked"), "--filter-match", "address", "--dedupe",
+                           "--removed", dir.File("removed"), "-o", dir.File("out"), dir.File("list")});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(test::ReadFile(dir.File("out")), "ann@x.com\n");
+    EXPECT_EQ(test::ReadFile(dir.File("removed")), "invalid\tno-at\tjohn.doe(at)gmail.com\n"
+                                                   "invalid\tdomain-empty\tmary@\n"
+                                                   "filter\tbob@y.com\tbob@y.com\n"
+                                                   "duplicate\tann@x.com\tANN@x.com\n");
+}
+
+} // namespace

@@ -53,6 +53,7 @@ TEST(HostileInput, BinaryAndOddlyDelimitedListsGoThroughEveryAction)
         {"only empty lines", "\n\n\n"},
     };
     const std::vector<std::vector<std::string>> actions = {
+        {"--clean", "--lowercase"},
         {"--filter", "FILTER"},
         {"--sort", "email", "--dedupe"},
         {"--sort", "domain"},
@@ -81,6 +82,11 @@ TEST(HostileInput, BinaryAndOddlyDelimitedListsGoThroughEveryAction)
                 std::sort(in.begin(), in.end());
                 std::sort(out.begin(), out.end());
                 EXPECT_EQ(out, in) << label;
+            } else if (action[0] == "--clean") {
+                // What stays is addresses: no more lines than came, each with its @.
+                EXPECT_LE(out.size(), in.size()) << label;
+                for (const std::string& line : out)
+                    EXPECT_NE(line.find('@'), std::string::npos) << label;
             } else if (action[0] == "--extract") {
                 EXPECT_EQ(out.size(), std::min<std::size_t>(3, in.size())) << label;
             }

@@ -68,6 +68,27 @@ TEST(CliJson, DoneErrorAndInterruptedRunsEachPrintOneObject)
     EXPECT_FALSE(std::filesystem::exists(dir.File("sorted")));
 }
 
+TEST(CliJson, CleanReportsItsCountsAndReasons)
+{
+    test::TempDir dir;
+    test::WriteFile(dir.File("list"), "Ann <A@X.COM>\r\nb@y.com\r\nnobody\r\nmary@\r\nx@localhost\r\nzed@\r\n");
+    auto run = test::RunCli({"--json", "--clean", "--lowercase", "-o", dir.File("out"), dir.File("list")});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(json::parse(run.out)["actions"][0],
+              json::parse(R"({"action":"clean","completed":true,"checked":6,"invalid":4,"repaired":1,)"
+                          R"("reasons":{"no-at":1,"domain-empty":2,"domain-one-label":1},"target":")" +
+                          dir.File("out") + "\"}"));
+    EXPECT_EQ(test::ReadFile(dir.File("out")), "a@x.com\r\nb@y.com\r\n");
+
+    // The results text, and nothing to remove: an empty object.
+    test::WriteFile(dir.File("list"), "b@y.com\n");
+    run = test::RunCli({"--clean", "-o", dir.File("out"), dir.File("list")});
+    EXPECT_EQ(run.out.substr(0, run.out.find("Processing")),
+              "Clean up list:\n1 email(s) checked, 0 invalid removed, 0 repaired\n\n");
+    run = test::RunCli({"-q", "--json", "--clean", "-o", dir.File("out"), dir.File("list")});
+    EXPECT_EQ(json::parse(run.out)["actions"][0]["reasons"], json::object());
+}
+
 TEST(CliTempDir, RunFilesGoWhereTheUserSays)
 {
     test::TempDir dir;

@@ -97,6 +97,7 @@ TEST(DiskFull, EveryWritingActionReportsItAndLosesNothing)
         std::string checked;
     };
     const std::vector<Case> cases = {
+        {{"--clean"}, dir.File("list"), noSpace(list.size())},
         {{"--filter", dir.File("filter")}, dir.File("list"), noSpace(list.size())},
         {{"--include", "a@b.c", "--every", "10"}, dir.File("list"), noSpace(list.size())},
         {{"--extract", "150000"}, dir.File("list"), noSpace(list.size())},

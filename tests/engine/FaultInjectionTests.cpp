@@ -34,7 +34,17 @@ void SingleList(CJobOptions& o, const test::TempDir& dir)
     o.outputFile = dir.File("out.txt");
 }
 
+// The clean action reads a list of its own, with something to clean.
+void DirtyList(CJobOptions& o, const test::TempDir& dir)
+{
+    test::WriteFile(dir.File("dirty"), test::DirtyList());
+    o.inputFile = dir.File("dirty");
+    o.outputFile = dir.File("out.txt");
+    o.clean = true;
+}
+
 const std::vector<Action> kActions = {
+    {"clean", [](CJobOptions& o, const test::TempDir& d) { DirtyList(o, d); }},
     {"filter", [](CJobOptions& o, const test::TempDir& d) { SingleList(o, d); o.filterFile = d.File("filter"); }},
     {"sort by email", [](CJobOptions& o, const test::TempDir& d) { SingleList(o, d); o.order = ListOrder::ByEmail; }},
     {"sort by domain, dedupe", [](CJobOptions& o, const test::TempDir& d) { SingleList(o, d); o.order = ListOrder::ByDomain; o.removeDuplicates = true; }},
@@ -49,6 +59,14 @@ const std::vector<Action> kActions = {
          o.filterFile = d.File("filter");
          o.order = ListOrder::ByDomain;
          o.include = CJobOptions::Include{"me@here", 5};
+     }},
+    {"clean, filter, sort by domain, dedupe, split", [](CJobOptions& o, const test::TempDir& d) {
+         DirtyList(o, d);
+         o.lowerCaseUsers = true;
+         o.filterFile = d.File("filter");
+         o.order = ListOrder::ByDomain;
+         o.removeDuplicates = true;
+         o.split = CJobOptions::Split{SplitMode::ByEmails, 6};
      }},
     {"filter, randomize, split", [](CJobOptions& o, const test::TempDir& d) {
          SingleList(o, d);

@@ -33,7 +33,17 @@ void SingleList(CJobOptions& o, const std::string& dir)
     o.outputFile = dir + "/out";
 }
 
+// The clean action reads a list of its own, with something to clean.
+void DirtyList(CJobOptions& o, const std::string& dir)
+{
+    WriteFile(dir + "/dirty", test::DirtyList());
+    o.inputFile = dir + "/dirty";
+    o.outputFile = dir + "/out";
+    o.clean = true;
+}
+
 const std::vector<KillCase> kCases = {
+    {"clean", [](CJobOptions& o, const std::string& d) { DirtyList(o, d); }},
     {"filter", [](CJobOptions& o, const std::string& d) { SingleList(o, d); o.filterFile = d + "/filter"; }},
     {"sort --replace",
      [](CJobOptions& o, const std::string& d) {
@@ -53,6 +63,14 @@ const std::vector<KillCase> kCases = {
          o.filterFile = d + "/filter";
          o.order = ListOrder::ByDomain;
          o.include = CJobOptions::Include{"me@here", 4};
+     }},
+    {"clean, filter, sort with duplicate removal and split",
+     [](CJobOptions& o, const std::string& d) {
+         DirtyList(o, d);
+         o.filterFile = d + "/filter";
+         o.order = ListOrder::ByEmail;
+         o.removeDuplicates = true;
+         o.split = CJobOptions::Split{SplitMode::ByEmails, 7};
      }},
     {"filter, randomize and split",
      [](CJobOptions& o, const std::string& d) {

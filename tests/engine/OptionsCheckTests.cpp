@@ -85,6 +85,10 @@ TEST(JobOptionsCheck, FirstProblemOfAWholeSet)
         {"no target", [&] { auto o = single(); o.outputFile.clear(); return o; }, P::NoTarget},
         {"split kept open", [&] { auto o = single(); o.outputFile.clear(); o.keepResultOpen = true;
                                   o.split = CJobOptions::Split{SplitMode::ByEmails, 5}; return o; }, P::SplitOfKeptResult},
+        {"lower-case user names without clean", [&] { auto o = single(); o.lowerCaseUsers = true; return o; },
+         P::LowerCaseWithoutClean},
+        {"clean, user names lower-cased", [&] { auto o = single(); o.clean = o.lowerCaseUsers = true; return o; },
+         P::None},
         {"include address", [&] { auto o = single(); o.include = CJobOptions::Include{"a@b@c", 5}; return o; },
          P::IncludeAddress},
         {"period 0", [&] { auto o = single(); o.include = CJobOptions::Include{"a@b", 0}; return o; }, P::Period},
@@ -125,6 +129,7 @@ TEST(JobOptionsCheck, FirstProblemOfAWholeSet)
         {"merge and dedupe", [&] { auto o = merge(); o.removeDuplicates = true; return o; }, P::MergeExcludesOthers},
         {"merge and filter", [&] { auto o = merge(); o.filterFile = "f"; return o; }, P::MergeExcludesOthers},
         {"merge and a record", [&] { auto o = merge(); o.removedFile = "r"; return o; }, P::MergeExcludesOthers},
+        {"merge and clean", [&] { auto o = merge(); o.clean = true; return o; }, P::MergeExcludesOthers},
         {"merge and replace", [&] { auto o = merge(); o.replaceInput = true; return o; }, P::MergeExcludesOthers},
         {"merge without output", [&] { auto o = merge(); o.outputFile.clear(); return o; }, P::MergeWithoutOutput},
         {"merge of one list", [&] { auto o = merge(); o.mergeFiles.pop_back(); return o; }, P::MergeTooFewLists},

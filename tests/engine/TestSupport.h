@@ -203,6 +203,21 @@ struct JobRunner {
     CJobOptions options;
 };
 
+// A list of 60 lines for the clean action, most of them with something to clean: blanks, a
+// wrapping, an upper-case domain, or no address at all.
+inline std::string DirtyList()
+{
+    std::string list;
+    for (int i = 0; i < 60; ++i) {
+        const std::string user = "user" + std::to_string((i * 37) % 40);
+        const std::string domain = "d" + std::to_string(i % 7) + ".com";
+        const std::string forms[] = {user + "@" + domain, " " + user + "@D" + domain.substr(1) + "\t",
+                                     "Name <" + user + "@" + domain + ">", user + " at " + domain};
+        list += forms[i % 4] + "\n";
+    }
+    return list;
+}
+
 // Chooses the filter action on dir/list with dir/filter into dir/out.
 inline void ChooseFilter(CJobOptions& options, const TempDir& dir)
 {

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Starts the real tavro program on its own X display (Xvfb) and works it with the keyboard only,
 # as a user without a mouse would: Alt+N for Next, Tab and Space on the action choice page, names
-# typed into the fields, arrow keys for the sort order and the mode. The first run filters a list
-# and sorts it by domain; the second filters another and drops its duplicates keeping its order;
+# typed into the fields, arrow keys for the sort order and the mode, mnemonics for boxes. The
+# first run cleans up a list (user names lower-cased too), filters it and sorts it by domain; the
+# second cleans up and filters another and drops its duplicates keeping its order;
 # the third merges two lists chosen at once in the file dialog, into a file that exists (Next
 # asks); the fourth sorts a big list in place and is stopped with Escape.
 # The test compares the written lists byte for byte, and the big list with what it was.
@@ -62,10 +63,12 @@ unset QT_QPA_PLATFORMTHEME QT_SCALE_FACTOR
 printf '%s\n' zed@beta.example amy@alpha.example spam1@junk.example bob@beta.example carl@alpha.example \
   Spam2@JUNK.example dave@gamma.example ann@beta.example zoe@alpha.example >"$work/list.txt"
 printf 'eve@gamma.example\r\n' >>"$work/list.txt"
+printf '%s\n' 'Fay <Fay@Gamma.EXAMPLE>' 'not an address' >>"$work/list.txt"
 printf 'junk.example\n' >"$work/filter.txt"
+# Cleaned up: the CR goes with the line end of the list, Fay is unwrapped and lower-cased, the
+# line that is no address is dropped.
 printf '%s\n' amy@alpha.example carl@alpha.example zoe@alpha.example ann@beta.example bob@beta.example \
-  zed@beta.example dave@gamma.example >"$work/expected.txt"
-printf 'eve@gamma.example\r\n' >>"$work/expected.txt"
+  zed@beta.example dave@gamma.example eve@gamma.example fay@gamma.example >"$work/expected.txt"
 
 "$tavro" >"$work/tavro.log" 2>&1 &
 tavro_pid=$!
@@ -99,13 +102,17 @@ next() {
 
 on_page "Veltra Tavro"
 next "Veltra Tavro - Choose Actions"
-# The focus is on the mode ("Single list actions"): Tab to the first action box and tick it,
-# then the next one.
+# Alt+C ticks "Clean up and check addresses", the first action box; Tab to the next two and tick
+# them (the filter and rearrange).
+xdotool key --clearmodifiers alt+c
 xdotool key Tab space Tab space
 next "Veltra Tavro - Specify Input Filename"
 xdotool type --delay 2 "$work/list.txt"
 next "Veltra Tavro - Specify Output Filename"
 xdotool type --delay 2 "$work/sorted.txt"
+next "Veltra Tavro - Clean Up Addresses"
+# Alt+L ticks "Lower-case user names too".
+xdotool key --clearmodifiers alt+l
 next "Veltra Tavro - Specify Filter"
 xdotool type --delay 2 "$work/filter.txt"
 next "Veltra Tavro - Specify Rearrange Mode"
@@ -123,21 +130,23 @@ if ! cmp "$work/expected.txt" "$work/sorted.txt"; then
   fail "the written list differs"
 fi
 
-# Back to the choice, which keeps it all: rearrange off, "Remove duplicates" on. Without a sort
-# the later copies go and the list keeps its order.
+# Back to the choice, which keeps it all: clean up and filter on, rearrange off, "Remove
+# duplicates" on. Without a sort the later copies go and the list keeps its order; with the user
+# names lower-cased, ZED is a copy of zed.
 printf '%s\n' zed@beta.example amy@alpha.example spam1@junk.example ZED@beta.example bob@beta.example \
   amy@alpha.example carl@alpha.example >"$work/twice.txt"
 printf '%s\n' zed@beta.example amy@alpha.example bob@beta.example carl@alpha.example >"$work/expected-once.txt"
 xdotool key --clearmodifiers alt+b
 on_page "Veltra Tavro - Choose Actions"
-xdotool key Tab Tab space Tab space
+xdotool key Tab Tab Tab space Tab space
 next "Veltra Tavro - Specify Input Filename"
 xdotool key ctrl+a
 xdotool type --delay 2 "$work/twice.txt"
 next "Veltra Tavro - Specify Output Filename"
 xdotool key ctrl+a
 xdotool type --delay 2 "$work/once.txt"
-# The filter page shows the filter of the first run.
+# The clean-up page and the filter page show the choices of the first run.
+next "Veltra Tavro - Clean Up Addresses"
 next "Veltra Tavro - Specify Filter"
 next "Veltra Tavro - Summary Information"
 xdotool key --clearmodifiers alt+n
@@ -180,8 +189,8 @@ awk 'BEGIN { for (i = 0; i < 4000000; i++) printf "user%d@host%d.example\n", (i 
 before=$(md5sum <"$work/big.txt")
 xdotool key --clearmodifiers alt+b
 on_page "Veltra Tavro - Choose Actions"
-# Single list again: the filter off, rearrange on, duplicate removal off.
-xdotool key Up Tab space Tab space Tab space
+# Single list again: clean up and the filter off, rearrange on, duplicate removal off.
+xdotool key Up Tab space Tab space Tab space Tab space
 next "Veltra Tavro - Specify Input Filename"
 xdotool key ctrl+a
 xdotool type --delay 2 "$work/big.txt"
@@ -204,4 +213,4 @@ xdotool key Return
 wait_for '! kill -0 "$tavro_pid" 2>/dev/null' 10 || fail "the program did not end after Finish"
 wait "$tavro_pid" || fail "the program ended with status $?"
 tavro_pid=
-echo "PASS: filter and sort by domain, order-keeping duplicate removal, a merge, a cancelled sort, driven by the keyboard"
+echo "PASS: clean up, filter and sort by domain, order-keeping duplicate removal, a merge, a cancelled sort, driven by the keyboard"

@@ -119,12 +119,13 @@ void RealRun(const QString& dir)
     // Smaller merge buffers than the default keep the run busy long enough for the picture.
     sheet.Tuning().mergeMemory = 1 << 20;
     wizard.Next();
-    for (int id : {C::IDC_FILTER, C::IDC_REARRANGE, C::IDC_REMOVE_DUPLICATES, C::IDC_SPLIT})
+    for (int id : {C::IDC_CLEAN, C::IDC_FILTER, C::IDC_REARRANGE, C::IDC_REMOVE_DUPLICATES, C::IDC_SPLIT})
         wizard.Click(wizard.Page<CChooseItemsPage>(), id);
     wizard.Next();
     wizard.SetText(wizard.Page<CSingleListPage>(), CSingleListPage::IDC_INPUT_FILE, list);
     wizard.Next();
     wizard.SetText(wizard.Page<COutputPage>(), COutputPage::IDC_OUTPUT_FILE, output);
+    wizard.Next();
     wizard.Next();
     wizard.SetText(wizard.Page<CFilterPage>(), CFilterPage::IDC_FILTER_FILE, filter);
     wizard.Next();
@@ -134,7 +135,11 @@ void RealRun(const QString& dir)
     wizard.Next();
     wizard.Next();
     CProcessingPage* page = wizard.Page<CProcessingPage>();
-    WaitFor([&] { return page->GetIndicator(1).IsArrow() && page->GetDlgItemText(CProcessingPage::IDC_ELAPSED) != QStringLiteral("00:00:00"); }, 20000);
+    // Past the first second, while the filter or the sort runs.
+    WaitFor([&] {
+        return (page->GetIndicator(1).IsArrow() || page->GetIndicator(2).IsArrow()) &&
+               page->GetDlgItemText(CProcessingPage::IDC_ELAPSED) != QStringLiteral("00:00:00");
+    }, 20000);
     if (wizard.ActiveId() == CProcessingPage::IDD)
         Save(wizard, dir, QStringLiteral("119-processing"));
     WaitFor([&] { return wizard.ActiveId() == CCompletionPage::IDD; }, 600000);
@@ -166,7 +171,8 @@ int main(int argc, char* argv[])
     CWizardDriver wizard;
     Save(wizard, dir, QStringLiteral("107-welcome"));
     wizard.Next();
-    for (int id : {C::IDC_FILTER, C::IDC_REARRANGE, C::IDC_REMOVE_DUPLICATES, C::IDC_INCLUDE, C::IDC_EXTRACT, C::IDC_SPLIT})
+    for (int id : {C::IDC_CLEAN, C::IDC_FILTER, C::IDC_REARRANGE, C::IDC_REMOVE_DUPLICATES, C::IDC_INCLUDE, C::IDC_EXTRACT,
+                   C::IDC_SPLIT})
         wizard.Click(wizard.Page<CChooseItemsPage>(), id);
     Save(wizard, dir, QStringLiteral("109-choose-actions"));
     wizard.Next();
@@ -175,6 +181,8 @@ int main(int argc, char* argv[])
     wizard.Next();
     wizard.SetText(wizard.Page<COutputPage>(), COutputPage::IDC_OUTPUT_FILE, Demo(QStringLiteral("customers-clean.txt")));
     Save(wizard, dir, QStringLiteral("116-output"));
+    wizard.Next();
+    Save(wizard, dir, QStringLiteral("120-clean"));
     wizard.Next();
     wizard.SetText(wizard.Page<CFilterPage>(), CFilterPage::IDC_FILTER_FILE, Demo(QStringLiteral("unsubscribed.txt")));
     Save(wizard, dir, QStringLiteral("111-filter"));
@@ -194,6 +202,7 @@ int main(int argc, char* argv[])
     wizard.Next();
     Save(wizard, dir, QStringLiteral("118-summary"));
 
+    wizard.Back();
     wizard.Back();
     wizard.Back();
     wizard.Back();

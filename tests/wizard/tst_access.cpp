@@ -41,7 +41,7 @@ QChar Mnemonic(const QString& text)
 QList<CPropertyPage*> ShowEveryPage(CWizardDriver& wizard, const std::function<void(CPropertyPage*)>& check)
 {
     QList<CPropertyPage*> seen;
-    wizard.ChooseSingle({C::IDC_FILTER, C::IDC_REARRANGE, C::IDC_INCLUDE, C::IDC_EXTRACT, C::IDC_SPLIT});
+    wizard.ChooseSingle({C::IDC_CLEAN, C::IDC_FILTER, C::IDC_REARRANGE, C::IDC_INCLUDE, C::IDC_EXTRACT, C::IDC_SPLIT});
     for (int i = 0; i < wizard.sheet.GetPageCount(); ++i) {
         CPropertyPage* page = wizard.sheet.GetPage(i);
         if (page->GetTemplateId() == 119)
@@ -92,7 +92,7 @@ void TestAccess::mnemonicsAreUniqueOnEveryPage()
                 take(label->text());
         }
     });
-    QCOMPARE(pages.size(), 12);
+    QCOMPARE(pages.size(), 13);
     // Browse is no longer a second Alt+B beside Back.
     QCOMPARE(wizard.Text(wizard.sheet.GetActivePage(), CMergePage::IDC_BROWSE), QStringLiteral("Bro&wse..."));
 }

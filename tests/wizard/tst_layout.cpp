@@ -130,9 +130,9 @@ void TestLayout::everyTextFitsItsBox()
     CheckWindow(sheet.GetWindow(), QStringLiteral("buttons"));
     CheckWindow(sheet.GetActivePage()->GetWindow(), QStringLiteral("page 107"));
 
-    wizard.ChooseSingle({C::IDC_FILTER, C::IDC_REARRANGE, C::IDC_REMOVE_DUPLICATES, C::IDC_INCLUDE, C::IDC_EXTRACT,
-                         C::IDC_SPLIT});
-    QCOMPARE(sheet.GetPageCount(), 12);
+    wizard.ChooseSingle({C::IDC_CLEAN, C::IDC_FILTER, C::IDC_REARRANGE, C::IDC_REMOVE_DUPLICATES, C::IDC_INCLUDE,
+                         C::IDC_EXTRACT, C::IDC_SPLIT});
+    QCOMPARE(sheet.GetPageCount(), 13);
     // The processing page last: it starts a run (on no list) and may move on by itself.
     for (int i = 1; i < sheet.GetPageCount(); ++i) {
         CPropertyPage* page = sheet.GetPage(i);

@@ -1,5 +1,6 @@
 // Page sequence, rebuilding, wizard buttons and the page frame.
 #include "CChooseItemsPage.h"
+#include "CCleanPage.h"
 #include "CCompletionPage.h"
 #include "CFilterPage.h"
 #include "CMergePage.h"
@@ -24,7 +25,7 @@ namespace {
 enum : int {
     Welcome = 107, Completion = 108, Choice = 109, Input = 110, Filter = 111, Rearrange = 112,
     Include = 113, Extract = 114, Split = 115, Output = 116, Merge = 117, Summary = 118,
-    Processing = 119,
+    Processing = 119, Clean = 120,
 };
 using C = CChooseItemsPage;
 } // namespace
@@ -64,6 +65,9 @@ void TestPageFlow::sequenceFollowsChoice_data()
         << Ids{C::IDC_SPLIT, C::IDC_EXTRACT, C::IDC_INCLUDE, C::IDC_REARRANGE, C::IDC_FILTER}
         << Ids{Welcome, Choice, Input, Output, Filter, Rearrange, Include, Extract, Split, Summary,
                Processing, Completion};
+    QTest::newRow("clean up: its page right after the output page") << false
+        << Ids{C::IDC_SPLIT, C::IDC_FILTER, C::IDC_CLEAN}
+        << Ids{Welcome, Choice, Input, Output, Clean, Filter, Split, Summary, Processing, Completion};
     QTest::newRow("remove duplicates adds no page") << false
         << Ids{C::IDC_REARRANGE, C::IDC_REMOVE_DUPLICATES}
         << Ids{Welcome, Choice, Input, Output, Rearrange, Summary, Processing, Completion};
@@ -74,7 +78,7 @@ void TestPageFlow::sequenceFollowsChoice_data()
     QTest::newRow("merge, nothing checked") << true << Ids{}
         << Ids{Welcome, Choice, Merge, Summary, Processing, Completion};
     QTest::newRow("merge ignores the marked boxes") << true
-        << Ids{C::IDC_FILTER, C::IDC_REARRANGE, C::IDC_REMOVE_DUPLICATES, C::IDC_SPLIT}
+        << Ids{C::IDC_CLEAN, C::IDC_FILTER, C::IDC_REARRANGE, C::IDC_REMOVE_DUPLICATES, C::IDC_SPLIT}
         << Ids{Welcome, Choice, Merge, Summary, Processing, Completion};
 }
 
@@ -120,7 +124,8 @@ void TestPageFlow::noActionKeepsThePage()
     QCOMPARE(wizard.dialogs.messages[0].caption, QStringLiteral("No action checked"));
     QCOMPARE(wizard.dialogs.messages[0].type, unsigned(CUserDialogs::MB_OK | CUserDialogs::MB_ICONEXCLAMATION));
     QCOMPARE(wizard.ActiveId(), int(Choice));
-    QCOMPARE(wizard.Page<CChooseItemsPage>()->GetFocusId(), int(C::IDC_FILTER));
+    // The first of the actions.
+    QCOMPARE(wizard.Page<CChooseItemsPage>()->GetFocusId(), int(C::IDC_CLEAN));
     QCOMPARE(wizard.Sequence(), (Ids{Welcome, Choice}));
 }
 
@@ -317,7 +322,7 @@ void TestPageFlow::choicesRememberedAcrossSessions()
     QVERIFY(QDir().mkdir(listFolder));
     {
         CWizardDriver first(settings);
-        first.ChooseSingle({C::IDC_FILTER, C::IDC_REARRANGE, C::IDC_REMOVE_DUPLICATES, C::IDC_SPLIT});
+        first.ChooseSingle({C::IDC_CLEAN, C::IDC_FILTER, C::IDC_REARRANGE, C::IDC_REMOVE_DUPLICATES, C::IDC_SPLIT});
         // The list chosen in the open dialog, from a folder of its own.
         const QString list = QDir(listFolder).filePath(QStringLiteral("list.txt"));
         QFile(first.File(QStringLiteral("in.txt"))).copy(list);
@@ -326,6 +331,8 @@ void TestPageFlow::choicesRememberedAcrossSessions()
         first.Next();
         first.SetText(first.Page<COutputPage>(), COutputPage::IDC_OUTPUT_FILE, QStringLiteral("out.txt"));
         first.Click(first.Page<COutputPage>(), COutputPage::IDC_REPLACE_INPUT);
+        first.Next();
+        first.Click(first.Page<CCleanPage>(), CCleanPage::IDC_LOWERCASE_USERS);
         first.Next();
         first.SetText(first.Page<CFilterPage>(), CFilterPage::IDC_FILTER_FILE, QStringLiteral("f.txt"));
         first.Next();
@@ -342,7 +349,8 @@ void TestPageFlow::choicesRememberedAcrossSessions()
     CWizardDriver second(settings);
     second.GoToChoicePage();
     CChooseItemsPage* choice = second.Page<CChooseItemsPage>();
-    for (int id : {C::IDC_SINGLE_LIST, C::IDC_FILTER, C::IDC_REARRANGE, C::IDC_REMOVE_DUPLICATES, C::IDC_SPLIT})
+    for (int id : {C::IDC_SINGLE_LIST, C::IDC_CLEAN, C::IDC_FILTER, C::IDC_REARRANGE, C::IDC_REMOVE_DUPLICATES,
+                   C::IDC_SPLIT})
         QCOMPARE(choice->IsDlgButtonChecked(id), 1u);
     for (int id : {C::IDC_MERGE_LISTS, C::IDC_INCLUDE, C::IDC_EXTRACT})
         QCOMPARE(choice->IsDlgButtonChecked(id), 0u);
@@ -355,6 +363,8 @@ void TestPageFlow::choicesRememberedAcrossSessions()
     second.Next();
     QVERIFY(!second.Page<COutputPage>()->IsReplaceInput()); // never kept
     second.SetText(second.Page<COutputPage>(), COutputPage::IDC_OUTPUT_FILE, QStringLiteral("out.txt"));
+    second.Next();
+    QVERIFY(second.Page<CCleanPage>()->IsLowerCaseUsers());
     second.Next();
     second.SetText(second.Page<CFilterPage>(), CFilterPage::IDC_FILTER_FILE, QStringLiteral("f.txt"));
     second.Next();
@@ -394,8 +404,8 @@ void TestPageFlow::choiceEnablingRules()
     wizard.GoToChoicePage();
     CChooseItemsPage* page = wizard.Page<CChooseItemsPage>();
     // Duplicate removal is an action of its own: it needs no sort.
-    const Ids actions{C::IDC_FILTER, C::IDC_REARRANGE, C::IDC_REMOVE_DUPLICATES, C::IDC_INCLUDE, C::IDC_EXTRACT,
-                      C::IDC_SPLIT};
+    const Ids actions{C::IDC_CLEAN,   C::IDC_FILTER,  C::IDC_REARRANGE, C::IDC_REMOVE_DUPLICATES,
+                      C::IDC_INCLUDE, C::IDC_EXTRACT, C::IDC_SPLIT};
     for (int id : actions)
         QVERIFY2(page->IsDlgItemEnabled(id), qPrintable(QString::number(id)));
     wizard.Click(page, C::IDC_REMOVE_DUPLICATES);
@@ -464,7 +474,9 @@ void TestPageFlow::focusGoesToTheFirstField()
     CChooseItemsPage* choice = wizard.Page<CChooseItemsPage>();
     // The mode first, as the page reads.
     QCOMPARE(QApplication::focusWidget(), choice->GetDlgItem(C::IDC_SINGLE_LIST));
-    // Tab, Tab and Space tick the second box; they used to reach Cancel and close the wizard.
+    // Tab, Tab, Tab and Space tick the third box; Tab used to reach Cancel and close the wizard.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), choice->GetDlgItem(C::IDC_CLEAN));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     QCOMPARE(QApplication::focusWidget(), choice->GetDlgItem(C::IDC_FILTER));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
@@ -472,6 +484,7 @@ void TestPageFlow::focusGoesToTheFirstField()
     QVERIFY(!wizard.sheet.IsClosed());
     QCOMPARE(choice->IsDlgButtonChecked(C::IDC_REARRANGE), 1u);
     QCOMPARE(choice->IsDlgButtonChecked(C::IDC_FILTER), 0u);
+    QCOMPARE(choice->IsDlgButtonChecked(C::IDC_CLEAN), 0u);
 
     wizard.Click(choice, C::IDC_SPLIT);
     wizard.Next();

@@ -1,6 +1,9 @@
 // Real runs from the first page to the last: the job filled from the pages, the worker's
 // messages on the page, errors, Cancel, a second run, the timer.
 #include "CChooseItemsPage.h"
+#include "CCleanPage.h"
+#include "CExtractPage.h"
+#include "CIncludePage.h"
 #include "CCompletionPage.h"
 #include "CFilterPage.h"
 #include "CWorkerEvent.h"
@@ -167,6 +170,7 @@ private slots:
     void extractLargerThanTheListSaysSo();
     void duplicatesRemovedWithoutASort_data();
     void duplicatesRemovedWithoutASort();
+    void everyActionHasItsRowCleanFirst();
 };
 
 void TestProcessing::fullRunFilterAndSortByDomain()
@@ -192,9 +196,9 @@ void TestProcessing::fullRunFilterAndSortByDomain()
     QVERIFY(wizard.dialogs.messages.isEmpty());
 
     QCOMPARE(Labels(page), (QStringList{QStringLiteral("Filtering list"), QStringLiteral("Sorting list by domain"),
-                                        QString(), QString(), QString(), QString()}));
+                                        QString(), QString(), QString(), QString(), QString()}));
     using St = CArrowCheckStatic;
-    const QList<int> blank{St::StateBlank, St::StateBlank, St::StateBlank, St::StateBlank, St::StateBlank, St::StateBlank};
+    const QList<int> blank(P::kRows, St::StateBlank);
     QList<int> arrow0 = blank, check0 = blank, arrow1 = blank, check1 = blank;
     arrow0[0] = St::StateArrow;
     check0[0] = St::StateCheck;
@@ -257,7 +261,8 @@ void TestProcessing::errorRunReportsAndShowsNoTime()
 
     using St = CArrowCheckStatic;
     QCOMPARE(States(wizard.Page<CProcessingPage>()),
-             (QList<int>{St::StateArrow, St::StateBlank, St::StateBlank, St::StateBlank, St::StateBlank, St::StateBlank}));
+             (QList<int>{St::StateArrow, St::StateBlank, St::StateBlank, St::StateBlank, St::StateBlank, St::StateBlank,
+                         St::StateBlank}));
     QCOMPARE(wizard.Text(wizard.Page<CCompletionPage>(), CCompletionPage::IDC_RESULTS), QStringLiteral("Filter list:\r\n") + error);
     QVERIFY(!QFile::exists(output));
 }
@@ -414,12 +419,14 @@ void TestProcessing::secondRunAfterBackStartsAfresh()
     sheet.PressButton(S::PSBTN_NEXT);
     QCOMPARE(page->GetDlgItemText(P::IDC_ELAPSED), QStringLiteral("00:00:00"));
     QCOMPARE(qobject_cast<QProgressBar*>(page->GetDlgItem(P::IDC_PROGRESS))->value(), 0);
-    QCOMPARE(Labels(page), (QStringList{QStringLiteral("Filtering list"), QString(), QString(), QString(), QString(), QString()}));
+    QCOMPARE(Labels(page), (QStringList{QStringLiteral("Filtering list"), QString(), QString(), QString(), QString(), QString(),
+                                        QString()}));
     using St = CArrowCheckStatic;
-    QCOMPARE(States(page), (QList<int>{St::StateBlank, St::StateBlank, St::StateBlank, St::StateBlank, St::StateBlank, St::StateBlank}));
+    QCOMPARE(States(page), (QList<int>(P::kRows, St::StateBlank)));
 
     QTRY_COMPARE_WITH_TIMEOUT(wizard.ActiveId(), 108, kRunTimeoutMs);
-    QCOMPARE(States(page), (QList<int>{St::StateCheck, St::StateBlank, St::StateBlank, St::StateBlank, St::StateBlank, St::StateBlank}));
+    QCOMPARE(States(page), (QList<int>{St::StateCheck, St::StateBlank, St::StateBlank, St::StateBlank, St::StateBlank, St::StateBlank,
+                                       St::StateBlank}));
     QCOMPARE(ReadFile(second), QByteArray("dave@alpha.com\nspam@evil.com\nalice@alpha.com\n"));
     QVERIFY(wizard.Text(wizard.Page<CCompletionPage>(), CCompletionPage::IDC_RESULTS)
                 .startsWith(QStringLiteral("Filter list:\r\n3 email(s) denied from the list of 6 emails while filtering\r\n\r\n"
@@ -592,6 +599,55 @@ void TestProcessing::duplicatesRemovedWithoutASort()
     } else {
         QCOMPARE(written, QByteArray("b@x\nA@x\nc@x\n"));
     }
+}
+
+void TestProcessing::everyActionHasItsRowCleanFirst()
+{
+    // Seven steps: clean, filter, duplicate removal, randomize, include, extract, split.
+    CWizardDriver wizard;
+    wizard.File(QStringLiteral("dirty.txt"), "Ann <ANN@Alpha.COM>\r\n bob@beta.com\t\r\nno address\r\nANN@alpha.com\r\n"
+                                              "eve@evil.com\r\ncarl@gamma.com\r\n");
+    wizard.ChooseSingle({C::IDC_CLEAN, C::IDC_FILTER, C::IDC_REARRANGE, C::IDC_REMOVE_DUPLICATES, C::IDC_INCLUDE,
+                         C::IDC_EXTRACT, C::IDC_SPLIT});
+    wizard.SetText(wizard.Page<CSingleListPage>(), CSingleListPage::IDC_INPUT_FILE, QStringLiteral("dirty.txt"));
+    wizard.Next();
+    wizard.SetText(wizard.Page<COutputPage>(), COutputPage::IDC_OUTPUT_FILE, QStringLiteral("clean.txt"));
+    wizard.Next();
+    // The clean-up page comes right after the output page.
+    QCOMPARE(wizard.ActiveId(), int(CCleanPage::IDD));
+    wizard.Click(wizard.Page<CCleanPage>(), CCleanPage::IDC_LOWERCASE_USERS);
+    wizard.Next();
+    wizard.SetText(wizard.Page<CFilterPage>(), CFilterPage::IDC_FILTER_FILE, QStringLiteral("f.txt"));
+    wizard.File(QStringLiteral("f.txt"), "evil.com\n");
+    wizard.Next();
+    wizard.Click(wizard.Page<CRearrangePage>(), CRearrangePage::IDC_RANDOMIZE);
+    wizard.Next();
+    wizard.SetText(wizard.Page<CIncludePage>(), CIncludePage::IDC_EMAIL, QStringLiteral("seed@x.org"));
+    wizard.SetText(wizard.Page<CIncludePage>(), CIncludePage::IDC_PERIOD, QStringLiteral("100"));
+    wizard.Next();
+    wizard.SetText(wizard.Page<CExtractPage>(), CExtractPage::IDC_COUNT, QStringLiteral("100"));
+    wizard.Next();
+    wizard.SetText(wizard.Page<CSplitPage>(), CSplitPage::IDC_COUNT, QStringLiteral("100"));
+    wizard.Next();
+    QVERIFY(wizard.Text(wizard.sheet.GetActivePage(), 1046)
+                .contains(QStringLiteral("addresses will be cleaned up and checked, user names lower-cased\r\n\r\n"
+                                         "list will be filtered")));
+    wizard.Next();
+    CProcessingPage* page = wizard.Page<CProcessingPage>();
+    QTRY_COMPARE_WITH_TIMEOUT(wizard.ActiveId(), 108, kRunTimeoutMs);
+    QCOMPARE(Labels(page), (QStringList{QStringLiteral("Cleaning up list"), QStringLiteral("Filtering list"),
+                                        QStringLiteral("Removing duplicates"), QStringLiteral("Randomizing list"),
+                                        QStringLiteral("Including email"), QStringLiteral("Extracting random sublist"),
+                                        QStringLiteral("Splitting list")}));
+    QCOMPARE(States(page), QList<int>(P::kRows, CArrowCheckStatic::StateCheck));
+    const QString shown = wizard.Text(wizard.Page<CCompletionPage>(), CCompletionPage::IDC_RESULTS);
+    QVERIFY2(shown.startsWith(QStringLiteral("Clean up list:\r\n6 email(s) checked, 1 invalid removed, 3 repaired\r\n"
+                                             "\r\nFilter list:\r\n1 email(s) denied from the list of 5 emails")),
+             qPrintable(shown));
+    QList<QByteArray> lines = ReadFile(QStringLiteral("clean.txt")).split('\n');
+    std::sort(lines.begin(), lines.end());
+    QCOMPARE(lines, (QList<QByteArray>{"", "ann@alpha.com\r", "bob@beta.com\r", "carl@gamma.com\r"}));
+    QCOMPARE(ReadFile(QStringLiteral("clean1.txt")), ReadFile(QStringLiteral("clean.txt")));
 }
 
 QTEST_MAIN(TestProcessing)

@@ -1,5 +1,6 @@
 // The summary text, compared as whole strings, and the summary box.
 #include "CChooseItemsPage.h"
+#include "CCleanPage.h"
 #include "CExtractPage.h"
 #include "CFilterPage.h"
 #include "CIncludePage.h"
@@ -24,6 +25,7 @@ struct Run
     QString input = QStringLiteral("in.txt");
     QString output = QStringLiteral("out.txt");
     bool replace = false;
+    bool lowerCaseUsers = false;
     QString filter = QStringLiteral("f.txt");
     int rearrangeMode = CRearrangePage::IDC_SORT_BY_EMAIL;
     bool dedupe = false;
@@ -51,6 +53,11 @@ void WalkToSummary(CWizardDriver& wizard, const Run& run)
     if (run.replace)
         wizard.Click(wizard.Page<COutputPage>(), COutputPage::IDC_REPLACE_INPUT);
     wizard.Next();
+    if (sheet.IsCleanChecked()) {
+        if (run.lowerCaseUsers)
+            wizard.Click(wizard.Page<CCleanPage>(), CCleanPage::IDC_LOWERCASE_USERS);
+        wizard.Next();
+    }
     if (sheet.IsFilterChecked()) {
         wizard.File(run.filter, "junk.example\n"); // the name as typed, blanks and all
         wizard.SetText(wizard.Page<CFilterPage>(), CFilterPage::IDC_FILTER_FILE, run.filter);
@@ -111,6 +118,18 @@ void TestSummary::singleListText_data()
                           "list will be sorted alphabetically by domain\r\n\r\n"
                           "email duplicates will be removed from the list\r\n\r\n"
                           "Email list will be split, 1000 email(s) in a part\r\n\r\n");
+
+    Run clean;
+    clean.boxes = {C::IDC_FILTER, C::IDC_CLEAN};
+    QTest::newRow("clean up first, then filter") << clean
+        << QStringLiteral("We will process single list\r\n\r\ninput file: in.txt\r\noutput file: out.txt\r\n\r\n"
+                          "addresses will be cleaned up and checked\r\n\r\n"
+                          "list will be filtered using lines from: f.txt\r\n\r\n");
+    clean.lowerCaseUsers = true;
+    QTest::newRow("clean up, user names lower-cased") << clean
+        << QStringLiteral("We will process single list\r\n\r\ninput file: in.txt\r\noutput file: out.txt\r\n\r\n"
+                          "addresses will be cleaned up and checked, user names lower-cased\r\n\r\n"
+                          "list will be filtered using lines from: f.txt\r\n\r\n");
 
     Run replace;
     replace.boxes = {C::IDC_SPLIT};
