@@ -27,7 +27,7 @@ QString FilesParagraph(const CJobOptions& options)
     else
         text += QStringLiteral("output file: ") + Name(options.outputFile) + crlf;
     if (options.removedFile)
-        text += QStringLiteral("removed emails will be saved to: ") + Name(*options.removedFile) + crlf;
+        text += QStringLiteral("removed emails file: ") + Name(*options.removedFile) + crlf;
     return text + crlf;
 }
 } // namespace
