@@ -6,9 +6,10 @@
 #include <QFile>
 
 namespace {
-// Whether the engine refuses `removed` as the record's name beside a run that reads `other`:
-// the check compares names as written and as the files they lead to.
-bool SameFile(const std::string& removed, const std::string& other)
+// Whether the engine refuses `removed` as the record's name beside a run whose only other file
+// is `other`, so that the message can say which of the run's files it names. The engine compares
+// names as written and as the files they lead to (links, "./" and the like).
+bool Names(const std::string& removed, const std::string& other)
 {
     CJobOptions probe;
     probe.inputFile = other;
@@ -25,12 +26,12 @@ QString RemovedClash(const CJobOptions& options)
     const QString text = QStringLiteral("Please enter another filename for the removed emails: ");
     if (removed == "-")
         return text + QStringLiteral("\"-\" is not taken as a filename");
-    if (SameFile(removed, options.inputFile))
+    if (Names(removed, options.inputFile))
         return text + (options.replaceInput ? QStringLiteral("it is the input list, which the result replaces")
                                             : QStringLiteral("it is the input list"));
-    if (SameFile(removed, options.outputFile))
+    if (Names(removed, options.outputFile))
         return text + QStringLiteral("it is the output file");
-    if (options.filterFile && SameFile(removed, *options.filterFile))
+    if (options.filterFile && Names(removed, *options.filterFile))
         return text + QStringLiteral("it is the filter file");
     return text + QStringLiteral("it is the name of a part of the split list");
 }
