@@ -28,7 +28,7 @@ void CInteriorPage::DoDataExchange()
 bool CInteriorPage::OnInitDialog()
 {
     CPropertyPage::OnInitDialog();
-    m_confirmedName.clear();
+    m_confirmedNames.clear();
     CTavroSheet* sheet = GetTavroSheet();
     m_title.SetFont(sheet->TitleFont());
     SetDlgItemImage(IDC_HEADER_IMAGE, sheet->HeaderPicture(GetDlgItemRect(IDC_HEADER_IMAGE).size(), GetPixelRatio()));
@@ -130,7 +130,7 @@ void CInteriorPage::BrowseForField(int editId, Browse kind)
     choices.SetFolder(folderKind, QFileInfo(*chosen).absolutePath());
     SetDlgItemText(editId, *chosen);
     if (kind == Browse::Save)
-        m_confirmedName = *chosen;
+        m_confirmedNames.append(*chosen);
 }
 
 void CInteriorPage::Refuse(int id, const QString& text, const QString& caption)
@@ -165,7 +165,7 @@ bool CInteriorPage::CheckTarget(int id, const QString& name)
 
 bool CInteriorPage::ConfirmReplace(int id, const QString& name)
 {
-    if (name == m_confirmedName || !QFileInfo(name).isFile())
+    if (m_confirmedNames.contains(name) || !QFileInfo(name).isFile())
         return true;
     const int answer = MessageBox(name + QStringLiteral(" exists. Replace it?"), QStringLiteral("Replace file"),
                                   CUserDialogs::MB_YESNO | CUserDialogs::MB_ICONQUESTION | CUserDialogs::MB_DEFBUTTON2);
@@ -174,6 +174,6 @@ bool CInteriorPage::ConfirmReplace(int id, const QString& name)
         SetEditSelection(id, 0, int(GetDlgItemText(id).size()));
         return false;
     }
-    m_confirmedName = name;
+    m_confirmedNames.append(name);
     return true;
 }

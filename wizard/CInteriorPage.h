@@ -3,6 +3,7 @@
 #include "framework/CPropertyPage.h"
 #include "framework/CStatic.h"
 
+#include <QStringList>
 #include <vector>
 
 class CTavroSheet;
@@ -72,7 +73,7 @@ private:
     };
     void RestoreFields();
 
-    // The name last chosen in the save dialog or confirmed, until the page's window goes.
-    QString m_confirmedName;
+    // The names chosen in a save dialog or confirmed, until the page's window goes.
+    QStringList m_confirmedNames;
     std::vector<KeptField> m_kept;
 };

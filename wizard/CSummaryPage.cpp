@@ -23,8 +23,12 @@ QString FilesParagraph(const CJobOptions& options)
     }
     QString text = QStringLiteral("We will process single list\r\n\r\ninput file: ") + Name(options.inputFile) + crlf;
     if (options.replaceInput)
-        return text + QStringLiteral("input will be replaced by output\r\n\r\n");
-    return text + QStringLiteral("output file: ") + Name(options.outputFile) + QStringLiteral("\r\n\r\n");
+        text += QStringLiteral("input will be replaced by output\r\n");
+    else
+        text += QStringLiteral("output file: ") + Name(options.outputFile) + crlf;
+    if (options.removedFile)
+        text += QStringLiteral("removed emails file: ") + Name(*options.removedFile) + crlf;
+    return text + crlf;
 }
 } // namespace
 

@@ -154,8 +154,13 @@ CJobOptions CTavroSheet::MakeOptions() const
         options.outputFile = FileName(m_pOutputPage->GetOutputFileName());
     options.clean = IsCleanChecked();
     options.lowerCaseUsers = options.clean && m_pCleanPage->IsLowerCaseUsers();
-    if (IsFilterChecked())
+    if (IsFilterChecked()) {
         options.filterFile = FileName(m_pFilterPage->GetFilterFileName());
+        options.filterMatch = m_pFilterPage->GetMatch();
+        options.keepMatching = m_pFilterPage->IsKeepMatching();
+    }
+    if (const QString removed = m_pOutputPage->GetRemovedFileName(); !removed.isEmpty())
+        options.removedFile = FileName(removed);
     if (IsRearrangeChecked())
         options.order = m_pRearrangePage->GetOrder();
     // With a sort it drops neighbours alike; without, later copies, before any shuffle.

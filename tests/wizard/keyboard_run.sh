@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Starts the real tavro program on its own X display (Xvfb) and works it with the keyboard only,
 # as a user without a mouse would: Alt+N for Next, Tab and Space on the action choice page, names
-# typed into the fields, arrow keys for the sort order and the mode, mnemonics for boxes. The
-# first run cleans up a list (user names lower-cased too), filters it and sorts it by domain; the
-# second cleans up and filters another and drops its duplicates keeping its order;
-# the third merges two lists chosen at once in the file dialog, into a file that exists (Next
-# asks); the fourth sorts a big list in place and is stopped with Escape.
-# The test compares the written lists byte for byte, and the big list with what it was.
+# typed into the fields, arrow keys for the sort order, the filter's match and the mode,
+# mnemonics for boxes. The first run cleans up a list (user names lower-cased too), filters it and
+# sorts it by domain; the second cleans up another, filters it by domain and drops its duplicates
+# keeping its order, saving the removed emails; the third merges two lists chosen at once in the
+# file dialog, into a file that exists (Next asks); the fourth sorts a big list in place and is
+# stopped with Escape.
+# The test compares the written files byte for byte, and the big list with what it was.
 #   keyboard_run.sh PATH_TO_TAVRO
 # Exits 77 (skipped) when Xvfb or xdotool is missing.
 set -euo pipefail
@@ -132,10 +133,14 @@ fi
 
 # Back to the choice, which keeps it all: clean up and filter on, rearrange off, "Remove
 # duplicates" on. Without a sort the later copies go and the list keeps its order; with the user
-# names lower-cased, ZED is a copy of zed.
+# names lower-cased, ZED is a copy of zed. The filter matches domains and their subdomains this
+# time (notjunk.example stays), and the removed emails are saved with reasons.
 printf '%s\n' zed@beta.example amy@alpha.example spam1@junk.example ZED@beta.example bob@beta.example \
-  amy@alpha.example carl@alpha.example >"$work/twice.txt"
-printf '%s\n' zed@beta.example amy@alpha.example bob@beta.example carl@alpha.example >"$work/expected-once.txt"
+  amy@alpha.example carl@alpha.example x@notjunk.example >"$work/twice.txt"
+printf '%s\n' zed@beta.example amy@alpha.example bob@beta.example carl@alpha.example x@notjunk.example \
+  >"$work/expected-once.txt"
+printf 'filter\tjunk.example\tspam1@junk.example\nduplicate\tzed@beta.example\tzed@beta.example\n'\
+'duplicate\tamy@alpha.example\tamy@alpha.example\n' >"$work/expected-removed.txt"
 xdotool key --clearmodifiers alt+b
 on_page "Veltra Tavro - Choose Actions"
 xdotool key Tab Tab Tab space Tab space
@@ -145,13 +150,20 @@ xdotool type --delay 2 "$work/twice.txt"
 next "Veltra Tavro - Specify Output Filename"
 xdotool key ctrl+a
 xdotool type --delay 2 "$work/once.txt"
-# The clean-up page and the filter page show the choices of the first run.
+# Alt+S: the label of the removed emails' file leads to its field.
+xdotool key --clearmodifiers alt+s
+xdotool type --delay 2 "$work/removed.txt"
+# The clean-up page and the filter page show the choices of the first run. On the filter page
+# Tab passes Browse and stops at the chosen match ("Any part of the email"); the arrows move down
+# to "The domain and its subdomains".
 next "Veltra Tavro - Clean Up Addresses"
 next "Veltra Tavro - Specify Filter"
+xdotool key Tab Tab Down Down
 next "Veltra Tavro - Summary Information"
 xdotool key --clearmodifiers alt+n
 on_page "Veltra Tavro" 60
 cmp "$work/expected-once.txt" "$work/once.txt" || fail "the list without duplicates differs"
+cmp "$work/expected-removed.txt" "$work/removed.txt" || fail "the removed emails differ"
 
 # Back to the choice; the arrow key moves the mode to merging.
 xdotool key --clearmodifiers alt+b
@@ -213,4 +225,4 @@ xdotool key Return
 wait_for '! kill -0 "$tavro_pid" 2>/dev/null' 10 || fail "the program did not end after Finish"
 wait "$tavro_pid" || fail "the program ended with status $?"
 tavro_pid=
-echo "PASS: clean up, filter and sort by domain, order-keeping duplicate removal, a merge, a cancelled sort, driven by the keyboard"
+echo "PASS: clean up, filter and sort by domain, a domain filter with order-keeping duplicate removal and the removed emails saved, a merge, a cancelled sort, driven by the keyboard"

@@ -76,7 +76,9 @@ QString Demo(const QString& name)
     const QString work = QDir::temp().filePath(QStringLiteral("tavro-demo"));
     QDir().mkpath(work);
     const QString path = QDir(work).filePath(name);
-    if (!name.endsWith(QLatin1String("-clean.txt")) && !name.startsWith(QLatin1String("q1")) && !QFile::exists(path)) {
+    const bool written = name.endsWith(QLatin1String("-clean.txt")) || name.endsWith(QLatin1String("-removed.txt"))
+                      || name.startsWith(QLatin1String("q1"));
+    if (!written && !QFile::exists(path)) {
         QFile file(path);
         if (file.open(QIODevice::WriteOnly))
             file.write("someone@example.org\n");
@@ -180,11 +182,13 @@ int main(int argc, char* argv[])
     Save(wizard, dir, QStringLiteral("110-input"));
     wizard.Next();
     wizard.SetText(wizard.Page<COutputPage>(), COutputPage::IDC_OUTPUT_FILE, Demo(QStringLiteral("customers-clean.txt")));
+    wizard.SetText(wizard.Page<COutputPage>(), COutputPage::IDC_REMOVED_FILE, Demo(QStringLiteral("customers-removed.txt")));
     Save(wizard, dir, QStringLiteral("116-output"));
     wizard.Next();
     Save(wizard, dir, QStringLiteral("120-clean"));
     wizard.Next();
     wizard.SetText(wizard.Page<CFilterPage>(), CFilterPage::IDC_FILTER_FILE, Demo(QStringLiteral("unsubscribed.txt")));
+    wizard.Click(wizard.Page<CFilterPage>(), CFilterPage::IDC_MATCH_ADDRESS);
     Save(wizard, dir, QStringLiteral("111-filter"));
     wizard.Next();
     wizard.Click(wizard.Page<CRearrangePage>(), CRearrangePage::IDC_SORT_BY_DOMAIN);

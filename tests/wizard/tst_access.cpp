@@ -2,8 +2,11 @@
 // keyboard, no mnemonic twice on a page, every field named.
 #include "CChooseItemsPage.h"
 #include "CCompletionPage.h"
+#include "CFilterPage.h"
 #include "CHyperLink.h"
 #include "CMergePage.h"
+#include "COutputPage.h"
+#include "CSingleListPage.h"
 #include "CSummaryPage.h"
 #include "CWelcomePage.h"
 #include "CWizardDriver.h"
@@ -66,6 +69,7 @@ private slots:
     void mnemonicsAreUniqueOnEveryPage();
     void everyFieldHasAName();
     void modeButtonsAndLinkAreReached();
+    void filterMatchAndRemovedFileAreReached();
     void refusedFieldIsSelected();
 };
 
@@ -181,6 +185,49 @@ void TestAccess::modeButtonsAndLinkAreReached()
     wizard.Next();
     wizard.Back();
     QCOMPARE(QApplication::focusWidget(), choice->GetDlgItem(C::IDC_MERGE_LISTS));
+}
+
+void TestAccess::filterMatchAndRemovedFileAreReached()
+{
+    CWizardDriver wizard;
+    QWidget* window = wizard.sheet.GetWindow();
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    wizard.ChooseSingle({C::IDC_FILTER});
+    wizard.SetText(wizard.sheet.GetActivePage(), CSingleListPage::IDC_INPUT_FILE, QStringLiteral("in.txt"));
+    wizard.Next();
+
+    // Alt+S leads to the removed emails' file, named after its label; its Browse has a name of
+    // its own beside the output's.
+    auto* output = wizard.Page<COutputPage>();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::AltModifier);
+    QCOMPARE(QApplication::focusWidget(), output->GetDlgItem(COutputPage::IDC_REMOVED_FILE));
+    const auto name = [](QWidget* control) { return QAccessible::queryAccessibleInterface(control)->text(QAccessible::Name); };
+    QCOMPARE(name(output->GetDlgItem(COutputPage::IDC_REMOVED_FILE)), QStringLiteral("Save removed emails to"));
+    QCOMPARE(name(output->GetDlgItem(COutputPage::IDC_REMOVED_BROWSE)), QStringLiteral("Browse for the file of removed emails"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), output->GetDlgItem(COutputPage::IDC_REMOVED_BROWSE));
+    wizard.SetText(output, COutputPage::IDC_OUTPUT_FILE, QStringLiteral("out.txt"));
+    wizard.Next();
+
+    // Tab passes Browse and stops at the chosen match; the arrows choose another, the letters
+    // of the modes and of the keep box work from anywhere on the page.
+    auto* filter = wizard.Page<CFilterPage>();
+    QCOMPARE(QApplication::focusWidget(), filter->GetDlgItem(CFilterPage::IDC_FILTER_FILE));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), filter->GetDlgItem(CFilterPage::IDC_MATCH_SUBSTRING));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    QCOMPARE(filter->GetMatch(), FilterMatch::Address);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), filter->GetDlgItem(CFilterPage::IDC_KEEP_MATCHING));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_U, Qt::AltModifier);
+    QTRY_COMPARE(filter->GetMatch(), FilterMatch::User);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_K, Qt::AltModifier);
+    QTRY_VERIFY(filter->IsKeepMatching());
+    // Screen readers name each mode by its text.
+    QCOMPARE(name(filter->GetDlgItem(CFilterPage::IDC_MATCH_DOMAIN)), QStringLiteral("The domain and its subdomains"));
+    QCOMPARE(name(filter->GetDlgItem(CFilterPage::IDC_KEEP_MATCHING)), QStringLiteral("Keep only the matching emails"));
 }
 
 void TestAccess::refusedFieldIsSelected()

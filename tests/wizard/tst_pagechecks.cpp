@@ -75,6 +75,10 @@ private slots:
     void numbersAndPartSizes_data();
     void numbersAndPartSizes();
     void replaceInputDisablesTheName();
+    void removedClashesWithLaterChoices();
+    void removedOfferedOnlyWhenEmailsAreRemoved_data();
+    void removedOfferedOnlyWhenEmailsAreRemoved();
+    void filterMatchIsOneOfFour();
     void splitModeEnablesOneField();
     void rearrangeAlwaysHasAMode();
     void browseStartsAtTheFieldText();
@@ -139,6 +143,37 @@ void TestPageChecks::nextCheck_data()
         << noFile << forgot << int(COutputPage::IDC_OUTPUT_FILE);
     QTest::newRow("output empty, replacing input") << int(COutputPage::IDD)
         << Entries{{COutputPage::IDC_REPLACE_INPUT, QStringLiteral("click")}} << QString() << QString() << 0;
+    // The removed emails' file: optional, a new file of its own.
+    const QString anotherName = QStringLiteral("Please enter another filename for the removed emails: ");
+    const QString invalidName = QStringLiteral("Invalid filename");
+    const Entry output{COutputPage::IDC_OUTPUT_FILE, QStringLiteral("new.txt")};
+    QTest::newRow("removed new") << int(COutputPage::IDD)
+        << Entries{output, {COutputPage::IDC_REMOVED_FILE, QStringLiteral(" removed.txt ")}} << QString() << QString() << 0;
+    QTest::newRow("removed is the input") << int(COutputPage::IDD)
+        << Entries{output, {COutputPage::IDC_REMOVED_FILE, QStringLiteral("in.txt")}}
+        << anotherName + QStringLiteral("it is the input list") << invalidName << int(COutputPage::IDC_REMOVED_FILE);
+    QTest::newRow("removed is the input through its folder") << int(COutputPage::IDD)
+        << Entries{output, {COutputPage::IDC_REMOVED_FILE, QStringLiteral("./in.txt")}}
+        << anotherName + QStringLiteral("it is the input list") << invalidName << int(COutputPage::IDC_REMOVED_FILE);
+    QTest::newRow("removed is the replaced input") << int(COutputPage::IDD)
+        << Entries{{COutputPage::IDC_REPLACE_INPUT, QStringLiteral("click")},
+                   {COutputPage::IDC_REMOVED_FILE, QStringLiteral("in.txt\t")}}
+        << anotherName + QStringLiteral("it is the input list, which the result replaces") << invalidName
+        << int(COutputPage::IDC_REMOVED_FILE);
+    QTest::newRow("removed is the output") << int(COutputPage::IDD)
+        << Entries{output, {COutputPage::IDC_REMOVED_FILE, QStringLiteral(" new.txt")}}
+        << anotherName + QStringLiteral("it is the output file") << invalidName << int(COutputPage::IDC_REMOVED_FILE);
+    QTest::newRow("removed is standard output's sign") << int(COutputPage::IDD)
+        << Entries{output, {COutputPage::IDC_REMOVED_FILE, QStringLiteral("-")}}
+        << anotherName + QStringLiteral("\"-\" is not taken as a filename") << invalidName
+        << int(COutputPage::IDC_REMOVED_FILE);
+    QTest::newRow("removed in a missing folder") << int(COutputPage::IDD)
+        << Entries{output, {COutputPage::IDC_REMOVED_FILE, QStringLiteral("nodir/removed.txt")}}
+        << QStringLiteral("failed to open file: nodir/removed.txt: No such file or directory") << cannotWrite
+        << int(COutputPage::IDC_REMOVED_FILE);
+    QTest::newRow("output refused before removed") << int(COutputPage::IDD)
+        << Entries{{COutputPage::IDC_OUTPUT_FILE, QStringLiteral(".")}, {COutputPage::IDC_REMOVED_FILE, QStringLiteral("in.txt")}}
+        << QStringLiteral("failed to open file: .: Is a directory") << cannotWrite << int(COutputPage::IDC_OUTPUT_FILE);
 
     const QString noEmail = QStringLiteral("Please enter email");
     const QString badPeriod = QStringLiteral("Please enter correct period (number of messages)");
@@ -395,6 +430,113 @@ void TestPageChecks::replaceInputDisablesTheName()
     QCOMPARE(page->GetOutputFileName(), QStringLiteral("out.txt"));
 }
 
+void TestPageChecks::removedClashesWithLaterChoices()
+{
+    // A split's parts are named after the output: the output page knows them already.
+    CWizardDriver split;
+    split.ChooseSingle({C::IDC_REMOVE_DUPLICATES, C::IDC_SPLIT});
+    split.SetText(split.Page<CSingleListPage>(), CSingleListPage::IDC_INPUT_FILE, QStringLiteral("in.txt"));
+    split.Next();
+    auto* output = split.Page<COutputPage>();
+    split.SetText(output, COutputPage::IDC_OUTPUT_FILE, QStringLiteral("out.txt"));
+    split.SetText(output, COutputPage::IDC_REMOVED_FILE, QStringLiteral("out3.txt"));
+    split.Next();
+    QCOMPARE(split.ActiveId(), int(COutputPage::IDD));
+    QCOMPARE(split.dialogs.messages.size(), 1);
+    QCOMPARE(split.dialogs.messages[0].text,
+             QStringLiteral("Please enter another filename for the removed emails: it is the name of a part of the split list"));
+    QCOMPARE(output->GetFocusId(), int(COutputPage::IDC_REMOVED_FILE));
+    QCOMPARE(qobject_cast<QLineEdit*>(output->GetDlgItem(COutputPage::IDC_REMOVED_FILE))->selectedText(),
+             QStringLiteral("out3.txt"));
+    split.SetText(output, COutputPage::IDC_REMOVED_FILE, QStringLiteral("out-removed.txt"));
+    split.Next();
+    QCOMPARE(split.ActiveId(), int(CSplitPage::IDD));
+
+    // The filter is named after the output page: its own page refuses the removed emails' file.
+    CWizardDriver filter;
+    filter.ChooseSingle({C::IDC_FILTER});
+    filter.SetText(filter.Page<CSingleListPage>(), CSingleListPage::IDC_INPUT_FILE, QStringLiteral("in.txt"));
+    filter.Next();
+    filter.SetText(filter.Page<COutputPage>(), COutputPage::IDC_OUTPUT_FILE, QStringLiteral("out.txt"));
+    filter.SetText(filter.Page<COutputPage>(), COutputPage::IDC_REMOVED_FILE, filter.File(QStringLiteral("f.txt")));
+    filter.dialogs.replies = {CUserDialogs::IDYES}; // it exists: replace it
+    filter.Next();
+    QCOMPARE(filter.ActiveId(), int(CFilterPage::IDD));
+    // Through a link, as the engine compares files.
+    QVERIFY(QFile::link(QStringLiteral("f.txt"), QStringLiteral("link.txt")));
+    filter.SetText(filter.Page<CFilterPage>(), CFilterPage::IDC_FILTER_FILE, QStringLiteral("link.txt"));
+    filter.Next();
+    QCOMPARE(filter.ActiveId(), int(CFilterPage::IDD));
+    QCOMPARE(filter.dialogs.messages.size(), 2);
+    QCOMPARE(filter.dialogs.messages[1].text, QStringLiteral("Please enter another filter filename: the removed emails "
+                                                             "are to be saved to ") + filter.File(QStringLiteral("f.txt")));
+    QCOMPARE(filter.dialogs.messages[1].caption, QStringLiteral("Invalid filename"));
+    QCOMPARE(filter.Page<CFilterPage>()->GetFocusId(), int(CFilterPage::IDC_FILTER_FILE));
+    // Back on the output page, the filter's name is known there too.
+    filter.Back();
+    filter.Next();
+    QCOMPARE(filter.ActiveId(), int(COutputPage::IDD));
+    QCOMPARE(filter.dialogs.messages.last().text,
+             QStringLiteral("Please enter another filename for the removed emails: it is the filter file"));
+    QCOMPARE(filter.Page<COutputPage>()->GetFocusId(), int(COutputPage::IDC_REMOVED_FILE));
+}
+
+void TestPageChecks::removedOfferedOnlyWhenEmailsAreRemoved_data()
+{
+    QTest::addColumn<int>("box");
+    QTest::addColumn<bool>("offered");
+    QTest::newRow("filter") << int(C::IDC_FILTER) << true;
+    QTest::newRow("duplicates") << int(C::IDC_REMOVE_DUPLICATES) << true;
+    QTest::newRow("rearrange") << int(C::IDC_REARRANGE) << false;
+    QTest::newRow("extract") << int(C::IDC_EXTRACT) << false;
+}
+
+void TestPageChecks::removedOfferedOnlyWhenEmailsAreRemoved()
+{
+    QFETCH(int, box);
+    QFETCH(bool, offered);
+    CWizardDriver wizard;
+    wizard.ChooseSingle({box});
+    wizard.SetText(wizard.Page<CSingleListPage>(), CSingleListPage::IDC_INPUT_FILE, QStringLiteral("in.txt"));
+    wizard.Next();
+    auto* page = wizard.Page<COutputPage>();
+    for (int id : {COutputPage::IDC_REMOVED_LABEL, COutputPage::IDC_REMOVED_FILE, COutputPage::IDC_REMOVED_BROWSE})
+        QCOMPARE(page->IsDlgItemEnabled(id), offered);
+    // A name left from an earlier pass is neither checked nor handed to the run.
+    wizard.SetText(page, COutputPage::IDC_OUTPUT_FILE, QStringLiteral("out.txt"));
+    wizard.SetText(page, COutputPage::IDC_REMOVED_FILE, QStringLiteral("in.txt"));
+    QCOMPARE(page->GetRemovedFileName(), offered ? QStringLiteral("in.txt") : QString());
+    QCOMPARE(wizard.sheet.MakeOptions().removedFile.has_value(), offered);
+    wizard.Next();
+    QCOMPARE(wizard.ActiveId() == COutputPage::IDD, offered);
+    QCOMPARE(wizard.dialogs.messages.size(), offered ? 1 : 0);
+}
+
+void TestPageChecks::filterMatchIsOneOfFour()
+{
+    CWizardDriver wizard;
+    auto* page = static_cast<CFilterPage*>(OpenPage(wizard, CFilterPage::IDD));
+    QCOMPARE(page->GetMatch(), FilterMatch::Substring);
+    QVERIFY(!page->IsKeepMatching());
+    const std::pair<int, FilterMatch> modes[] = {
+        {CFilterPage::IDC_MATCH_USER, FilterMatch::User},
+        {CFilterPage::IDC_MATCH_ADDRESS, FilterMatch::Address},
+        {CFilterPage::IDC_MATCH_DOMAIN, FilterMatch::Domain},
+        {CFilterPage::IDC_MATCH_SUBSTRING, FilterMatch::Substring},
+    };
+    for (const auto& [id, match] : modes) {
+        wizard.Click(page, id);
+        QCOMPARE(page->GetMatch(), match);
+        int checked = 0;
+        for (const auto& [other, unused] : modes)
+            checked += int(page->IsDlgButtonChecked(other));
+        QCOMPARE(checked, 1);
+    }
+    wizard.Click(page, CFilterPage::IDC_KEEP_MATCHING);
+    QVERIFY(page->IsKeepMatching());
+    QCOMPARE(page->GetMatch(), FilterMatch::Substring); // a box of its own, not a fifth mode
+}
+
 void TestPageChecks::splitModeEnablesOneField()
 {
     CWizardDriver wizard;
@@ -471,6 +613,8 @@ void TestPageChecks::browseKindFollowsTheField_data()
                                  << QStringLiteral("open several");
     QTest::newRow("output") << int(COutputPage::IDD) << int(COutputPage::IDC_BROWSE)
                             << int(COutputPage::IDC_OUTPUT_FILE) << QStringLiteral("save");
+    QTest::newRow("removed") << int(COutputPage::IDD) << int(COutputPage::IDC_REMOVED_BROWSE)
+                             << int(COutputPage::IDC_REMOVED_FILE) << QStringLiteral("save");
     QTest::newRow("merge output") << int(CMergePage::IDD) << int(CMergePage::IDC_BROWSE)
                                   << int(CMergePage::IDC_OUTPUT_FILE) << QStringLiteral("save");
 }
@@ -582,6 +726,11 @@ void TestPageChecks::droppedFilesFillTheFields()
     // The output field takes a drop too.
     QVERIFY(Drop(page->GetDlgItem(CMergePage::IDC_OUTPUT_FILE), {QUrl::fromLocalFile(b)}));
     QCOMPARE(page->GetOutputFileName(), b);
+    // So does the removed emails' file.
+    CWizardDriver single;
+    CPropertyPage* output = OpenPage(single, COutputPage::IDD);
+    QVERIFY(Drop(output->GetDlgItem(COutputPage::IDC_REMOVED_FILE), {QUrl::fromLocalFile(b)}));
+    QCOMPARE(static_cast<COutputPage*>(output)->GetRemovedFileName(), b);
 }
 
 void TestPageChecks::existingOutputAsksBeforeItIsReplaced_data()
@@ -590,6 +739,8 @@ void TestPageChecks::existingOutputAsksBeforeItIsReplaced_data()
     QTest::addColumn<int>("field");
     QTest::addColumn<int>("browse");
     QTest::newRow("output") << int(COutputPage::IDD) << int(COutputPage::IDC_OUTPUT_FILE) << int(COutputPage::IDC_BROWSE);
+    QTest::newRow("removed") << int(COutputPage::IDD) << int(COutputPage::IDC_REMOVED_FILE)
+                             << int(COutputPage::IDC_REMOVED_BROWSE);
     QTest::newRow("merge output") << int(CMergePage::IDD) << int(CMergePage::IDC_OUTPUT_FILE) << int(CMergePage::IDC_BROWSE);
 }
 
@@ -604,6 +755,8 @@ void TestPageChecks::existingOutputAsksBeforeItIsReplaced()
         wizard.dialogs.answers = QStringList{QStringLiteral("a.txt\nb.txt")};
         wizard.Click(opened, CMergePage::IDC_ADD);
     }
+    if (field == COutputPage::IDC_REMOVED_FILE)
+        wizard.SetText(opened, COutputPage::IDC_OUTPUT_FILE, QStringLiteral("new.txt"));
     const QString old = wizard.File(QStringLiteral("old.txt"));
     wizard.SetText(opened, field, QStringLiteral(" old.txt"));
 

@@ -331,10 +331,13 @@ void TestPageFlow::choicesRememberedAcrossSessions()
         first.Next();
         first.SetText(first.Page<COutputPage>(), COutputPage::IDC_OUTPUT_FILE, QStringLiteral("out.txt"));
         first.Click(first.Page<COutputPage>(), COutputPage::IDC_REPLACE_INPUT);
+        first.SetText(first.Page<COutputPage>(), COutputPage::IDC_REMOVED_FILE, QStringLiteral("removed.txt"));
         first.Next();
         first.Click(first.Page<CCleanPage>(), CCleanPage::IDC_LOWERCASE_USERS);
         first.Next();
         first.SetText(first.Page<CFilterPage>(), CFilterPage::IDC_FILTER_FILE, QStringLiteral("f.txt"));
+        first.Click(first.Page<CFilterPage>(), CFilterPage::IDC_MATCH_DOMAIN);
+        first.Click(first.Page<CFilterPage>(), CFilterPage::IDC_KEEP_MATCHING);
         first.Next();
         first.Click(first.Page<CRearrangePage>(), CRearrangePage::IDC_SORT_BY_DOMAIN);
         first.Next();
@@ -362,10 +365,15 @@ void TestPageFlow::choicesRememberedAcrossSessions()
     second.SetText(second.Page<CSingleListPage>(), CSingleListPage::IDC_INPUT_FILE, QStringLiteral("in.txt"));
     second.Next();
     QVERIFY(!second.Page<COutputPage>()->IsReplaceInput()); // never kept
+    QCOMPARE(second.Text(second.Page<COutputPage>(), COutputPage::IDC_REMOVED_FILE), QString());
     second.SetText(second.Page<COutputPage>(), COutputPage::IDC_OUTPUT_FILE, QStringLiteral("out.txt"));
     second.Next();
     QVERIFY(second.Page<CCleanPage>()->IsLowerCaseUsers());
     second.Next();
+    // The filter's match and the keep box are kept, its file's name is not.
+    QCOMPARE(second.Text(second.Page<CFilterPage>(), CFilterPage::IDC_FILTER_FILE), QString());
+    QCOMPARE(second.Page<CFilterPage>()->GetMatch(), FilterMatch::Domain);
+    QVERIFY(second.Page<CFilterPage>()->IsKeepMatching());
     second.SetText(second.Page<CFilterPage>(), CFilterPage::IDC_FILTER_FILE, QStringLiteral("f.txt"));
     second.Next();
     QCOMPARE(second.Page<CRearrangePage>()->GetOrder(), ListOrder::ByDomain);

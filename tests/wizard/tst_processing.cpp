@@ -171,6 +171,7 @@ private slots:
     void duplicatesRemovedWithoutASort_data();
     void duplicatesRemovedWithoutASort();
     void everyActionHasItsRowCleanFirst();
+    void filterKeepsTheMatchesAndSavesTheRemoved();
 };
 
 void TestProcessing::fullRunFilterAndSortByDomain()
@@ -648,6 +649,35 @@ void TestProcessing::everyActionHasItsRowCleanFirst()
     std::sort(lines.begin(), lines.end());
     QCOMPARE(lines, (QList<QByteArray>{"", "ann@alpha.com\r", "bob@beta.com\r", "carl@gamma.com\r"}));
     QCOMPARE(ReadFile(QStringLiteral("clean1.txt")), ReadFile(QStringLiteral("clean.txt")));
+void TestProcessing::filterKeepsTheMatchesAndSavesTheRemoved()
+{
+    // A segment: only the example.com addresses and their subdomains, each once; the others and
+    // the repeats listed with their reasons.
+    CWizardDriver wizard;
+    wizard.File(QStringLiteral("list.txt"),
+                "ann@example.com\nbob@myexample.com\ncy@mail.example.com\nANN@example.com\ndee@example.com.au\n");
+    wizard.File(QStringLiteral("segment.txt"), "@Example.com\n");
+    wizard.ChooseSingle({C::IDC_FILTER, C::IDC_REMOVE_DUPLICATES});
+    wizard.SetText(wizard.Page<CSingleListPage>(), CSingleListPage::IDC_INPUT_FILE, QStringLiteral("list.txt"));
+    wizard.Next();
+    wizard.SetText(wizard.Page<COutputPage>(), COutputPage::IDC_OUTPUT_FILE, QStringLiteral("segment-out.txt"));
+    wizard.SetText(wizard.Page<COutputPage>(), COutputPage::IDC_REMOVED_FILE, QStringLiteral("removed.txt"));
+    wizard.Next();
+    wizard.SetText(wizard.Page<CFilterPage>(), CFilterPage::IDC_FILTER_FILE, QStringLiteral("segment.txt"));
+    wizard.Click(wizard.Page<CFilterPage>(), CFilterPage::IDC_MATCH_DOMAIN);
+    wizard.Click(wizard.Page<CFilterPage>(), CFilterPage::IDC_KEEP_MATCHING);
+    wizard.Next();
+    wizard.Next();
+    QTRY_COMPARE_WITH_TIMEOUT(wizard.ActiveId(), 108, kRunTimeoutMs);
+    QVERIFY(wizard.dialogs.messages.isEmpty());
+    QCOMPARE(ReadFile(QStringLiteral("segment-out.txt")), QByteArray("ann@example.com\ncy@mail.example.com\n"));
+    QCOMPARE(ReadFile(QStringLiteral("removed.txt")),
+             QByteArray("filter\tno match\tbob@myexample.com\nfilter\tno match\tdee@example.com.au\n"
+                        "duplicate\tann@example.com\tANN@example.com\n"));
+    const QString shown = wizard.Text(wizard.Page<CCompletionPage>(), CCompletionPage::IDC_RESULTS);
+    QVERIFY2(shown.startsWith(QStringLiteral("Filter list:\r\n3 email(s) kept from the list of 5 emails while filtering\r\n\r\n"
+                                             "Remove duplicates:\r\n3 email(s) processed, 1 duplicate(s) removed\r\n\r\n")),
+             qPrintable(shown));
 }
 
 QTEST_MAIN(TestProcessing)

@@ -27,6 +27,9 @@ struct Run
     bool replace = false;
     bool lowerCaseUsers = false;
     QString filter = QStringLiteral("f.txt");
+    int match = CFilterPage::IDC_MATCH_SUBSTRING;
+    bool keep = false;
+    QString removed; // the removed emails' file, typed on the output page
     int rearrangeMode = CRearrangePage::IDC_SORT_BY_EMAIL;
     bool dedupe = false;
     QString email;
@@ -52,6 +55,7 @@ void WalkToSummary(CWizardDriver& wizard, const Run& run)
     wizard.SetText(wizard.Page<COutputPage>(), COutputPage::IDC_OUTPUT_FILE, run.output);
     if (run.replace)
         wizard.Click(wizard.Page<COutputPage>(), COutputPage::IDC_REPLACE_INPUT);
+    wizard.SetText(wizard.Page<COutputPage>(), COutputPage::IDC_REMOVED_FILE, run.removed);
     wizard.Next();
     if (sheet.IsCleanChecked()) {
         if (run.lowerCaseUsers)
@@ -61,6 +65,9 @@ void WalkToSummary(CWizardDriver& wizard, const Run& run)
     if (sheet.IsFilterChecked()) {
         wizard.File(run.filter, "junk.example\n"); // the name as typed, blanks and all
         wizard.SetText(wizard.Page<CFilterPage>(), CFilterPage::IDC_FILTER_FILE, run.filter);
+        wizard.Click(wizard.Page<CFilterPage>(), run.match);
+        if (run.keep)
+            wizard.Click(wizard.Page<CFilterPage>(), CFilterPage::IDC_KEEP_MATCHING);
         wizard.Next();
     }
     if (sheet.IsRearrangeChecked()) {
@@ -94,6 +101,8 @@ class TestSummary : public QObject
 private slots:
     void singleListText_data();
     void singleListText();
+    void filterChoicesMakeTheOptions_data();
+    void filterChoicesMakeTheOptions();
     void mergeText();
     void rebuiltOnEveryActivation();
     void renderedFromOptionsAlone_data();
@@ -171,6 +180,55 @@ void TestSummary::singleListText_data()
                           "list will be sorted alphabetically by email\r\n\r\n"
                           "email will be included into the list after each 2000 email(s): seed@example.org\r\n\r\n");
 
+    // The filter's line names its match and whether it keeps; the removed emails' file
+    // follows the run's own files.
+    const QString head = QStringLiteral("We will process single list\r\n\r\ninput file: in.txt\r\noutput file: out.txt\r\n");
+    const struct {
+        const char* row;
+        int match;
+        bool keep;
+        const char* line;
+    } modes[] = {
+        {"whole emails", CFilterPage::IDC_MATCH_ADDRESS, false, "list will be filtered using lines from: f.txt (whole emails)"},
+        {"domains", CFilterPage::IDC_MATCH_DOMAIN, false,
+         "list will be filtered using lines from: f.txt (domains and their subdomains)"},
+        {"user names", CFilterPage::IDC_MATCH_USER, false, "list will be filtered using lines from: f.txt (user names)"},
+        {"keeping, any part", CFilterPage::IDC_MATCH_SUBSTRING, true,
+         "list will keep only emails matching lines from: f.txt"},
+        {"keeping, domains", CFilterPage::IDC_MATCH_DOMAIN, true,
+         "list will keep only emails matching lines from: f.txt (domains and their subdomains)"},
+    };
+    for (const auto& mode : modes) {
+        Run run;
+        run.boxes = {C::IDC_FILTER};
+        run.match = mode.match;
+        run.keep = mode.keep;
+        QTest::addRow("filter by %s", mode.row) << run
+            << head + QStringLiteral("\r\n") + QString::fromLatin1(mode.line) + QStringLiteral("\r\n\r\n");
+    }
+    Run removed;
+    removed.boxes = {C::IDC_FILTER};
+    removed.dedupe = true;
+    removed.removed = QStringLiteral(" removed.txt\t");
+    removed.match = CFilterPage::IDC_MATCH_ADDRESS;
+    QTest::newRow("removed emails saved") << removed
+        << head + QStringLiteral("removed emails file: removed.txt\r\n\r\n"
+                                 "list will be filtered using lines from: f.txt (whole emails)\r\n\r\n"
+                                 "email duplicates will be removed, the list's order kept\r\n\r\n");
+    Run replaced = removed;
+    replaced.replace = true;
+    replaced.boxes = {};
+    QTest::newRow("removed emails saved, input replaced, duplicates only") << replaced
+        << QStringLiteral("We will process single list\r\n\r\ninput file: in.txt\r\n"
+                          "input will be replaced by output\r\nremoved emails file: removed.txt\r\n\r\n"
+                          "email duplicates will be removed, the list's order kept\r\n\r\n");
+    Run notOffered;
+    notOffered.boxes = {C::IDC_EXTRACT};
+    notOffered.extract = QStringLiteral("3");
+    notOffered.removed = QStringLiteral("removed.txt");
+    QTest::newRow("no removed emails' file where nothing is removed") << notOffered
+        << head + QStringLiteral("\r\n3 random email(s) will be extracted from the list\r\n\r\n");
+
     Run all;
     all.boxes = {C::IDC_SPLIT, C::IDC_EXTRACT, C::IDC_INCLUDE, C::IDC_REARRANGE, C::IDC_FILTER};
     all.filter = QStringLiteral("f.txt");
@@ -200,6 +258,48 @@ void TestSummary::singleListText()
     QVERIFY(wizard.dialogs.messages.isEmpty());
     QCOMPARE(wizard.ActiveId(), int(CSummaryPage::IDD));
     QCOMPARE(wizard.Page<CSummaryPage>()->GetDlgItemText(CSummaryPage::IDC_SUMMARY), expected);
+}
+
+void TestSummary::filterChoicesMakeTheOptions_data()
+{
+    QTest::addColumn<int>("match");
+    QTest::addColumn<bool>("keep");
+    QTest::addColumn<int>("expected");
+    QTest::newRow("any part") << int(CFilterPage::IDC_MATCH_SUBSTRING) << false << int(FilterMatch::Substring);
+    QTest::newRow("whole email, keeping") << int(CFilterPage::IDC_MATCH_ADDRESS) << true << int(FilterMatch::Address);
+    QTest::newRow("domain") << int(CFilterPage::IDC_MATCH_DOMAIN) << false << int(FilterMatch::Domain);
+    QTest::newRow("user name, keeping") << int(CFilterPage::IDC_MATCH_USER) << true << int(FilterMatch::User);
+}
+
+void TestSummary::filterChoicesMakeTheOptions()
+{
+    QFETCH(int, match);
+    QFETCH(bool, keep);
+    QFETCH(int, expected);
+    Run run;
+    run.boxes = {C::IDC_FILTER, C::IDC_REARRANGE};
+    run.match = match;
+    run.keep = keep;
+    run.removed = QStringLiteral("removed.txt");
+    CWizardDriver wizard;
+    WalkToSummary(wizard, run);
+    QCOMPARE(wizard.ActiveId(), int(CSummaryPage::IDD));
+    CJobOptions options = wizard.sheet.MakeOptions();
+    QCOMPARE(options.filterFile, std::optional<std::string>("f.txt"));
+    QCOMPARE(int(options.filterMatch), expected);
+    QCOMPARE(options.keepMatching, keep);
+    QCOMPARE(options.removedFile, std::optional<std::string>("removed.txt"));
+
+    // Without the filter, its page's choices stay behind; so does the removed emails' file
+    // when no action removes emails.
+    wizard.sheet.SetActivePage(1);
+    wizard.Click(wizard.Page<CChooseItemsPage>(), C::IDC_FILTER);
+    wizard.Next();
+    options = wizard.sheet.MakeOptions();
+    QVERIFY(!options.filterFile);
+    QCOMPARE(options.filterMatch, FilterMatch::Substring);
+    QVERIFY(!options.keepMatching);
+    QVERIFY(!options.removedFile);
 }
 
 void TestSummary::mergeText()
