@@ -649,6 +649,8 @@ void TestProcessing::everyActionHasItsRowCleanFirst()
     std::sort(lines.begin(), lines.end());
     QCOMPARE(lines, (QList<QByteArray>{"", "ann@alpha.com\r", "bob@beta.com\r", "carl@gamma.com\r"}));
     QCOMPARE(ReadFile(QStringLiteral("clean1.txt")), ReadFile(QStringLiteral("clean.txt")));
+}
+
 void TestProcessing::filterKeepsTheMatchesAndSavesTheRemoved()
 {
     // A segment: only the example.com addresses and their subdomains, each once; the others and
