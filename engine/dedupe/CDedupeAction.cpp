@@ -79,6 +79,7 @@ bool CDedupeAction::MergeStep(const std::vector<std::size_t>& inputs, bool isFin
     std::string last;
     bool haveLast = false;
     auto take = [&](const NumberedKey& key) {
+        // The records' emails are folded already: equal ones have the same bytes.
         if (haveLast && last.size() == key.length && std::memcmp(last.data(), key.text, key.length) == 0) {
             dropped.Add(key.number);
             return;
@@ -87,7 +88,7 @@ bool CDedupeAction::MergeStep(const std::vector<std::size_t>& inputs, bool isFin
         haveLast = true;
         ++out.lines;
         if (output)
-            output->AddNumbered(key.text, std::size_t(key.length) + 1, key.number);
+            output->AddNumbered(key.text, key.length, key.number);
     };
     if (!merger.ForEachInOrder<ListOrder::ByEmail, NumberedKey>(in, take, [&] { m_runs.Progress(buffer); }))
         return false;

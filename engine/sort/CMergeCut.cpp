@@ -1,6 +1,7 @@
 #include "sort/CMergeCut.h"
 
 #include "core/CEngineError.h"
+#include "list/EmailText.h"
 #include "sort/CSortKey.h"
 
 #include "platform/CFile.h"
@@ -71,11 +72,12 @@ private:
     const CMergeInput& m_in;
 };
 
+// Lines as read from a run, without their LF (a CR before it stays, and is read as the line end).
 int CompareLines(const std::string& a, const std::string& b, ListOrder order)
 {
     SortKey ka{}, kb{};
-    sortkey::Make(ka, a.data(), std::uint32_t(a.size()), order, a.data() + a.size());
-    sortkey::Make(kb, b.data(), std::uint32_t(b.size()), order, b.data() + b.size());
+    sortkey::Make(ka, a.data(), std::uint32_t(emailtext::EmailLength(a.data(), a.size())), order, a.data() + a.size());
+    sortkey::Make(kb, b.data(), std::uint32_t(emailtext::EmailLength(b.data(), b.size())), order, b.data() + b.size());
     return sortkey::Compare(ka, kb, order);
 }
 

@@ -55,7 +55,7 @@ bool CSortAction::MergeAll(Node& final)
     if (m_runs.Count() >= 2) {
         // The last merge writes beside the target, the others where the runs are.
         auto step = [&](const std::vector<std::size_t>& inputs, bool isFinal, Node& out) {
-            return MergeStep(inputs, isFinal, isFinal ? tempDirectory : m_context.RunDirectory(), out);
+            return MergeStep(inputs, isFinal ? tempDirectory : m_context.RunDirectory(), out);
         };
         if (!m_runs.Cascade(0, step))
             return false;
@@ -68,12 +68,12 @@ bool CSortAction::MergeAll(Node& final)
         final.name = tempDirectory;
         return true;
     }
-    if ((m_dedupe && m_runs[0].caseNeighbours) || m_context.RunDirectory() != tempDirectory) {
-        // One run: in order already, but the final duplicate rule may still drop lines, or it
-        // lies on another filesystem than the target.
+    if (m_context.RunDirectory() != tempDirectory) {
+        // One run, in order and without duplicates already, but on another filesystem than the
+        // target.
         m_runs.AddTotal(m_runs[0].bytes);
         m_context.Info2(m_runs.MergeHeading());
-        if (!MergeStep({0}, true, tempDirectory, final))
+        if (!MergeStep({0}, tempDirectory, final))
             return false;
         m_runs.Release({0});
         return true;
@@ -82,8 +82,7 @@ bool CSortAction::MergeAll(Node& final)
     return true;
 }
 
-bool CSortAction::MergeStep(const std::vector<std::size_t>& inputs, bool isFinal, const std::string& directory,
-                            Node& out)
+bool CSortAction::MergeStep(const std::vector<std::size_t>& inputs, const std::string& directory, Node& out)
 {
     const std::vector<CMergeInput> in = m_runs.Inputs(inputs);
     std::uint64_t bytes = 0;
@@ -94,7 +93,7 @@ bool CSortAction::MergeStep(const std::vector<std::size_t>& inputs, bool isFinal
     }
     out.file = std::make_shared<CTempFile>(directory);
     out.name = directory;
-    const DuplicateRule rule = !m_dedupe ? DuplicateRule::Keep : isFinal ? DuplicateRule::Folded : DuplicateRule::Identical;
+    const DuplicateRule rule = m_dedupe ? DuplicateRule::Folded : DuplicateRule::Keep;
     CRunMerger::Result result;
     std::vector<std::uint64_t> cuts;
     std::string before;

@@ -31,7 +31,7 @@ private:
     // Merges the runs into the node that takes the target's place; false after a cancel.
     bool MergeAll(Node& final);
     // Merges `inputs` into a new node in `directory`; false after a cancel.
-    bool MergeStep(const std::vector<std::size_t>& inputs, bool isFinal, const std::string& directory, Node& out);
+    bool MergeStep(const std::vector<std::size_t>& inputs, const std::string& directory, Node& out);
     // The merge in two parts, one a core, cut before `cuts` (CMergeCut, `before` the line in
     // front of them).
     CRunMerger::Result MergeInTwoParts(const std::vector<CMergeInput>& in, const std::vector<std::uint64_t>& cuts,

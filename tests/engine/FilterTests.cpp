@@ -53,8 +53,8 @@ TEST(FilterLines, PreparedInPlaceAsFilterLines)
     std::vector<std::string> got;
     for (const LineEntry& e : reader.Lines())
         got.emplace_back(e.text, std::size_t(e.length));
-    // Blank lines end with length 0; a tab is not a space.
-    EXPECT_EQ(got, (std::vector<std::string>{"SPAM", "", "", "MIXED CASE\t", "\t", "X"}));
+    // Blank lines end with length 0 (a lone CR is an empty line, no entry); a tab is not a space.
+    EXPECT_EQ(got, (std::vector<std::string>{"SPAM", "", "MIXED CASE\t", "\t", "X"}));
 }
 
 TEST(FilterMatcher, AgreesWithAPlainSubstringTest)
@@ -207,7 +207,7 @@ TEST(FilterAction, KeepsTheEmailsWithoutAnyFilterLine)
         {"blank filter denies nothing", "a@x\nb@y", "  \n\n", "a@x\nb@y\n", "0 email(s) denied from the list of 2"},
         {"empty filter denies nothing", "a@x\n", "", "a@x\n", "0 email(s) denied from the list of 1"},
         {"empty list", "", "x\n", "", "0 email(s) denied from the list of 0"},
-        {"CR LF list: a lone CR is counted, never written", "a@x\r\n\r\nb@spam\r\nc@y", "SPAM\r\n", "a@x\r\nc@y\r\n", "1 email(s) denied from the list of 4"},
+        {"CR LF list: a lone CR is an empty line, neither counted nor written", "a@x\r\n\r\nb@spam\r\nc@y", "SPAM\r\n", "a@x\r\nc@y\r\n", "1 email(s) denied from the list of 3"},
         {"a filter line with CR LF and no final LF", "a@x\nb@y\n", "q\r\nY", "a@x\n", "1 email(s) denied from the list of 2"},
         {"several matching lines count once", "abc@d\n", "a\nb\nabc\n", "", "1 email(s) denied from the list of 1"},
     };
