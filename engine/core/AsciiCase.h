@@ -15,7 +15,7 @@ constexpr unsigned char Upper(unsigned char c)
 }
 
 // The eight bytes of `word` upper-cased at once, whatever their order in it.
-constexpr std::uint64_t UpperWord(std::uint64_t word)
+constexpr __attribute__((always_inline)) std::uint64_t UpperWord(std::uint64_t word)
 {
     constexpr std::uint64_t kOnes = 0x0101010101010101ull;
     constexpr std::uint64_t kLow7 = 0x7f7f7f7f7f7f7f7full;

@@ -1,7 +1,6 @@
 #include "sort/CMergeCut.h"
 
 #include "core/CEngineError.h"
-#include "list/EmailText.h"
 #include "sort/CSortKey.h"
 
 #include "platform/CFile.h"
@@ -76,8 +75,8 @@ private:
 int CompareLines(const std::string& a, const std::string& b, ListOrder order)
 {
     SortKey ka{}, kb{};
-    sortkey::Make(ka, a.data(), std::uint32_t(emailtext::EmailLength(a.data(), a.size())), order, a.data() + a.size());
-    sortkey::Make(kb, b.data(), std::uint32_t(emailtext::EmailLength(b.data(), b.size())), order, b.data() + b.size());
+    sortkey::MakeLine(ka, a.data(), a.size(), order, a.data() + a.size());
+    sortkey::MakeLine(kb, b.data(), b.size(), order, b.data() + b.size());
     return sortkey::Compare(ka, kb, order);
 }
 

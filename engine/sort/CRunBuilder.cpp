@@ -53,10 +53,12 @@ void SortRange(LineEntry* entries, std::size_t from, std::size_t to, Key* keys, 
     for (std::size_t i = from; i < to; ++i) {
         const LineEntry& e = entries[i];
         Key& k = out[next[BucketOf<Order>(e)]++];
+        const std::uint32_t email = EmailOf(e);
+        const std::uint32_t crlf = email < std::uint32_t(e.length);
         if (Order == ListOrder::ByDomain)
-            sortkey::MakeDomain(k, e.text, EmailOf(e), std::uint32_t(e.at), limit);
+            sortkey::MakeDomain(k, e.text, email, std::uint32_t(e.at), crlf, limit);
         else
-            sortkey::Make(k, e.text, EmailOf(e), ListOrder::ByEmail, limit);
+            sortkey::MakeEmail(k, e.text, email, crlf, limit);
         if constexpr (std::is_same_v<Key, NumberedKey>)
             k.number = firstLine + i;
     }

@@ -97,19 +97,20 @@ bool CRunCursor::Parse()
         return false; // the LF found, or the number behind it, lies behind the data
     if (m_trailer != 0)
         m_key.number = __builtin_bswap64(LoadRaw(p + length + 1));
-    // The key is the email's: a CR before the LF is the line's end.
+    // The key is the email's: a CR before the LF is the line's end. Written whole, as its
+    // fields share words.
     const std::size_t email = emailtext::EmailLength(p, length);
-    m_key.text = p;
-    m_key.length = std::uint32_t(email);
+    const std::uint32_t crlf = email < length;
+    SortKey& key = m_key;
     if (m_order == ListOrder::ByEmail) {
-        auto n = std::ptrdiff_t(email);
-        m_key.at = 0;
-        m_key.word[0] = sortkey::WordOf(r0, n);
-        m_key.word[1] = sortkey::WordOf(r1, n - 8);
-        m_key.word[2] = sortkey::WordOf(r2, n - 16);
+        const auto n = std::ptrdiff_t(email);
+        key = SortKey{{sortkey::WordOf(r0, n), sortkey::WordOf(r1, n - 8), sortkey::WordOf(r2, n - 16)},
+                      p, std::uint32_t(email), 0, crlf};
     } else if (m_order == ListOrder::ByDomain) {
-        sortkey::MakeDomain(m_key, p, std::uint32_t(email), sortkey::FindDomain(p, email, r0, r1, r2),
+        sortkey::MakeDomain(key, p, std::uint32_t(email), sortkey::FindDomain(p, email, r0, r1, r2), crlf,
                             m_buffer.Data() + m_capacity + kSlack);
+    } else {
+        key = SortKey{{0, 0, 0}, p, std::uint32_t(email), 0, crlf};
     }
     m_pos = p + length + 1 + m_trailer;
     // A merge comes back to this cursor only after lines of many others, long enough for the

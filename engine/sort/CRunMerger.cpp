@@ -1,7 +1,6 @@
 #include "sort/CRunMerger.h"
 
 #include "core/CEngineError.h"
-#include "list/EmailText.h"
 #include "sort/CMergeOutput.h"
 #include "sort/CMergeRandom.h"
 
@@ -60,8 +59,7 @@ CRunMerger::Result CRunMerger::MergeIn(const std::vector<CMergeInput>& inputs, C
     SortKey last{};
     bool haveLast = false;
     if (before) {
-        const std::size_t email = emailtext::EmailLength(before->data(), before->size());
-        sortkey::Make(last, before->data(), std::uint32_t(email), Order, before->data() + before->size());
+        sortkey::MakeLine(last, before->data(), before->size(), Order, before->data() + before->size());
         haveLast = true;
     }
     auto take = [&](const SortKey& line) {

@@ -21,13 +21,15 @@
 // then user bytes 0-7, or for a line without '@' all ones, then its bytes 0-15.
 //
 // The order of lines is decided in this header alone: the domain (FindDomain), the keys' words
-// (Make), the buckets (Bucket) and the comparison (CompareIn).
+// (MakeLine), the buckets (Bucket) and the comparison (CompareIn).
 struct SortKey {
     std::uint64_t word[3];
     const char* text; // the email; its line end follows at text[length]
     std::uint32_t length;
     // Domain order: where the domain begins, behind the last '@'; 0 when there is no '@'.
-    std::uint32_t at;
+    std::uint32_t at : 31;
+    // The line ends in CR LF (else in LF): known without a look at the text.
+    std::uint32_t crlf : 1;
 };
 
 // A line of the duplicate search: its key and its number in the list. Records with equal
@@ -90,7 +92,7 @@ inline std::uint32_t FindDomain(const char* text, std::size_t length, std::uint6
 
 // Key word of a raw (little-endian) load of 8 bytes of which the first n (may be out of 0..8)
 // belong to the text: big-endian, folded, zero padded.
-inline std::uint64_t WordOf(std::uint64_t raw, std::ptrdiff_t n)
+inline __attribute__((always_inline)) std::uint64_t WordOf(std::uint64_t raw, std::ptrdiff_t n)
 {
     if (n <= 0)
         return 0;
@@ -106,21 +108,26 @@ inline std::uint64_t FoldedWord(const char* p)
     return ascii::UpperWord(__builtin_bswap64(v));
 }
 
-// Key word of the n bytes at p (at most 8 count): big-endian, folded, zero padded; memory up to
-// `limit` may be read.
-inline std::uint64_t Load(const char* p, std::ptrdiff_t n, const char* limit)
+// The same as Load below for bytes near the end of the readable memory, one at a time.
+inline __attribute__((noinline, cold)) std::uint64_t LoadNearLimit(const char* p, std::ptrdiff_t n)
 {
-    if (n <= 0)
-        return 0;
-    if (limit - p >= 8) {
-        std::uint64_t raw;
-        std::memcpy(&raw, p, 8);
-        return WordOf(raw, n);
-    }
     std::uint64_t v = 0;
     for (std::ptrdiff_t i = 0; i < n && i < 8; ++i)
         v |= std::uint64_t(ascii::Upper(static_cast<unsigned char>(p[i]))) << (8 * (7 - i));
     return v;
+}
+
+// Key word of the n bytes at p (at most 8 count): big-endian, folded, zero padded; memory up to
+// `limit` may be read.
+inline __attribute__((always_inline)) std::uint64_t Load(const char* p, std::ptrdiff_t n, const char* limit)
+{
+    if (n <= 0)
+        return 0;
+    if (__builtin_expect(limit - p < 8, 0))
+        return LoadNearLimit(p, n);
+    std::uint64_t raw;
+    std::memcpy(&raw, p, 8);
+    return WordOf(raw, n);
 }
 
 // Three-way order of two texts folded, for texts whose first `known` (at least 8) bytes, as far
@@ -139,47 +146,51 @@ inline int CompareAfter(const char* a, std::size_t na, const char* b, std::size_
     return (na > nb) - (na < nb);
 }
 
+// Keys are written whole (no field read back): the sorts build them straight into scattered
+// places. `limit` is the end of the readable memory behind the text; `crlf`: the line ends in
+// CR LF.
+
 // Key of an email of `length` bytes for the domain order, its domain beginning at `at`
-// (FindDomain); `limit` is the end of the readable memory behind the text.
-inline void MakeDomain(SortKey& k, const char* text, std::uint32_t length, std::uint32_t at, const char* limit)
+// (FindDomain).
+inline __attribute__((always_inline)) void MakeDomain(SortKey& k, const char* text, std::uint32_t length, std::uint32_t at,
+                                              std::uint32_t crlf, const char* limit)
 {
-    k.text = text;
-    k.length = length;
-    k.at = at;
     if (at == 0) {
-        k.word[0] = ~std::uint64_t(0);
-        k.word[1] = Load(text, std::ptrdiff_t(length), limit);
-        k.word[2] = Load(text + 8, std::ptrdiff_t(length) - 8, limit);
+        const auto n = std::ptrdiff_t(length);
+        k = SortKey{{~std::uint64_t(0), Load(text, n, limit), Load(text + 8, n - 8, limit)}, text, length, 0, crlf};
         return;
     }
     const char* domain = text + at;
     const std::ptrdiff_t n = std::ptrdiff_t(length - at);
-    k.word[0] = Load(domain, n, limit);
-    k.word[1] = Load(domain + 8, n - 8, limit);
-    k.word[2] = Load(text, std::ptrdiff_t(at) - 1, limit);
+    k = SortKey{{Load(domain, n, limit), Load(domain + 8, n - 8, limit), Load(text, std::ptrdiff_t(at) - 1, limit)},
+                text, length, at & 0x7fffffff, crlf};
 }
 
-// Key of an email of `length` bytes (its line end behind it) for `order` (ByEmail: the entire
-// email; ByDomain: domain, then user name).
-inline void Make(SortKey& k, const char* text, std::uint32_t length, ListOrder order, const char* limit)
+// Key of an email of `length` bytes for the order of entire emails.
+inline __attribute__((always_inline)) void MakeEmail(SortKey& k, const char* text, std::uint32_t length, std::uint32_t crlf,
+                                             const char* limit)
 {
-    if (order == ListOrder::ByDomain) {
-        MakeDomain(k, text, length, FindDomain(text, length), limit);
-        return;
-    }
     const auto n = std::ptrdiff_t(length);
-    k.text = text;
-    k.length = length;
-    k.at = 0;
-    k.word[0] = Load(text, n, limit);
-    k.word[1] = Load(text + 8, n - 8, limit);
-    k.word[2] = Load(text + 16, n - 16, limit);
+    k = SortKey{{Load(text, n, limit), Load(text + 8, n - 8, limit), Load(text + 16, n - 16, limit)},
+                text, length, 0, crlf};
+}
+
+// Key of a line of `lineLength` bytes (its LF left out, a CR before it in) for `order` (ByEmail:
+// the entire email; ByDomain: domain, then user name).
+inline void MakeLine(SortKey& k, const char* text, std::size_t lineLength, ListOrder order, const char* limit)
+{
+    const auto length = std::uint32_t(emailtext::EmailLength(text, lineLength));
+    const std::uint32_t crlf = length < lineLength;
+    if (order == ListOrder::ByDomain)
+        MakeDomain(k, text, length, FindDomain(text, length), crlf, limit);
+    else
+        MakeEmail(k, text, length, crlf, limit);
 }
 
 // The bytes of a key's line with its own line end.
 inline std::size_t LineBytes(const SortKey& k)
 {
-    return emailtext::LineBytes(k.text, k.length);
+    return std::size_t(k.length) + 1 + k.crlf;
 }
 
 #define TAVRO_SORTKEY_WORD(i)                                                                      \
@@ -216,16 +227,26 @@ inline int CompareDomain(const SortKey& a, const SortKey& b)
 #undef TAVRO_SORTKEY_WORD
 
 // Two emails equal once folded (of the same length, then): their own bytes, then their line
-// ends, LF first.
+// ends, LF first. Most are copies of one line: read a word at a time, inside the texts.
 inline int CompareBytes(const SortKey& a, const SortKey& b)
 {
-    if (a.length > 0) {
-        int c = std::memcmp(a.text, b.text, a.length);
-        if (c != 0)
-            return c;
+    const std::size_t n = a.length;
+    if (n >= 8) {
+        for (std::size_t pos = 0; pos < n; pos += 8) {
+            // Bytes before `pos` are equal, so the last word may end at n, overlapping them.
+            const std::size_t at = n - pos < 8 ? n - 8 : pos;
+            std::uint64_t x, y;
+            std::memcpy(&x, a.text + at, 8);
+            std::memcpy(&y, b.text + at, 8);
+            if (x != y)
+                return __builtin_bswap64(x) < __builtin_bswap64(y) ? -1 : 1;
+        }
+    } else {
+        for (std::size_t i = 0; i < n; ++i)
+            if (a.text[i] != b.text[i])
+                return static_cast<unsigned char>(a.text[i]) < static_cast<unsigned char>(b.text[i]) ? -1 : 1;
     }
-    const bool crA = a.text[a.length] == '\r', crB = b.text[b.length] == '\r';
-    return int(crA) - int(crB);
+    return int(a.crlf) - int(b.crlf);
 }
 
 template <ListOrder Order>

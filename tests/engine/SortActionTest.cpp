@@ -44,8 +44,8 @@ int FastCompare(const std::string& a, const std::string& b, int kind)
     bb.push_back('\n');
     SortKey ka{}, kb{};
     const ListOrder order = OrderOf(kind);
-    sortkey::Make(ka, ba.data(), std::uint32_t(emailtext::EmailLength(ba.data(), a.size())), order, ba.data() + ba.size());
-    sortkey::Make(kb, bb.data(), std::uint32_t(emailtext::EmailLength(bb.data(), b.size())), order, bb.data() + bb.size());
+    sortkey::MakeLine(ka, ba.data(), a.size(), order, ba.data() + ba.size());
+    sortkey::MakeLine(kb, bb.data(), b.size(), order, bb.data() + bb.size());
     return sortkey::Compare(ka, kb, order);
 }
 
