@@ -29,7 +29,10 @@ inline std::uint32_t EmailOf(const LineEntry& e)
 template <ListOrder Order>
 inline std::size_t BucketOf(const LineEntry& e)
 {
-    return sortkey::Bucket<Order>(e.text, EmailOf(e), std::size_t(e.at));
+    // By email only the first two bytes count: a line of three bytes or more has an email of
+    // two at least, and its end need not be read.
+    const std::size_t email = Order == ListOrder::ByEmail && e.length > 2 ? std::size_t(e.length) : EmailOf(e);
+    return sortkey::Bucket<Order>(e.text, email, std::size_t(e.at));
 }
 
 // Keys entries [from, to) into keys[from, to) in order: one counting pass by bucket, keys
@@ -52,13 +55,15 @@ void SortRange(LineEntry* entries, std::size_t from, std::size_t to, Key* keys, 
     Key* out = keys + from;
     for (std::size_t i = from; i < to; ++i) {
         const LineEntry& e = entries[i];
-        Key& k = out[next[BucketOf<Order>(e)]++];
         const std::uint32_t email = EmailOf(e);
         const std::uint32_t crlf = email < std::uint32_t(e.length);
+        SortKey key;
         if (Order == ListOrder::ByDomain)
-            sortkey::MakeDomain(k, e.text, email, std::uint32_t(e.at), crlf, limit);
+            sortkey::MakeDomain(key, e.text, email, std::uint32_t(e.at), crlf, limit);
         else
-            sortkey::MakeEmail(k, e.text, email, crlf, limit);
+            sortkey::MakeEmail(key, e.text, email, crlf, limit);
+        Key& k = out[next[sortkey::Bucket<Order>(key)]++];
+        static_cast<SortKey&>(k) = key;
         if constexpr (std::is_same_v<Key, NumberedKey>)
             k.number = firstLine + i;
     }

@@ -105,12 +105,12 @@ bool CRunCursor::Parse()
     if (m_order == ListOrder::ByEmail) {
         const auto n = std::ptrdiff_t(email);
         key = SortKey{{sortkey::WordOf(r0, n), sortkey::WordOf(r1, n - 8), sortkey::WordOf(r2, n - 16)},
-                      p, std::uint32_t(email), 0, crlf};
+                      p, std::uint32_t(email), sortkey::Tail(0, crlf)};
     } else if (m_order == ListOrder::ByDomain) {
         sortkey::MakeDomain(key, p, std::uint32_t(email), sortkey::FindDomain(p, email, r0, r1, r2), crlf,
                             m_buffer.Data() + m_capacity + kSlack);
     } else {
-        key = SortKey{{0, 0, 0}, p, std::uint32_t(email), 0, crlf};
+        key = SortKey{{0, 0, 0}, p, std::uint32_t(email), sortkey::Tail(0, crlf)};
     }
     m_pos = p + length + 1 + m_trailer;
     // A merge comes back to this cursor only after lines of many others, long enough for the

@@ -26,10 +26,10 @@ struct SortKey {
     std::uint64_t word[3];
     const char* text; // the email; its line end follows at text[length]
     std::uint32_t length;
-    // Domain order: where the domain begins, behind the last '@'; 0 when there is no '@'.
-    std::uint32_t at : 31;
-    // The line ends in CR LF (else in LF): known without a look at the text.
-    std::uint32_t crlf : 1;
+    // The low 31 bits, in the domain order: where the domain begins, behind the last '@' (0 when
+    // there is no '@'). The top bit: the line ends in CR LF, not LF (known without a look at the
+    // text). One plain word, so that a key is written whole (sortkey::At, CrLf, Tail).
+    std::uint32_t tail;
 };
 
 // A line of the duplicate search: its key and its number in the list. Records with equal
@@ -39,6 +39,21 @@ struct NumberedKey : SortKey {
 };
 
 namespace sortkey {
+
+inline std::uint32_t At(const SortKey& k)
+{
+    return k.tail & 0x7fffffff;
+}
+
+inline std::uint32_t CrLf(const SortKey& k)
+{
+    return k.tail >> 31;
+}
+
+inline std::uint32_t Tail(std::uint32_t at, std::uint32_t crlf)
+{
+    return at | crlf << 31;
+}
 
 constexpr std::uint64_t kOnes = 0x0101010101010101ull;
 
@@ -130,10 +145,10 @@ inline __attribute__((always_inline)) std::uint64_t Load(const char* p, std::ptr
     return WordOf(raw, n);
 }
 
-// Three-way order of two texts folded, for texts whose first `known` (at least 8) bytes, as far
-// as they reach, are equal once folded: the folded bytes as unsigned values, then the shorter
-// first. The bytes after `known` are compared a word at a time, read inside the texts.
-inline int CompareAfter(const char* a, std::size_t na, const char* b, std::size_t nb, std::size_t known)
+// CompareAfter below when both texts go on past `known`: out of the sorts' loops, which keep
+// their registers for the common case.
+inline __attribute__((noinline)) int CompareFoldedFrom(const char* a, std::size_t na, const char* b, std::size_t nb,
+                                                        std::size_t known)
 {
     const std::size_t n = na < nb ? na : nb;
     for (std::size_t pos = known; pos < n; pos += 8) {
@@ -143,6 +158,16 @@ inline int CompareAfter(const char* a, std::size_t na, const char* b, std::size_
         if (x != y)
             return x < y ? -1 : 1;
     }
+    return (na > nb) - (na < nb);
+}
+
+// Three-way order of two texts folded, for texts whose first `known` (at least 8) bytes, as far
+// as they reach, are equal once folded: the folded bytes as unsigned values, then the shorter
+// first. The bytes after `known` are compared a word at a time, read inside the texts.
+inline int CompareAfter(const char* a, std::size_t na, const char* b, std::size_t nb, std::size_t known)
+{
+    if (na > known && nb > known)
+        return CompareFoldedFrom(a, na, b, nb, known);
     return (na > nb) - (na < nb);
 }
 
@@ -157,13 +182,13 @@ inline __attribute__((always_inline)) void MakeDomain(SortKey& k, const char* te
 {
     if (at == 0) {
         const auto n = std::ptrdiff_t(length);
-        k = SortKey{{~std::uint64_t(0), Load(text, n, limit), Load(text + 8, n - 8, limit)}, text, length, 0, crlf};
+        k = SortKey{{~std::uint64_t(0), Load(text, n, limit), Load(text + 8, n - 8, limit)}, text, length, Tail(0, crlf)};
         return;
     }
     const char* domain = text + at;
     const std::ptrdiff_t n = std::ptrdiff_t(length - at);
     k = SortKey{{Load(domain, n, limit), Load(domain + 8, n - 8, limit), Load(text, std::ptrdiff_t(at) - 1, limit)},
-                text, length, at & 0x7fffffff, crlf};
+                text, length, Tail(at, crlf)};
 }
 
 // Key of an email of `length` bytes for the order of entire emails.
@@ -172,7 +197,7 @@ inline __attribute__((always_inline)) void MakeEmail(SortKey& k, const char* tex
 {
     const auto n = std::ptrdiff_t(length);
     k = SortKey{{Load(text, n, limit), Load(text + 8, n - 8, limit), Load(text + 16, n - 16, limit)},
-                text, length, 0, crlf};
+                text, length, Tail(0, crlf)};
 }
 
 // Key of a line of `lineLength` bytes (its LF left out, a CR before it in) for `order` (ByEmail:
@@ -190,7 +215,7 @@ inline void MakeLine(SortKey& k, const char* text, std::size_t lineLength, ListO
 // The bytes of a key's line with its own line end.
 inline std::size_t LineBytes(const SortKey& k)
 {
-    return std::size_t(k.length) + 1 + k.crlf;
+    return std::size_t(k.length) + 1 + CrLf(k);
 }
 
 #define TAVRO_SORTKEY_WORD(i)                                                                      \
@@ -198,6 +223,17 @@ inline std::size_t LineBytes(const SortKey& k)
         return a.word[i] < b.word[i] ? -1 : 1;
 
 // The folded orders: 0 when the emails are equal once folded.
+
+// The domain order of two keys equal in their first word, one of them or both without '@'.
+inline __attribute__((noinline)) int CompareWithoutAt(const SortKey& a, const SortKey& b)
+{
+    if ((At(a) == 0) != (At(b) == 0))
+        return At(a) == 0 ? 1 : -1; // the line without '@' last
+    TAVRO_SORTKEY_WORD(1)
+    TAVRO_SORTKEY_WORD(2)
+    return CompareAfter(a.text, a.length, b.text, b.length, 16);
+}
+
 inline int CompareEmail(const SortKey& a, const SortKey& b)
 {
     TAVRO_SORTKEY_WORD(0)
@@ -209,26 +245,23 @@ inline int CompareEmail(const SortKey& a, const SortKey& b)
 inline int CompareDomain(const SortKey& a, const SortKey& b)
 {
     TAVRO_SORTKEY_WORD(0)
-    if ((a.at == 0) != (b.at == 0))
-        return a.at == 0 ? 1 : -1; // the line without '@' last
-    if (a.at == 0) {
-        TAVRO_SORTKEY_WORD(1)
-        TAVRO_SORTKEY_WORD(2)
-        return CompareAfter(a.text, a.length, b.text, b.length, 16);
-    }
+    const std::uint32_t atA = At(a), atB = At(b);
+    if (__builtin_expect(atA == 0 || atB == 0, 0))
+        return CompareWithoutAt(a, b);
     TAVRO_SORTKEY_WORD(1)
-    int c = CompareAfter(a.text + a.at, a.length - a.at, b.text + b.at, b.length - b.at, 16);
+    int c = CompareAfter(a.text + atA, a.length - atA, b.text + atB, b.length - atB, 16);
     if (c != 0)
         return c;
     TAVRO_SORTKEY_WORD(2)
-    return CompareAfter(a.text, a.at - 1, b.text, b.at - 1, 8);
+    return CompareAfter(a.text, atA - 1, b.text, atB - 1, 8);
 }
 
 #undef TAVRO_SORTKEY_WORD
 
 // Two emails equal once folded (of the same length, then): their own bytes, then their line
-// ends, LF first. Most are copies of one line: read a word at a time, inside the texts.
-inline int CompareBytes(const SortKey& a, const SortKey& b)
+// ends, LF first. Most are copies of one line: read a word at a time, inside the texts; out of
+// the sorts' loops.
+inline __attribute__((noinline)) int CompareBytes(const SortKey& a, const SortKey& b)
 {
     const std::size_t n = a.length;
     if (n >= 8) {
@@ -246,7 +279,7 @@ inline int CompareBytes(const SortKey& a, const SortKey& b)
             if (a.text[i] != b.text[i])
                 return static_cast<unsigned char>(a.text[i]) < static_cast<unsigned char>(b.text[i]) ? -1 : 1;
     }
-    return int(a.crlf) - int(b.crlf);
+    return int(CrLf(a)) - int(CrLf(b));
 }
 
 template <ListOrder Order>
@@ -310,6 +343,15 @@ inline std::size_t Bucket(const char* text, std::size_t length, std::size_t at)
     if (Order == ListOrder::ByEmail || at == 0)
         return (Order == ListOrder::ByEmail ? 0 : 65536) + FirstTwo(t, length);
     return FirstTwo(t + at, length - at);
+}
+
+// The same from a key's words, without a look at its text.
+template <ListOrder Order>
+inline std::size_t Bucket(const SortKey& k)
+{
+    if (Order == ListOrder::ByEmail)
+        return std::size_t(k.word[0] >> 48);
+    return At(k) == 0 ? 65536 + std::size_t(k.word[1] >> 48) : std::size_t(k.word[0] >> 48);
 }
 
 } // namespace sortkey

@@ -133,12 +133,21 @@ TEST(SortCompare, BucketsFollowTheOrder)
     // A line in a lower bucket always sorts first, so each bucket can be sorted on its own.
     std::mt19937 rng(3);
     const std::string alphabet = "aAbBzZ@._`{";
+    // From the text, and from the key's words: the same.
     auto bucket = [](const std::string& line, int kind) {
         std::string buffer = line + '\n';
         const std::size_t email = emailtext::EmailLength(buffer.data(), line.size());
-        if (kind == 0)
-            return sortkey::Bucket<ListOrder::ByEmail>(buffer.data(), email, 0);
-        return sortkey::Bucket<ListOrder::ByDomain>(buffer.data(), email, sortkey::FindDomain(buffer.data(), email));
+        SortKey key{};
+        sortkey::MakeLine(key, buffer.data(), line.size(), OrderOf(kind), buffer.data() + buffer.size());
+        if (kind == 0) {
+            const std::size_t b = sortkey::Bucket<ListOrder::ByEmail>(buffer.data(), email, 0);
+            EXPECT_EQ(sortkey::Bucket<ListOrder::ByEmail>(key), b);
+            return b;
+        }
+        const std::size_t b =
+            sortkey::Bucket<ListOrder::ByDomain>(buffer.data(), email, sortkey::FindDomain(buffer.data(), email));
+        EXPECT_EQ(sortkey::Bucket<ListOrder::ByDomain>(key), b);
+        return b;
     };
     for (int i = 0; i < 20000; ++i) {
         std::string s[2];
