@@ -14,8 +14,8 @@ constexpr unsigned char Upper(unsigned char c)
     return static_cast<unsigned char>(c - (static_cast<unsigned char>(c - 'a') < 26 ? 32 : 0));
 }
 
-// The eight bytes of `word` upper-cased at once, whatever their order in it.
-constexpr __attribute__((always_inline)) std::uint64_t UpperWord(std::uint64_t word)
+// The top bit of each byte of `word` that is a lower-case letter, the other bits clear.
+constexpr __attribute__((always_inline)) std::uint64_t LowerLetters(std::uint64_t word)
 {
     constexpr std::uint64_t kOnes = 0x0101010101010101ull;
     constexpr std::uint64_t kLow7 = 0x7f7f7f7f7f7f7f7full;
@@ -24,8 +24,13 @@ constexpr __attribute__((always_inline)) std::uint64_t UpperWord(std::uint64_t w
     const std::uint64_t low = word & kLow7;
     const std::uint64_t fromA = low + kOnes * (0x80 - 'a');
     const std::uint64_t pastZ = low + kOnes * (0x80 - 'z' - 1);
-    const std::uint64_t letters = fromA & ~pastZ & ~word & ~kLow7;
-    return word ^ (letters >> 2); // 0x80 >> 2 is the case bit
+    return fromA & ~pastZ & ~word & ~kLow7;
+}
+
+// The eight bytes of `word` upper-cased at once, whatever their order in it.
+constexpr __attribute__((always_inline)) std::uint64_t UpperWord(std::uint64_t word)
+{
+    return word ^ (LowerLetters(word) >> 2); // 0x80 >> 2 is the case bit
 }
 
 // Upper-cases `n` bytes in place.

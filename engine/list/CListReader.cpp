@@ -142,7 +142,7 @@ char* CListReader::CutLines(char* start, char* end)
     CLineArray& lines = m_lines;
     std::size_t empty = 0;
     auto add = [&](char* lf) {
-        if (emailtext::EmailLength(start, std::size_t(lf - start)) > 0)
+        if (emailtext::IsEmail(start, std::size_t(lf - start)))
             lines.Add(start, std::int32_t(lf - start));
         else
             ++empty;

@@ -19,6 +19,13 @@ inline std::size_t EmailLength(const char* text, std::size_t length)
     return length > 0 && text[length - 1] == '\r' ? length - 1 : length;
 }
 
+// The line is an email: not empty once its line end is taken away (EmailLength > 0, without a
+// look at its last byte but for a line of one).
+inline bool IsEmail(const char* text, std::size_t length)
+{
+    return length > 1 || (length == 1 && text[0] != '\r');
+}
+
 // A line's text (LF already left out by the reader) without one CR at its end.
 inline std::string_view WithoutLineEnd(const char* text, std::size_t length)
 {

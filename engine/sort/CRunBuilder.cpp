@@ -45,7 +45,7 @@ void SortRange(LineEntry* entries, std::size_t from, std::size_t to, Key* keys, 
     std::vector<std::uint32_t> start(sortkey::kBuckets + 1, 0);
     if (Order == ListOrder::ByDomain) {
         for (std::size_t i = from; i < to; ++i)
-            entries[i].at = std::int32_t(sortkey::FindDomain(entries[i].text, EmailOf(entries[i])));
+            entries[i].at = std::int32_t(sortkey::FindDomain(entries[i].text, EmailOf(entries[i]), limit));
     }
     for (std::size_t i = from; i < to; ++i)
         ++start[BucketOf<Order>(entries[i]) + 1];

@@ -97,20 +97,20 @@ bool CRunCursor::Parse()
         return false; // the LF found, or the number behind it, lies behind the data
     if (m_trailer != 0)
         m_key.number = __builtin_bswap64(LoadRaw(p + length + 1));
-    // The key is the email's: a CR before the LF is the line's end. Written whole, as its
-    // fields share words.
-    const std::size_t email = emailtext::EmailLength(p, length);
-    const std::uint32_t crlf = email < length;
+    // Keys are written whole, as their fields share words.
     SortKey& key = m_key;
-    if (m_order == ListOrder::ByEmail) {
-        const auto n = std::ptrdiff_t(email);
-        key = SortKey{{sortkey::WordOf(r0, n), sortkey::WordOf(r1, n - 8), sortkey::WordOf(r2, n - 16)},
-                      p, std::uint32_t(email), sortkey::Tail(0, crlf)};
-    } else if (m_order == ListOrder::ByDomain) {
-        sortkey::MakeDomain(key, p, std::uint32_t(email), sortkey::FindDomain(p, email, r0, r1, r2), crlf,
-                            m_buffer.Data() + m_capacity + kSlack);
+    if (m_order == ListOrder::Random) {
+        // No order, no key: the whole line stands as the email, its bytes as LineBytes gives them.
+        key = SortKey{{0, 0, 0}, p, std::uint32_t(length), 0};
     } else {
-        key = SortKey{{0, 0, 0}, p, std::uint32_t(email), sortkey::Tail(0, crlf)};
+        // The key is the email's: a CR before the LF is the line's end.
+        const std::size_t email = emailtext::EmailLength(p, length);
+        const std::uint32_t crlf = email < length;
+        if (m_order == ListOrder::ByEmail)
+            sortkey::MakeEmail(key, p, std::uint32_t(email), crlf, r0, r1, r2);
+        else
+            sortkey::MakeDomain(key, p, std::uint32_t(email), sortkey::FindDomain(p, email, r0, r1, r2), crlf,
+                                m_buffer.Data() + m_capacity + kSlack);
     }
     m_pos = p + length + 1 + m_trailer;
     // A merge comes back to this cursor only after lines of many others, long enough for the

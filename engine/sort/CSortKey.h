@@ -26,9 +26,11 @@ struct SortKey {
     std::uint64_t word[3];
     const char* text; // the email; its line end follows at text[length]
     std::uint32_t length;
-    // The low 31 bits, in the domain order: where the domain begins, behind the last '@' (0 when
-    // there is no '@'). The top bit: the line ends in CR LF, not LF (known without a look at the
-    // text). One plain word, so that a key is written whole (sortkey::At, CrLf, Tail).
+    // The low 31 bits: in the domain order, where the domain begins, behind the last '@' (0 when
+    // there is no '@'); in the order of entire emails, which of the first 24 bytes are lower-case
+    // letters (bit 23: the first byte), so that the bytes of emails equal once folded are ordered
+    // without a look at the text. The top bit: the line ends in CR LF, not LF. One plain word, so
+    // that a key is written whole (sortkey::At, Lower, CrLf, Tail).
     std::uint32_t tail;
 };
 
@@ -41,6 +43,11 @@ struct NumberedKey : SortKey {
 namespace sortkey {
 
 inline std::uint32_t At(const SortKey& k)
+{
+    return k.tail & 0x7fffffff;
+}
+
+inline std::uint32_t Lower(const SortKey& k)
 {
     return k.tail & 0x7fffffff;
 }
@@ -105,8 +112,34 @@ inline std::uint32_t FindDomain(const char* text, std::size_t length, std::uint6
     return 0;
 }
 
+// The same for an email followed by readable memory up to `limit`.
+inline std::uint32_t FindDomain(const char* text, std::size_t length, const char* limit)
+{
+    if (length > 24 || limit - text < 24)
+        return FindDomain(text, length);
+    std::uint64_t r[3];
+    std::memcpy(r, text, sizeof r);
+    return FindDomain(text, length, r[0], r[1], r[2]);
+}
+
 // Key word of a raw (little-endian) load of 8 bytes of which the first n (may be out of 0..8)
-// belong to the text: big-endian, folded, zero padded.
+// belong to the text: big-endian, folded, zero padded. `lower` gets one bit for each of its
+// bytes that is a lower-case letter, the first byte's highest of eight.
+inline __attribute__((always_inline)) std::uint64_t WordOf(std::uint64_t raw, std::ptrdiff_t n, std::uint32_t& lower)
+{
+    if (n <= 0) {
+        lower = 0;
+        return 0;
+    }
+    std::uint64_t v = __builtin_bswap64(raw);
+    if (n < 8)
+        v &= ~std::uint64_t(0) << (8 * (8 - n));
+    const std::uint64_t letters = ascii::LowerLetters(v);
+    // The top bits of the bytes gathered into one byte, in their order.
+    lower = std::uint32_t(((letters >> 7) * 0x0102040810204080ull) >> 56);
+    return v ^ (letters >> 2);
+}
+
 inline __attribute__((always_inline)) std::uint64_t WordOf(std::uint64_t raw, std::ptrdiff_t n)
 {
     if (n <= 0)
@@ -123,26 +156,34 @@ inline std::uint64_t FoldedWord(const char* p)
     return ascii::UpperWord(__builtin_bswap64(v));
 }
 
-// The same as Load below for bytes near the end of the readable memory, one at a time.
-inline __attribute__((noinline, cold)) std::uint64_t LoadNearLimit(const char* p, std::ptrdiff_t n)
+// The raw (little-endian) word of the n bytes at p (at most 8 count) near the end of the
+// readable memory, one byte at a time.
+inline __attribute__((noinline, cold)) std::uint64_t RawNearLimit(const char* p, std::ptrdiff_t n)
 {
     std::uint64_t v = 0;
     for (std::ptrdiff_t i = 0; i < n && i < 8; ++i)
-        v |= std::uint64_t(ascii::Upper(static_cast<unsigned char>(p[i]))) << (8 * (7 - i));
+        v |= std::uint64_t(static_cast<unsigned char>(p[i])) << (8 * i);
     return v;
+}
+
+// The raw (little-endian) word at p for n bytes (at most 8 count) of text; memory up to `limit`
+// may be read.
+inline __attribute__((always_inline)) std::uint64_t Raw(const char* p, std::ptrdiff_t n, const char* limit)
+{
+    if (n <= 0)
+        return 0;
+    if (__builtin_expect(limit - p < 8, 0))
+        return RawNearLimit(p, n);
+    std::uint64_t raw;
+    std::memcpy(&raw, p, 8);
+    return raw;
 }
 
 // Key word of the n bytes at p (at most 8 count): big-endian, folded, zero padded; memory up to
 // `limit` may be read.
 inline __attribute__((always_inline)) std::uint64_t Load(const char* p, std::ptrdiff_t n, const char* limit)
 {
-    if (n <= 0)
-        return 0;
-    if (__builtin_expect(limit - p < 8, 0))
-        return LoadNearLimit(p, n);
-    std::uint64_t raw;
-    std::memcpy(&raw, p, 8);
-    return WordOf(raw, n);
+    return WordOf(Raw(p, n, limit), n);
 }
 
 // CompareAfter below when both texts go on past `known`: out of the sorts' loops, which keep
@@ -191,13 +232,23 @@ inline __attribute__((always_inline)) void MakeDomain(SortKey& k, const char* te
                 text, length, Tail(at, crlf)};
 }
 
-// Key of an email of `length` bytes for the order of entire emails.
+// Key of an email of `length` bytes for the order of entire emails, from the raw (little-endian)
+// words of its first 24 bytes (bytes past the email may be anything).
 inline __attribute__((always_inline)) void MakeEmail(SortKey& k, const char* text, std::uint32_t length, std::uint32_t crlf,
-                                             const char* limit)
+                                                     std::uint64_t r0, std::uint64_t r1, std::uint64_t r2)
 {
     const auto n = std::ptrdiff_t(length);
-    k = SortKey{{Load(text, n, limit), Load(text + 8, n - 8, limit), Load(text + 16, n - 16, limit)},
-                text, length, Tail(0, crlf)};
+    std::uint32_t l0, l1, l2;
+    const std::uint64_t w0 = WordOf(r0, n, l0), w1 = WordOf(r1, n - 8, l1), w2 = WordOf(r2, n - 16, l2);
+    k = SortKey{{w0, w1, w2}, text, length, Tail(l0 << 16 | l1 << 8 | l2, crlf)};
+}
+
+// The same, the words read from the text; memory up to `limit` may be read.
+inline __attribute__((always_inline)) void MakeEmail(SortKey& k, const char* text, std::uint32_t length, std::uint32_t crlf,
+                                                     const char* limit)
+{
+    const auto n = std::ptrdiff_t(length);
+    MakeEmail(k, text, length, crlf, Raw(text, n, limit), Raw(text + 8, n - 8, limit), Raw(text + 16, n - 16, limit));
 }
 
 // Key of a line of `lineLength` bytes (its LF left out, a CR before it in) for `order` (ByEmail:
@@ -258,14 +309,14 @@ inline int CompareDomain(const SortKey& a, const SortKey& b)
 
 #undef TAVRO_SORTKEY_WORD
 
-// Two emails equal once folded (of the same length, then): their own bytes, then their line
-// ends, LF first. Most are copies of one line: read a word at a time, inside the texts; out of
-// the sorts' loops.
-inline __attribute__((noinline)) int CompareBytes(const SortKey& a, const SortKey& b)
+// Two emails equal once folded (of the same length, then): their own bytes from `known` on (the
+// bytes before are equal), then their line ends, LF first. Most are copies of one line: read a
+// word at a time, inside the texts; out of the sorts' loops.
+inline __attribute__((noinline)) int CompareBytes(const SortKey& a, const SortKey& b, std::size_t known = 0)
 {
     const std::size_t n = a.length;
     if (n >= 8) {
-        for (std::size_t pos = 0; pos < n; pos += 8) {
+        for (std::size_t pos = known; pos < n; pos += 8) {
             // Bytes before `pos` are equal, so the last word may end at n, overlapping them.
             const std::size_t at = n - pos < 8 ? n - 8 : pos;
             std::uint64_t x, y;
@@ -293,7 +344,17 @@ template <ListOrder Order>
 inline int CompareIn(const SortKey& a, const SortKey& b)
 {
     int c = CompareFolded<Order>(a, b);
-    return c != 0 ? c : CompareBytes(a, b);
+    if (c != 0)
+        return c;
+    if (Order == ListOrder::ByEmail) {
+        // A byte that differs in letter case only: the one in lower case is the greater.
+        if (Lower(a) != Lower(b))
+            return Lower(a) < Lower(b) ? -1 : 1;
+        if (a.length > 24)
+            return CompareBytes(a, b, 24);
+        return int(CrLf(a)) - int(CrLf(b));
+    }
+    return CompareBytes(a, b);
 }
 
 // Records of the duplicate search: their emails folded, then their numbers (their texts are
