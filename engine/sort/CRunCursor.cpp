@@ -100,8 +100,10 @@ bool CRunCursor::Parse()
     // Keys are written whole, as their fields share words.
     SortKey& key = m_key;
     if (m_order == ListOrder::Random) {
-        // No order, no key: the whole line stands as the email, its bytes as LineBytes gives them.
-        key = SortKey{{0, 0, 0}, p, std::uint32_t(length), 0};
+        // No order, no key: the whole line stands as the email (its tail stays 0, as made), its
+        // bytes as LineBytes gives them.
+        key.text = p;
+        key.length = std::uint32_t(length);
     } else {
         // The key is the email's: a CR before the LF is the line's end.
         const std::size_t email = emailtext::EmailLength(p, length);
