@@ -103,7 +103,7 @@ TEST(SortCompare, CachedKeysAgreeWithPlainComparison)
 {
     std::mt19937 rng(7);
     // Letters of both cases and the bytes next to them, the '@', NUL and high bytes.
-    const std::string alphabet = std::string("aAbBzZ@@._`{[\0\xe1\xff", 17);
+    const std::string alphabet = std::string("aAbBzZ@@._`{[\0\xe1\xff", 16);
     for (int i = 0; i < 40000; ++i) {
         std::string s[2];
         for (auto& t : s) {
