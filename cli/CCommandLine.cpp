@@ -254,10 +254,12 @@ const CCommandLine::Option kOptions[] = {
      "memory for the filter's lines (K, M, G; default 832M: the\nprocess stays within 1 GiB); its fixed blocks take some 62M\n"
      "more; a bigger filter is applied in parts, one pass each",
      TakeFilterMemory},
-    {"sort", '\0', "email|domain", "sort by entire email, or by domain then user name", TakeSort},
+    {"sort", '\0', "email|domain",
+     "sort by entire email, or by domain then user name (letter case\nignored, then BOB@x.com before bob@x.com)",
+     TakeSort},
     {"dedupe", '\0', nullptr,
-     "drop duplicate emails (letter case ignored): with --sort, the\nlater of neighbours in sorted order; alone or "
-     "with --randomize,\nevery later copy, the list's order kept (then shuffled)",
+     "drop duplicate emails (letter case ignored): with --sort, all\nbut the first of each in sorted order; alone "
+     "or with --randomize,\nevery later copy, the list's order kept (then shuffled)",
      TakeDedupe},
     {"randomize", '\0', nullptr, "shuffle the list", TakeRandomize},
     {"include", '\0', "EMAIL", "insert EMAIL (one address, at most 254 bytes) ...", TakeInclude},

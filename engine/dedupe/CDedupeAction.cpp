@@ -90,6 +90,7 @@ bool CDedupeAction::MergeStep(const std::vector<std::size_t>& inputs, bool isFin
     // With a record, repeats reach the last merge, where the first of a group is known.
     const bool drop = !(m_removed && output);
     auto take = [&](const NumberedKey& key) {
+        // The records' emails are folded already: equal ones have the same bytes.
         if (drop && haveLast && last.size() == key.length && std::memcmp(last.data(), key.text, key.length) == 0) {
             dropped.Add(key.number, lastNumber);
             return;
@@ -99,7 +100,7 @@ bool CDedupeAction::MergeStep(const std::vector<std::size_t>& inputs, bool isFin
         haveLast = true;
         ++out.lines;
         if (output)
-            output->AddNumbered(key.text, std::size_t(key.length) + 1, key.number);
+            output->AddNumbered(key.text, key.length, key.number);
     };
     if (!merger.ForEachInOrder<ListOrder::ByEmail, NumberedKey>(in, take, [&] { m_runs.Progress(buffer); }))
         return false;

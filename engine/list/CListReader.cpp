@@ -2,6 +2,7 @@
 
 #include "core/CEngineError.h"
 #include "list/CListSource.h"
+#include "list/EmailText.h"
 
 #include "platform/CSystemError.h"
 
@@ -141,7 +142,7 @@ char* CListReader::CutLines(char* start, char* end)
     CLineArray& lines = m_lines;
     std::size_t empty = 0;
     auto add = [&](char* lf) {
-        if (lf > start)
+        if (emailtext::IsEmail(start, std::size_t(lf - start)))
             lines.Add(start, std::int32_t(lf - start));
         else
             ++empty;

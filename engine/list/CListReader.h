@@ -8,9 +8,11 @@
 #include <string>
 
 // Reads a list file in blocks and cuts each block into line entries that point into the block
-// buffer. A line ends at LF; a CR before it stays in the line. A last line without LF is
-// completed by an end mark in the file's delimiter style (CR LF when the first CR or LF of the
-// first block is a CR, else LF; only the LF when the line already ends with a CR).
+// buffer. A line ends at LF; a CR before it stays in the entry (emailtext: it is the line's end,
+// no part of the email). A line that is empty without its line end (a lone CR too) is no entry:
+// an empty line, skipped and not counted. A last line without LF is completed by an end mark in
+// the file's delimiter style (CR LF when the first CR or LF of the first block is a CR, else LF;
+// only the LF when the line already ends with a CR).
 // The reader checks every line as it cuts it: a line that holds a CR anywhere but right before
 // its LF (or as the file's last byte), or whose bytes (without the LF) do not fit in a block,
 // cannot be an address, and cutting it would corrupt the list; NextBlock raises
@@ -49,7 +51,8 @@ public:
     std::size_t LinesEnd() const { return m_linesEnd; }
     // The bytes at the end of LinesEnd() that are the reader's end mark, not the file's (0 to 2).
     std::size_t EndMark() const { return m_endMark; }
-    // Empty lines in the current block: without any, its entries lie side by side.
+    // Empty lines (a lone CR too) in the current block: without any, its entries lie side by
+    // side.
     std::size_t EmptyLines() const { return m_emptyLines; }
     // The list's line end, from the first CR or LF of its first block: CR LF or LF.
     bool CrLf() const { return m_crlf; }

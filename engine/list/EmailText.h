@@ -4,10 +4,13 @@
 #include <cstring>
 #include <string_view>
 
-// What an email is, wherever a line of a list is compared: the line without its line end (the
-// LF, and one CR before it); its domain is the text after its last '@', its user name the text
-// before that '@'; a line without '@' has neither. Comparisons fold the ASCII letters A to Z
-// (other bytes stand as they are) and leave out the blanks (spaces and tabs) at both ends.
+// What an email is, for every action that compares or counts lines: the line without its line
+// end (the LF, and one CR before it). A line that is empty without its line end is no email (the
+// reader skips it). The domain is the text after the last '@', the user name the text before
+// it; a line without '@' has neither. Lines are written back as they were read, each with its
+// own line end: this decides what is compared and counted, never what is written. Where a filter
+// compares, the ASCII letters A to Z are folded (other bytes stand as they are) and the blanks
+// (spaces and tabs) at both ends are left out.
 namespace emailtext {
 
 inline bool IsBlank(char c)
@@ -20,13 +23,25 @@ inline char Fold(char c)
     return static_cast<unsigned char>(c - 'A') < 26 ? char(c + 32) : c;
 }
 
+// The email's length in a line of `length` bytes at `text`, the LF left out (as the reader gives
+// lines).
+inline std::size_t EmailLength(const char* text, std::size_t length)
+{
+    // An empty line's text is its LF: there is no byte before it to look at.
+    return length > 0 && text[length - 1] == '\r' ? length - 1 : length;
+}
+
+// The line is an email: not empty once its line end is taken away (EmailLength > 0, without a
+// look at its last byte but for a line of one).
+inline bool IsEmail(const char* text, std::size_t length)
+{
+    return length > 1 || (length == 1 && text[0] != '\r');
+}
+
 // A line's text (LF already left out by the reader) without one CR at its end.
 inline std::string_view WithoutLineEnd(const char* text, std::size_t length)
 {
-    // An empty line's text is its LF: there is no byte before it to look at.
-    if (length > 0 && text[length - 1] == '\r')
-        --length;
-    return {text, length};
+    return {text, EmailLength(text, length)};
 }
 
 // The text without the blanks at both ends.
@@ -38,6 +53,13 @@ inline std::string_view Trimmed(std::string_view text)
     while (begin < end && IsBlank(text[begin]))
         ++begin;
     return text.substr(begin, end - begin);
+}
+
+// The bytes a line takes with its own line end (LF, or CR LF), from its email of `length` bytes
+// at `text`; the line end follows at text[length].
+inline std::size_t LineBytes(const char* text, std::size_t length)
+{
+    return length + (text[length] == '\r' ? 2 : 1);
 }
 
 // Where the last '@' is, or npos.

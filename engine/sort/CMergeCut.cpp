@@ -71,11 +71,12 @@ private:
     const CMergeInput& m_in;
 };
 
+// Lines as read from a run, without their LF (a CR before it stays, and is read as the line end).
 int CompareLines(const std::string& a, const std::string& b, ListOrder order)
 {
     SortKey ka{}, kb{};
-    sortkey::Make(ka, a.data(), std::uint32_t(a.size()), order, a.data() + a.size());
-    sortkey::Make(kb, b.data(), std::uint32_t(b.size()), order, b.data() + b.size());
+    sortkey::MakeLine(ka, a.data(), a.size(), order, a.data() + a.size());
+    sortkey::MakeLine(kb, b.data(), b.size(), order, b.data() + b.size());
     return sortkey::Compare(ka, kb, order);
 }
 

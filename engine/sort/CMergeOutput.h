@@ -3,6 +3,7 @@
 #include "sort/CopyBytes.h"
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -32,13 +33,19 @@ public:
         m_used += size;
         return at;
     }
-    // Copies a record of a numbered run: `size` bytes (a line and its LF), then `number`, 8 bytes
+    // Copies a record of a numbered run: the email's `size` bytes, an LF, then `number`, 8 bytes
     // big-endian (what CRunCursor reads back with numbers).
-    void AddNumbered(const char* data, std::size_t size, std::uint64_t number)
+    void AddNumbered(const char* email, std::size_t size, std::uint64_t number)
     {
-        Add(data, size);
+        const std::size_t record = size + 1 + sizeof number;
+        if (record > m_capacity - m_used)
+            Make(record);
+        char* at = m_buffer.get() + m_used;
+        CopyBytes(at, email, size);
+        at[size] = '\n';
         const std::uint64_t big = __builtin_bswap64(number);
-        Add(reinterpret_cast<const char*>(&big), sizeof big);
+        std::memcpy(at + size + 1, &big, sizeof big);
+        m_used += record;
     }
     // Writes what the buffer holds; raises "failed to write data".
     void Flush();

@@ -1,7 +1,7 @@
 #include "sort/CRunBuilder.h"
 
-#include "core/AsciiCase.h"
 #include "core/CEngineError.h"
+#include "list/EmailText.h"
 #include "sort/BothCores.h"
 #include "sort/CMergeOutput.h"
 #include "sort/CMergeRandom.h"
@@ -20,10 +20,19 @@ namespace {
 // How many lines ahead a text is fetched into the cache while a run is written.
 constexpr std::size_t kAhead = 12;
 
+// The email of an entry: its line without the CR before the LF.
+inline std::uint32_t EmailOf(const LineEntry& e)
+{
+    return std::uint32_t(emailtext::EmailLength(e.text, std::size_t(e.length)));
+}
+
 template <ListOrder Order>
 inline std::size_t BucketOf(const LineEntry& e)
 {
-    return sortkey::Bucket<Order>(e.text, std::size_t(e.length), std::size_t(e.at));
+    // By email only the first two bytes count: a line of three bytes or more has an email of
+    // two at least, and its end need not be read.
+    const std::size_t email = Order == ListOrder::ByEmail && e.length > 2 ? std::size_t(e.length) : EmailOf(e);
+    return sortkey::Bucket<Order>(e.text, email, std::size_t(e.at));
 }
 
 // Keys entries [from, to) into keys[from, to) in order: one counting pass by bucket, keys
@@ -36,7 +45,7 @@ void SortRange(LineEntry* entries, std::size_t from, std::size_t to, Key* keys, 
     std::vector<std::uint32_t> start(sortkey::kBuckets + 1, 0);
     if (Order == ListOrder::ByDomain) {
         for (std::size_t i = from; i < to; ++i)
-            entries[i].at = std::int32_t(sortkey::FindAt(entries[i].text, std::size_t(entries[i].length)));
+            entries[i].at = std::int32_t(sortkey::FindDomain(entries[i].text, EmailOf(entries[i]), limit));
     }
     for (std::size_t i = from; i < to; ++i)
         ++start[BucketOf<Order>(entries[i]) + 1];
@@ -46,11 +55,15 @@ void SortRange(LineEntry* entries, std::size_t from, std::size_t to, Key* keys, 
     Key* out = keys + from;
     for (std::size_t i = from; i < to; ++i) {
         const LineEntry& e = entries[i];
-        Key& k = out[next[BucketOf<Order>(e)]++];
+        const std::uint32_t email = EmailOf(e);
+        const std::uint32_t crlf = email < std::uint32_t(e.length);
+        SortKey key;
         if (Order == ListOrder::ByDomain)
-            sortkey::MakeDomain(k, e.text, std::uint32_t(e.length), std::uint32_t(e.at), limit);
+            sortkey::MakeDomain(key, e.text, email, std::uint32_t(e.at), crlf, limit);
         else
-            sortkey::Make(k, e.text, std::uint32_t(e.length), ListOrder::ByEmail, limit);
+            sortkey::MakeEmail(key, e.text, email, crlf, limit);
+        Key& k = out[next[sortkey::Bucket<Order>(key)]++];
+        static_cast<SortKey&>(k) = key;
         if constexpr (std::is_same_v<Key, NumberedKey>)
             k.number = firstLine + i;
     }
@@ -93,30 +106,25 @@ struct MergeStats {
     std::uint64_t lines = 0;
     std::uint64_t bytes = 0;
     std::uint64_t dropped = 0;
-    bool caseNeighbours = false; // neighbours that differ in letter case only
 };
 
 // Merges the sorted keys [i, iEnd) and [j, jEnd) in their order (equal keys: the first range's
-// first) and hands each key to `out`. With `dedupe`, a line identical to the one before
-// (`before` for the first) goes to `drop` instead.
+// first) and hands each key to `out`. With `dedupe`, a line whose email equals, once folded, the
+// one kept before it (`before` for the first) goes to `drop` instead.
 template <class Key, class Out, class Drop>
 void WriteMerged(const Key* k, std::size_t i, std::size_t iEnd, std::size_t j, std::size_t jEnd, ListOrder order,
                  bool dedupe, const std::type_identity_t<Key>* before, MergeStats& stats, Out&& out, Drop&& drop)
 {
     const Key* last = before;
     auto emit = [&](const Key& key) {
-        if (dedupe && last && last->length == key.length) {
-            if (sortkey::SameText(*last, key)) {
-                ++stats.dropped;
-                drop(key);
-                return;
-            }
-            if (ascii::EqualFolded(last->text, key.text, key.length))
-                stats.caseNeighbours = true;
+        if (dedupe && last && sortkey::SameEmail(*last, key)) {
+            ++stats.dropped;
+            drop(key);
+            return;
         }
         out(key);
         ++stats.lines;
-        stats.bytes += std::uint64_t(key.length) + 1;
+        stats.bytes += sortkey::LineBytes(key);
         last = &key;
     };
     while (i < iEnd && j < jEnd) {
@@ -184,10 +192,10 @@ void WriteTwoPartsAt(CFile& file, const std::string& name, std::uint64_t lowByte
 
 } // namespace
 
-CRunBuilder::CRunBuilder(ListOrder order, bool dropIdentical) : m_order(order), m_dropIdentical(dropIdentical) {}
+CRunBuilder::CRunBuilder(ListOrder order, bool dropDuplicates) : m_order(order), m_dropDuplicates(dropDuplicates) {}
 
-CRunBuilder::CRunBuilder(std::function<void(std::uint64_t)> droppedLine, bool dropIdentical)
-    : m_order(ListOrder::ByEmail), m_dropIdentical(dropIdentical), m_droppedLine(std::move(droppedLine))
+CRunBuilder::CRunBuilder(std::function<void(std::uint64_t)> droppedLine, bool dropDuplicates)
+    : m_order(ListOrder::ByEmail), m_dropDuplicates(dropDuplicates), m_droppedLine(std::move(droppedLine))
 {
 }
 
@@ -319,8 +327,8 @@ CRunBuilder::Written CRunBuilder::WriteNumbered(std::size_t n, CFile& file, cons
     MergeStats stats;
     const std::size_t mid = n / 2;
     WriteMerged(
-        m_numbered.data(), 0, mid, mid, n, m_order, m_dropIdentical, nullptr, stats,
-        [&out](const NumberedKey& k) { out.AddNumbered(k.text, std::size_t(k.length) + 1, k.number); },
+        m_numbered.data(), 0, mid, mid, n, m_order, m_dropDuplicates, nullptr, stats,
+        [&out](const NumberedKey& k) { out.AddNumbered(k.text, k.length, k.number); },
         [this](const NumberedKey& k) { m_droppedLine(k.number); });
     out.Flush();
     Written run;
@@ -339,7 +347,7 @@ CRunBuilder::Written CRunBuilder::Write(std::size_t n, CFile& file, const std::s
     const std::size_t mid = n / 2;
     const SortKey* k = m_keys.data();
     const ListOrder order = m_order;
-    const bool dedupe = m_dropIdentical;
+    const bool dedupe = m_dropDuplicates;
     auto noDrop = [](const SortKey&) {};
     MergeStats low, high;
     if (n >= kBothCoresLines) {
@@ -355,16 +363,16 @@ CRunBuilder::Written CRunBuilder::Write(std::size_t n, CFile& file, const std::s
             before = &k[cutSecond - 1];
         std::size_t lowBytes = 0, highBytes = 0;
         for (std::size_t i = 0; i < cut; ++i)
-            lowBytes += std::size_t(k[i].length) + 1;
+            lowBytes += sortkey::LineBytes(k[i]);
         for (std::size_t i = mid; i < cutSecond; ++i)
-            lowBytes += std::size_t(k[i].length) + 1;
+            lowBytes += sortkey::LineBytes(k[i]);
         for (std::size_t i = cut; i < mid; ++i)
-            highBytes += std::size_t(k[i].length) + 1;
+            highBytes += sortkey::LineBytes(k[i]);
         for (std::size_t i = cutSecond; i < n; ++i)
-            highBytes += std::size_t(k[i].length) + 1;
+            highBytes += sortkey::LineBytes(k[i]);
         // Each part hands its lines, with their LFs, to the writer `out` it is given.
         auto lines = [](auto& out) {
-            return [&out](const SortKey& key) { out(key.text, std::size_t(key.length) + 1); };
+            return [&out](const SortKey& key) { out(key.text, sortkey::LineBytes(key)); };
         };
         auto lowPart = [&](auto&& out) {
             WriteMerged(k, 0, cut, mid, cutSecond, order, dedupe, nullptr, low, lines(out), noDrop);
@@ -380,13 +388,12 @@ CRunBuilder::Written CRunBuilder::Write(std::size_t n, CFile& file, const std::s
             WriteTwoPartsAt(file, name, lowBytes, lowBytes + highBytes, lowPart, highPart);
         }
     } else {
-        auto toWriter = [&writer](const SortKey& key) { writer.Add(key.text, std::size_t(key.length) + 1); };
+        auto toWriter = [&writer](const SortKey& key) { writer.Add(key.text, sortkey::LineBytes(key)); };
         WriteMerged(k, 0, mid, mid, n, order, dedupe, nullptr, low, toWriter, noDrop);
     }
     writer.Flush();
     run.lines = low.lines + high.lines;
     run.bytes = low.bytes + high.bytes;
-    run.caseNeighbours = low.caseNeighbours || high.caseNeighbours;
     run.dropped = low.dropped + high.dropped;
     return run;
 }

@@ -1,6 +1,7 @@
 #include "sort/CRunCursor.h"
 
 #include "core/CEngineError.h"
+#include "list/EmailText.h"
 
 #include "platform/CFile.h"
 #include "platform/CSystemError.h"
@@ -96,17 +97,22 @@ bool CRunCursor::Parse()
         return false; // the LF found, or the number behind it, lies behind the data
     if (m_trailer != 0)
         m_key.number = __builtin_bswap64(LoadRaw(p + length + 1));
-    m_key.text = p;
-    m_key.length = std::uint32_t(length);
-    if (m_order == ListOrder::ByEmail) {
-        auto n = std::ptrdiff_t(length);
-        m_key.at = 0;
-        m_key.word[0] = sortkey::WordOf(r0, n);
-        m_key.word[1] = sortkey::WordOf(r1, n - 8);
-        m_key.word[2] = sortkey::WordOf(r2, n - 16);
-    } else if (m_order == ListOrder::ByDomain) {
-        sortkey::MakeDomain(m_key, p, std::uint32_t(length), sortkey::FindAt(p, length, r0, r1, r2),
-                            m_buffer.Data() + m_capacity + kSlack);
+    // Keys are written whole, as their fields share words.
+    SortKey& key = m_key;
+    if (m_order == ListOrder::Random) {
+        // No order, no key: the whole line stands as the email (its tail stays 0, as made), its
+        // bytes as LineBytes gives them.
+        key.text = p;
+        key.length = std::uint32_t(length);
+    } else {
+        // The key is the email's: a CR before the LF is the line's end.
+        const std::size_t email = emailtext::EmailLength(p, length);
+        const std::uint32_t crlf = email < length;
+        if (m_order == ListOrder::ByEmail)
+            sortkey::MakeEmail(key, p, std::uint32_t(email), crlf, r0, r1, r2);
+        else
+            sortkey::MakeDomain(key, p, std::uint32_t(email), sortkey::FindDomain(p, email, r0, r1, r2), crlf,
+                                m_buffer.Data() + m_capacity + kSlack);
     }
     m_pos = p + length + 1 + m_trailer;
     // A merge comes back to this cursor only after lines of many others, long enough for the

@@ -15,8 +15,9 @@ class CFile;
 // Several cursors may read one file at once (positional reads); each belongs to one thread.
 class CRunCursor {
 public:
-    // order Random: lines without keys. With `numbered`, each line's LF is followed by the
-    // line's number in its list, 8 bytes big-endian (CRunBuilder's numbered runs).
+    // order Random: lines without keys (a key's text and length are the whole line's but its LF).
+    // With `numbered`, each line's LF is followed by the line's number in its list, 8 bytes
+    // big-endian (CRunBuilder's numbered runs).
     CRunCursor(ListOrder order, std::size_t bufferSize, bool numbered = false);
     CRunCursor(const CRunCursor&) = delete;
     CRunCursor& operator=(const CRunCursor&) = delete;

@@ -1,13 +1,11 @@
 #include "sort/CRunMerger.h"
 
-#include "core/AsciiCase.h"
 #include "core/CEngineError.h"
 #include "core/IRemovedLines.h"
 #include "list/EmailText.h"
 #include "sort/CMergeOutput.h"
 #include "sort/CMergeRandom.h"
 
-#include <cstring>
 
 namespace {
 
@@ -59,24 +57,24 @@ CRunMerger::Result CRunMerger::MergeIn(const std::vector<CMergeInput>& inputs, C
 {
     Result result;
     ProgressTicker ticker{m_progress, out};
-    const char* last = nullptr;
-    std::uint32_t lastLength = 0;
+    // The last line written, its text in the output's buffer (valid until the next Add).
+    SortKey last{};
+    bool haveLast = false;
     if (before) {
-        last = before->data();
-        lastLength = std::uint32_t(before->size());
+        sortkey::MakeLine(last, before->data(), before->size(), Order, before->data() + before->size());
+        haveLast = true;
     }
     auto take = [&](const SortKey& line) {
-        if (rule != DuplicateRule::Keep && last && line.length == lastLength &&
-            (rule == DuplicateRule::Identical ? std::memcmp(line.text, last, line.length) == 0
-                                              : ascii::EqualFolded(line.text, last, line.length))) {
+        if (rule == DuplicateRule::Folded && haveLast && sortkey::SameEmail(line, last)) {
             ++result.dropped;
             if (removed)
-                removed->Removed("duplicate", emailtext::WithoutLineEnd(last, lastLength),
-                                 emailtext::WithoutLineEnd(line.text, line.length));
+                removed->Removed("duplicate", {last.text, last.length}, {line.text, line.length});
             return;
         }
-        last = out.Add(line.text, std::size_t(line.length) + 1);
-        lastLength = line.length;
+        const char* at = out.Add(line.text, sortkey::LineBytes(line));
+        last = line;
+        last.text = at;
+        haveLast = true;
         ++result.lines;
     };
     result.cancelled = !ForEachInOrder<Order, SortKey>(inputs, take, [&ticker] { ticker.Tick(); });
@@ -134,7 +132,7 @@ CRunMerger::Result CRunMerger::Shuffle(const std::vector<CMergeInput>& inputs, C
             ticker.Tick();
             c.Refill();
         }
-        out.Add(c.Key().text, std::size_t(c.Key().length) + 1);
+        out.Add(c.Key().text, sortkey::LineBytes(c.Key()));
         ++result.lines;
         c.Advance();
     }

@@ -16,10 +16,10 @@ class CMergeOutput;
 class IRemovedLines;
 class CMergeRandom;
 
-// What a merge does with a line equal to the last one it wrote: keep it, drop it when it is the
-// same bytes (earlier stages), or drop it when it is equal once ASCII letters are folded (the
-// final stage of a sort with duplicate removal).
-enum class DuplicateRule { Keep, Identical, Folded };
+// What a merge does with a line whose email equals, once ASCII letters are folded, the last one
+// it wrote (sortkey::SameEmail): keep it, or drop it (a sort with duplicate removal, at every
+// stage: equal emails are neighbours in the sorted order, the first of them is kept).
+enum class DuplicateRule { Keep, Folded };
 
 // Merges any number of runs in one pass. Sorted runs go through one k-way merge
 // (ForEachInOrder): a tournament (loser) tree over their current lines' keys in the order

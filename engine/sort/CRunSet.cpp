@@ -94,7 +94,6 @@ bool CRunSet::MakeRuns(CListSource& source, CRunBuilder& builder, std::uint64_t 
         }
         run.bytes = written.bytes;
         run.lines = written.lines;
-        run.caseNeighbours = written.caseNeighbours;
         m_dropped += written.dropped;
         m_nodes.push_back(std::move(run));
     }

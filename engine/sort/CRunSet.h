@@ -32,7 +32,6 @@ public:
         std::uint64_t begin = 0;
         std::uint64_t bytes = 0;
         std::uint64_t lines = 0;
-        bool caseNeighbours = false; // sorted neighbours that differ in letter case only
     };
     // Merges nodes `inputs` into `out` (the cascade's last merge when `isFinal`); false after a
     // cancel.
@@ -67,7 +66,7 @@ public:
     // Every file goes.
     void ReleaseAll() { m_nodes.clear(); }
 
-    // Lines read into runs, and lines the runs left out as identical neighbours.
+    // Lines read into runs, and lines the runs left out as duplicates.
     std::uint64_t Lines() const { return m_lines; }
     std::uint64_t Dropped() const { return m_dropped; }
 

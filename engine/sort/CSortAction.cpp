@@ -71,11 +71,11 @@ bool CSortAction::MergeAll(Node& final)
         final.name = tempDirectory;
         return true;
     }
-    if (m_dedupe && (m_runs[0].caseNeighbours || m_removed)) {
-        // One run: in order already, but the final duplicate rule may still drop lines. (On
-        // another filesystem than the target it is copied there when the run places it: a merge
-        // here would draw one more random number, and the same seed must give the same list
-        // wherever the run files go.)
+    if (m_dedupe && m_removed) {
+        // One run, in order, but every duplicate waits for the final merge, which records it.
+        // (Without a record the run is final as it is; on another filesystem than the target it
+        // is copied there when the run places it: a merge here would draw one more random
+        // number, and the same seed must give the same list wherever the run files go.)
         m_runs.AddTotal(m_runs[0].bytes);
         m_context.Info2(m_runs.MergeHeading());
         if (!MergeStep({0}, true, tempDirectory, final))
@@ -89,11 +89,9 @@ bool CSortAction::MergeAll(Node& final)
 
 DuplicateRule CSortAction::RuleFor(bool isFinal) const
 {
-    if (!m_dedupe)
+    if (!m_dedupe || (m_removed && !isFinal))
         return DuplicateRule::Keep;
-    if (isFinal)
-        return DuplicateRule::Folded;
-    return m_removed ? DuplicateRule::Keep : DuplicateRule::Identical;
+    return DuplicateRule::Folded;
 }
 
 bool CSortAction::MergeStep(const std::vector<std::size_t>& inputs, bool isFinal, const std::string& directory,

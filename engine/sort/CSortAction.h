@@ -41,8 +41,8 @@ private:
     // `removed`, when given, records the duplicates the merge drops.
     CRunMerger::Result MergeOnOneCore(const std::vector<CMergeInput>& in, DuplicateRule rule, Node& out,
                                       IRemovedLines* removed = nullptr);
-    // What a merge does with duplicates: the final one drops folded equals; earlier ones drop
-    // identical lines, or none when every duplicate must reach the final merge for the record.
+    // What a merge does with duplicates: each drops folded equals, but with a record of removed
+    // emails only the final one, where every duplicate meets the line it repeats.
     DuplicateRule RuleFor(bool isFinal) const;
     const char* Word(const char* sortWord, const char* randomizeWord) const
     {

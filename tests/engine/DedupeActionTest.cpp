@@ -4,6 +4,7 @@
 #include "platform/CFaultInjector.h"
 #include "dedupe/COrdinalSet.h"
 #include "ListActionTestSupport.h"
+#include "PlainOrder.h"
 
 #include <gtest/gtest.h>
 
@@ -16,37 +17,43 @@ namespace {
 using test::JobRunner;
 using test::TempDir;
 
-std::string Fold(std::string s)
-{
-    for (char& c : s)
-        if (c >= 'A' && c <= 'Z')
-            c = char(c + 32);
-    return s;
-}
-
-// The first of each line, letter case aside, in the list's order; lines end with LF.
+// The first line of each email, letter case and line end aside, in the list's order; lines that
+// are empty without their line end are none; lines end with LF.
 std::string FirstOccurrences(const std::vector<std::string>& lines)
 {
     std::set<std::string> seen;
     std::string out;
     for (const auto& l : lines)
-        if (seen.insert(Fold(l)).second)
+        if (!plain::Email(l).empty() && seen.insert(plain::Upper(plain::Email(l))).second)
             out += l + "\n";
     return out;
 }
 
-// Addresses that repeat near and far, in other letter cases, some with a CR.
+// The emails among the lines.
+std::size_t Emails(const std::vector<std::string>& lines)
+{
+    return std::size_t(std::count_if(lines.begin(), lines.end(), [](const auto& l) { return !plain::Email(l).empty(); }));
+}
+
+// Addresses that repeat near and far, in other letter cases, with and without a CR; a few lone
+// CRs (empty lines of a CR LF list).
 std::vector<std::string> MakeLines(std::size_t n, unsigned seed)
 {
     std::mt19937 rng(seed);
     std::vector<std::string> lines;
     for (std::size_t i = 0; i < n; ++i) {
+        if (rng() % 40 == 0) {
+            lines.push_back("\r");
+            continue;
+        }
         if (!lines.empty() && rng() % 3 == 0) {
-            std::string copy = lines[rng() % lines.size()];
+            std::string copy = plain::Email(lines[rng() % lines.size()]);
             if (rng() % 2)
                 for (char& c : copy)
                     if (c >= 'a' && c <= 'z' && rng() % 3 == 0)
                         c = char(c - 32);
+            if (rng() % 4 == 0)
+                copy += "\r";
             lines.push_back(copy);
             continue;
         }
@@ -101,8 +108,8 @@ TEST(Dedupe, KeepsTheFirstOfEachLineInItsPlaceWhateverTheBlocks)
             Outcome o = RunDedupe(input, block, fanIn);
             EXPECT_EQ(o.error, "");
             EXPECT_EQ(o.output, expected);
-            EXPECT_EQ(o.results, "Remove duplicates:\n" + std::to_string(lines.size()) + " email(s) processed, " +
-                                     std::to_string(lines.size() - std::size_t(kept)) + " duplicate(s) removed\n\n");
+            EXPECT_EQ(o.results, "Remove duplicates:\n" + std::to_string(Emails(lines)) + " email(s) processed, " +
+                                     std::to_string(Emails(lines) - std::size_t(kept)) + " duplicate(s) removed\n\n");
         }
     }
 }
@@ -127,10 +134,13 @@ TEST(Dedupe, LargeBlocksSortedInHalvesOnBothCores)
 
 TEST(Dedupe, LineEndsAndOddInput)
 {
-    // CR LF lines keep their bytes; a CR makes a line another one; the last line without LF
-    // is completed in the file's style; empty lines are no lines.
-    EXPECT_EQ(RunDedupe("A@x\r\nb@y\r\na@X\r\n\r\nB@Y", 1000, 128).output, "A@x\r\nb@y\r\n\r\n");
-    EXPECT_EQ(RunDedupe("a@x\na@x\r\nA@X\n", 1000, 128).output, "a@x\na@x\r\n");
+    // CR LF lines keep their bytes; a CR is the line's end, no part of the email; the last line
+    // without LF is completed in the file's style; empty lines, a lone CR too, are no lines.
+    EXPECT_EQ(RunDedupe("A@x\r\nb@y\r\na@X\r\n\r\nB@Y", 1000, 128).output, "A@x\r\nb@y\r\n");
+    EXPECT_EQ(RunDedupe("a@x\na@x\r\nA@X\n", 1000, 128).output, "a@x\n");
+    EXPECT_EQ(RunDedupe("\r\nb@y\r\na@x\nB@Y\n\r\na@X\r\n", 6, 2).output, "b@y\r\na@x\n");
+    EXPECT_EQ(RunDedupe("\r\nb@y\r\na@x\nB@Y\n\r\na@X\r\n", 1000, 128).results,
+              "Remove duplicates:\n4 email(s) processed, 2 duplicate(s) removed\n\n");
     EXPECT_EQ(RunDedupe("b\n\n\nB\na", 3, 2).output, "b\na\n");
     EXPECT_EQ(RunDedupe("", 1000, 128).output, "");
     EXPECT_EQ(RunDedupe("x\nX\nx\n", 2, 2).results, "Remove duplicates:\n3 email(s) processed, 2 duplicate(s) removed\n\n");
@@ -155,7 +165,7 @@ TEST(Dedupe, WithRandomizeTheResultIsAPermutationOfTheDeduplicatedList)
     };
     EXPECT_EQ(sortedLines(o.output), sortedLines(expected));
     EXPECT_NE(o.output, expected);
-    EXPECT_EQ(o.results.rfind("Remove duplicates:\n400 email(s) processed, ", 0), 0u);
+    EXPECT_EQ(o.results.rfind("Remove duplicates:\n" + std::to_string(Emails(lines)) + " email(s) processed, ", 0), 0u);
     EXPECT_NE(o.results.find("Randomize list:\n"), std::string::npos);
 }
 

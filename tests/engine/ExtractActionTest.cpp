@@ -110,7 +110,7 @@ TEST(ExtractAction, CountsEntriesNotLineFeeds)
     } cases[] = {
         {"", 5, "", "5 email(s) requested, only 0 in the list: all 0 kept\n\n"},
         {"\n\na\n\nb\n\n", 5, "a\nb\n", "5 email(s) requested, only 2 in the list: all 2 kept\n\n"},
-        {"a\r\n\r\nb", 3, "a\r\n\r\nb\r\n", "3 random email(s) extracted from the list of 3 emails\n\n"},
+        {"a\r\n\r\nb", 3, "a\r\nb\r\n", "3 email(s) requested, only 2 in the list: all 2 kept\n\n"},
         {"a\nb", 2, "a\nb\n", "2 random email(s) extracted from the list of 2 emails\n\n"},
     };
     for (const Case& c : cases) {

@@ -84,13 +84,11 @@ struct Reference {
     {
         std::uint64_t processed = 0, denied = 0, kept = 0;
         for (const std::string& line : SplitLines(list)) {
-            // An empty line is no entry; a line that is only a CR is one, neither kept nor denied.
-            if (line.empty())
-                continue;
-            ++processed;
+            // An empty line is no email, a line that is only a CR neither.
             const std::string email = WithoutCr(line);
             if (email.empty())
                 continue;
+            ++processed;
             const std::string* first = nullptr;
             for (const auto& [key, written] : lines)
                 if (!first && Matches(key, email))

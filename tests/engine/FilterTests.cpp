@@ -224,7 +224,7 @@ TEST(FilterAction, KeepsTheEmailsWithoutAnyFilterLine)
         {"blank filter denies nothing", "a@x\nb@y", "  \n\n", "a@x\nb@y\n", "0 email(s) denied from the list of 2"},
         {"empty filter denies nothing", "a@x\n", "", "a@x\n", "0 email(s) denied from the list of 1"},
         {"empty list", "", "x\n", "", "0 email(s) denied from the list of 0"},
-        {"CR LF list: a lone CR is counted, never written", "a@x\r\n\r\nb@spam\r\nc@y", "SPAM\r\n", "a@x\r\nc@y\r\n", "1 email(s) denied from the list of 4"},
+        {"CR LF list: a lone CR is an empty line, neither counted nor written", "a@x\r\n\r\nb@spam\r\nc@y", "SPAM\r\n", "a@x\r\nc@y\r\n", "1 email(s) denied from the list of 3"},
         {"a filter line with CR LF and no final LF", "a@x\nb@y\n", "q\r\nY", "a@x\n", "1 email(s) denied from the list of 2"},
         {"several matching lines count once", "abc@d\n", "a\nb\nabc\n", "", "1 email(s) denied from the list of 1"},
     };

@@ -1,6 +1,6 @@
 // Counts past 2^32: a real run over 4,294,967,297 entries, streamed through a FIFO so that no
-// disk holds them. The entries are lone CRs (empty lines of a CR LF list): counted, never matched
-// or written, so the run costs only reading and cutting.
+// disk holds them. The entries are all "x", denied by the filter "x": counted twice, never
+// written, so the run costs only reading, cutting and matching.
 
 #include "TestSupport.h"
 
@@ -31,7 +31,7 @@ TEST(Limits, ProcessedCountPastTwoToTheThirtySecond)
     std::thread writer([&] {
         std::string chunk;
         for (int i = 0; i < (1 << 21); ++i)
-            chunk += "\r\n";
+            chunk += "x\n";
         std::uint64_t left = entries * 2; // bytes
         std::size_t at = 0;               // offset in the chunk
         while (left > 0 && !runEnded) {
@@ -57,7 +57,7 @@ TEST(Limits, ProcessedCountPastTwoToTheThirtySecond)
     close(keepReader);
     ASSERT_EQ(error, "");
     EXPECT_EQ(runner.Results(),
-              "Filter list:\n0 email(s) denied from the list of 4294967297 emails while filtering\n\n");
+              "Filter list:\n4294967297 email(s) denied from the list of 4294967297 emails while filtering\n\n");
     EXPECT_EQ(test::ReadFile(dir.File("out")), "");
 }
 

@@ -45,7 +45,7 @@ TEST(ListReader, CutsBlocksIntoEntriesAsTheRulesSay)
         {"two LF lines", "jkl\nmno\n", 1024, {{"jkl", "mno"}}},
         {"CR LF then a last line without delimiter", "jkl\r\nmno", 1024, {{"jkl\r"}, {"mno\r"}}},
         {"empty lines: LF style skips them", "\n\njkl\n", 1024, {{"jkl"}}},
-        {"empty lines: CR LF style keeps a lone CR", "\r\n\r\njkl\r\n", 1024, {{"\r", "\r", "jkl\r"}}},
+        {"empty lines: a lone CR is one too", "\r\n\r\njkl\r\n\r", 1024, {{"jkl\r"}, {}}},
         {"style from the first delimiter: LF", "a\nb\r\nc", 1024, {{"a", "b\r"}, {"c"}}},
         {"no LF, smaller than a block", "abc", 16, {{}, {"abc"}}},
         {"line carried across blocks", "ab\ncdef\ngh\n", 6, {{"ab"}, {"cdef"}, {"gh"}}},
@@ -129,9 +129,12 @@ std::string Model(const std::string& bytes, std::size_t blockSize, std::string& 
                 return where(i);
         if (text.size() > blockSize)
             return where(0);
-        joined += text;
-        if (last && crlf && text.back() != '\r')
-            joined += '\r';
+        // A lone CR is an empty line, no entry.
+        if (text != "\r") {
+            joined += text;
+            if (last && crlf && text.back() != '\r')
+                joined += '\r';
+        }
         start = last ? bytes.size() : lf + 1;
     }
     return {};

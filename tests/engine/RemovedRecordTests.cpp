@@ -5,6 +5,7 @@
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
+#include <cctype>
 #include <map>
 #include <random>
 #include <set>
@@ -106,7 +107,13 @@ TEST(RemovedRecord, SortRecordsWhatItDropsBesideTheLineKeptBeforeIt)
         EXPECT_EQ(out, test::ReadFile(plain.dir.File("out"))) << blockSize;
         EXPECT_EQ(run.runner.Results(), plain.runner.Results()) << blockSize;
         // Kept and dropped lines together are the list; each dropped line equals, letter case
-        // aside, a line that was kept, and the lines come in the sorted order.
+        // aside, a line that was kept, and the lines come in the sorted order (letters folded to
+        // upper case).
+        auto folded = [](std::string s) {
+            for (char& c : s)
+                c = char(std::toupper(static_cast<unsigned char>(c)));
+            return s;
+        };
         std::multiset<std::string> all, listLines;
         for (const std::string& line : Lines(out))
             all.insert(line);
@@ -118,8 +125,8 @@ TEST(RemovedRecord, SortRecordsWhatItDropsBesideTheLineKeptBeforeIt)
             const std::string detail = record.substr(tab1 + 1, tab2 - tab1 - 1), line = record.substr(tab2 + 1);
             EXPECT_EQ(Lower(detail), Lower(line));
             EXPECT_TRUE(kept.count(detail)) << detail;
-            EXPECT_LE(previous, line);
-            previous = line;
+            EXPECT_LE(previous, folded(line));
+            previous = folded(line);
             all.insert(line);
         }
         for (const std::string& line : Lines(list))

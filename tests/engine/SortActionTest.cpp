@@ -5,13 +5,16 @@
 #include "core/AsciiCase.h"
 #include "core/CEngineError.h"
 #include "sort/BothCores.h"
+#include "list/EmailText.h"
 #include "sort/CSortKey.h"
 #include "ListActionTestSupport.h"
+#include "PlainOrder.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <cstring>
 #include <map>
 #include <random>
@@ -27,30 +30,22 @@ int Sign(int v)
     return (v > 0) - (v < 0);
 }
 
-// The orders written plainly: bytes as unsigned values, a proper prefix first; by domain, the
-// text from the first '@' (all of it when there is none) first, then the user part before it.
-int PlainCompare(const std::string& a, const std::string& b, int kind)
+ListOrder OrderOf(int kind)
 {
-    if (kind == 0)
-        return a.compare(b);
-    auto at = [](const std::string& s) {
-        auto found = s.find('@');
-        return found == std::string::npos ? std::size_t(0) : found;
-    };
-    std::size_t atA = at(a), atB = at(b);
-    int c = a.substr(atA).compare(b.substr(atB));
-    return c != 0 ? c : a.substr(0, atA).compare(b.substr(0, atB));
+    return kind == 0 ? ListOrder::ByEmail : ListOrder::ByDomain;
 }
 
-// The cached-key comparison of two texts, each at the end of a buffer so that no read may
-// stray past it.
+// The cached-key comparison of two lines (LF left out), each followed by its LF at the end of a
+// buffer so that no read may stray past it.
 int FastCompare(const std::string& a, const std::string& b, int kind)
 {
     std::vector<char> ba(a.begin(), a.end()), bb(b.begin(), b.end());
+    ba.push_back('\n');
+    bb.push_back('\n');
     SortKey ka{}, kb{};
-    const ListOrder order = kind == 0 ? ListOrder::ByEmail : ListOrder::ByDomain;
-    sortkey::Make(ka, ba.data(), std::uint32_t(ba.size()), order, ba.data() + ba.size());
-    sortkey::Make(kb, bb.data(), std::uint32_t(bb.size()), order, bb.data() + bb.size());
+    const ListOrder order = OrderOf(kind);
+    sortkey::MakeLine(ka, ba.data(), a.size(), order, ba.data() + ba.size());
+    sortkey::MakeLine(kb, bb.data(), b.size(), order, bb.data() + bb.size());
     return sortkey::Compare(ka, kb, order);
 }
 
@@ -62,33 +57,44 @@ struct Pair {
 
 TEST(SortCompare, TableOfPairs)
 {
+    const std::string ff(9, '\xff');
     const std::vector<Pair> pairs = {
         {"a@x.com", "a@x.com", 0, 0},
         {"a@x.com", "a@x.comm", -1, -1},              // proper prefix first
-        {"ab", "abc", -1, -1},                        // no '@': whole text is the domain part
-        {"A@x.com", "a@x.com", -1, -1},               // upper case first
-        {"B@x.com", "a@x.com", -1, -1},
+        {"ab", "abc", -1, -1},                        // no '@': after all others, by email
+        {"A@x.com", "a@x.com", -1, -1},               // letter case ties: the bytes, upper first
+        {"Bob@x.com", "bob@X.com", -1, -1},           // the bytes of the whole email
+        {"B@x.com", "a@x.com", 1, 1},                 // letters folded
+        {"a_@x", "ab@x", 1, 1},                       // '_' after 'B', as sort -f has it
         {"z@a.com", "a@b.com", 1, -1},                // domain decides first
-        {"ab@x.com", "a@x.com", 1, 1},                // 'b' > '@'; the user "a" is a prefix
-        {"a@x.com\r", "a@x.com", 1, 1},               // CR LF text is longer
-        {"\r", "a@x.com", -1, -1},                    // empty CR LF line first
-        {"a@b@c", "a@b", 1, 1},                       // several '@': the first one splits
+        {"zed@GMAIL.COM", "a@gmail.net", 1, -1},      // the domain folded
+        {"ab@x.com", "a@x.com", 1, 1},                // 'B' > '@'; the user "a" is a prefix
+        {"a@x.com\r", "a@x.com", 1, 1},               // the same email: LF before CR LF
+        {"a@X.com\r", "a@x.com", -1, -1},             // the CR is no byte of the email
+        {"a@b@c", "a@b", 1, 1},                       // several '@': the last one splits
         {"x@b@c", "a@b@d", 1, -1},
+        {"a@", "a@x", -1, -1},                        // an empty domain first
         {"\xe9@x", "z@x", 1, 1},                      // bytes are unsigned
-        {"abcdefghijklmnopqrstuvwxyz1", "abcdefghijklmnopqrstuvwxyz2", -1, -1},
+        {"abcdefghijklmnopqrstuvwxyz1", "ABCDEFGHIJKLMNOPQRSTUVWXYZ2", -1, -1},
+        {"abcdefghijklmnopqrstuvwxyZ", "ABCDEFGHIJKLMNOPQRSTUVWXYz", 1, 1},
         {"abcdefghijklmnopqrstuvwxy", "abcdefghijklmnopqrstuvwxyz", -1, -1},
-        {"u@abcdefghijklmnopqrstu", "u@abcdefghijklmnopqrstv", -1, -1},
+        {"u@abcdefghijklmnopqrstu", "u@ABCDEFGHIJKLMNOPQRSTV", -1, -1},
         {"longusername1@d.com", "longusername2@d.com", -1, -1},
-        {"longusername@d.com", "longusername1@d.com", 1, -1}, // '@' < '1', user prefix first
+        {"longusername@d.com", "longusername1@d.com", 1, -1}, // '@' > '1', user prefix first
+        {"no-at-sign-in-this-long-line-1", "no-at-sign-in-this-long-line-2", -1, -1},
         {std::string("a\0b", 3), std::string("a\0", 2), 1, 1},
         {"domain", "@domain", 1, 1},
+        {"nobody", "a@x", 1, 1},
+        {"u@" + ff, "zz", -1, -1},                    // a domain of 0xFF bytes still before no '@'
+        {"u@" + ff, "v@" + ff, -1, -1},
     };
     for (const Pair& p : pairs) {
         SCOPED_TRACE(p.a + " | " + p.b);
-        EXPECT_EQ(Sign(PlainCompare(p.a, p.b, 0)), p.email);
-        EXPECT_EQ(Sign(PlainCompare(p.a, p.b, 1)), p.domain);
+        EXPECT_EQ(Sign(plain::CompareEmails(p.a, p.b)), p.email);
+        EXPECT_EQ(Sign(plain::CompareDomains(p.a, p.b)), p.domain);
         EXPECT_EQ(Sign(FastCompare(p.a, p.b, 0)), p.email);
         EXPECT_EQ(Sign(FastCompare(p.a, p.b, 1)), p.domain);
+        EXPECT_EQ(Sign(FastCompare(p.b, p.a, 0)), -p.email);
         EXPECT_EQ(Sign(FastCompare(p.b, p.a, 1)), -p.domain);
     }
 }
@@ -96,18 +102,64 @@ TEST(SortCompare, TableOfPairs)
 TEST(SortCompare, CachedKeysAgreeWithPlainComparison)
 {
     std::mt19937 rng(7);
-    const std::string alphabet = "aAbB@.\r\0z";
-    for (int i = 0; i < 20000; ++i) {
+    // Letters of both cases and the bytes next to them, the '@', NUL and high bytes.
+    const std::string alphabet = std::string("aAbBzZ@@._`{[\0\xe1\xff", 16);
+    for (int i = 0; i < 40000; ++i) {
         std::string s[2];
         for (auto& t : s) {
-            std::size_t n = rng() % 30;
+            std::size_t n = rng() % 40;
             for (std::size_t j = 0; j < n; ++j)
                 t += alphabet[rng() % alphabet.size()];
-            if (rng() % 3 == 0 && !s[0].empty())
+            if (rng() % 3 == 0 && !s[0].empty()) {
+                // A prefix of the first, in other letter cases here and there.
                 t = s[0].substr(0, rng() % (s[0].size() + 1)) + t.substr(0, rng() % 3);
+                for (char& c : t)
+                    if (rng() % 4 == 0 && std::isalpha(static_cast<unsigned char>(c)))
+                        c = char(c ^ 32);
+            }
+            if (rng() % 4 == 0)
+                t += '\r';
         }
-        ASSERT_EQ(Sign(FastCompare(s[0], s[1], 0)), Sign(PlainCompare(s[0], s[1], 0)));
-        ASSERT_EQ(Sign(FastCompare(s[0], s[1], 1)), Sign(PlainCompare(s[0], s[1], 1)));
+        for (int kind : {0, 1}) {
+            const int plain = Sign(plain::Compare(s[0], s[1], OrderOf(kind)));
+            ASSERT_EQ(Sign(FastCompare(s[0], s[1], kind)), plain) << kind << ": " << s[0] << " | " << s[1];
+            ASSERT_EQ(Sign(FastCompare(s[1], s[0], kind)), -plain) << kind << ": " << s[0] << " | " << s[1];
+        }
+    }
+}
+
+TEST(SortCompare, BucketsFollowTheOrder)
+{
+    // A line in a lower bucket always sorts first, so each bucket can be sorted on its own.
+    std::mt19937 rng(3);
+    const std::string alphabet = "aAbBzZ@._`{";
+    // From the text, and from the key's words: the same.
+    auto bucket = [](const std::string& line, int kind) {
+        std::string buffer = line + '\n';
+        const std::size_t email = emailtext::EmailLength(buffer.data(), line.size());
+        SortKey key{};
+        sortkey::MakeLine(key, buffer.data(), line.size(), OrderOf(kind), buffer.data() + buffer.size());
+        if (kind == 0) {
+            const std::size_t b = sortkey::Bucket<ListOrder::ByEmail>(buffer.data(), email, 0);
+            EXPECT_EQ(sortkey::Bucket<ListOrder::ByEmail>(key), b);
+            return b;
+        }
+        const std::size_t b =
+            sortkey::Bucket<ListOrder::ByDomain>(buffer.data(), email, sortkey::FindDomain(buffer.data(), email));
+        EXPECT_EQ(sortkey::Bucket<ListOrder::ByDomain>(key), b);
+        return b;
+    };
+    for (int i = 0; i < 20000; ++i) {
+        std::string s[2];
+        for (auto& t : s)
+            for (std::size_t j = 0, n = 1 + rng() % 6; j < n; ++j)
+                t += alphabet[rng() % alphabet.size()];
+        for (int kind : {0, 1}) {
+            if (bucket(s[0], kind) < bucket(s[1], kind)) {
+                ASSERT_LT(plain::Compare(s[0], s[1], OrderOf(kind)), 0) << kind << ": " << s[0] << " | " << s[1];
+            }
+            ASSERT_LT(bucket(s[0], kind), sortkey::kBuckets);
+        }
     }
 }
 
@@ -136,36 +188,19 @@ std::string Join(const std::vector<std::string>& lines)
     return out;
 }
 
-bool DomainLess(const std::string& a, const std::string& b)
-{
-    return PlainCompare(a, b, 1) < 0;
-}
-
-bool FoldedEqual(const std::string& a, const std::string& b)
-{
-    return a.size() == b.size() && ascii::EqualFolded(a.data(), b.data(), a.size());
-}
-
-// The final-order rule: a line goes when it has the length of the last kept line and equals it
-// with ASCII letters folded.
-std::vector<std::string> Dedupe(const std::vector<std::string>& sorted)
-{
-    std::vector<std::string> kept;
-    for (const auto& l : sorted)
-        if (kept.empty() || !FoldedEqual(kept.back(), l))
-            kept.push_back(l);
-    return kept;
-}
-
 // Emails with many shared prefixes, letter-case variants, exact duplicates, no '@' and
-// several '@', long lines.
-std::vector<std::string> MakeList(std::size_t n, unsigned seed)
+// several '@', long lines; with `lineEnds`, some lines end in CR LF and some are a lone CR.
+std::vector<std::string> MakeList(std::size_t n, unsigned seed, bool lineEnds = false)
 {
     std::mt19937 rng(seed);
     const char* users[] = {"john", "John", "JOHN", "mary.smith", "a", "ab", "abcdefghijklmnopqrstuvwxyz", "x.y"};
     const char* domains[] = {"@gmail.com", "@GMAIL.com", "@a.b", "@example.org", "", "@x@y", "@verylongdomainnamethatgoesonandon.example.co.uk"};
     std::vector<std::string> lines;
     for (std::size_t i = 0; i < n; ++i) {
+        if (lineEnds && rng() % 25 == 0) {
+            lines.push_back("\r");
+            continue;
+        }
         if (!lines.empty() && rng() % 5 == 0) {
             lines.push_back(lines[rng() % lines.size()]);
             continue;
@@ -174,6 +209,8 @@ std::vector<std::string> MakeList(std::size_t n, unsigned seed)
         if (rng() % 2)
             s += std::to_string(rng() % 20);
         s += domains[rng() % 7];
+        if (lineEnds && rng() % 4 == 0)
+            s += '\r';
         lines.push_back(s);
     }
     return lines;
@@ -224,16 +261,16 @@ std::size_t CountRuns(const std::vector<std::string>& infos)
 
 TEST(SortOutput, ByEmailEqualsPlainSortForEveryBlockLayout)
 {
-    auto lines = MakeList(300, 1);
+    auto lines = MakeList(300, 1, true);
     std::string input = Join(lines);
-    auto expected = lines;
-    std::sort(expected.begin(), expected.end());
+    auto expected = plain::Sorted(lines, ListOrder::ByEmail);
     std::set<std::size_t> runCounts;
     for (std::size_t block : {input.size() + 10, input.size() / 2 + 40, input.size() / 3 + 40, input.size() / 5 + 40, std::size_t(97)}) {
         SCOPED_TRACE(block);
         Outcome o = RunSort(0, input, block, 64, false);
         EXPECT_EQ(o.output, Join(expected));
-        EXPECT_EQ(o.results, "Sort list by entire email:\n300 email(s) sorted by entire email\n\n");
+        EXPECT_EQ(o.results, "Sort list by entire email:\n" + std::to_string(expected.size()) +
+                                 " email(s) sorted by entire email\n\n");
         runCounts.insert(CountRuns(o.infos));
     }
     for (std::size_t runs : {1u, 2u, 3u, 5u})
@@ -242,57 +279,51 @@ TEST(SortOutput, ByEmailEqualsPlainSortForEveryBlockLayout)
 
 TEST(SortOutput, ByDomainEqualsSortByDomainThenUser)
 {
-    auto lines = MakeList(300, 2);
+    auto lines = MakeList(300, 2, true);
     std::string input = Join(lines);
-    auto expected = lines;
-    std::sort(expected.begin(), expected.end(), DomainLess);
+    auto expected = plain::Sorted(lines, ListOrder::ByDomain);
     for (std::size_t block : {input.size() + 10, input.size() / 3 + 40, std::size_t(150), std::size_t(90)}) {
         SCOPED_TRACE(block);
         Outcome o = RunSort(1, input, block, 32, false);
         EXPECT_EQ(o.output, Join(expected));
-        EXPECT_EQ(o.results, "Sort list by domain:\n300 email(s) sorted by domain then by username\n\n");
+        EXPECT_EQ(o.results, "Sort list by domain:\n" + std::to_string(expected.size()) +
+                                 " email(s) sorted by domain then by username\n\n");
     }
 }
 
 TEST(SortOutput, DuplicateRemovalFollowsTheFinalOrderRuleWhateverTheBlocks)
 {
     for (int kind : {0, 1}) {
-        auto lines = MakeList(400, 3 + unsigned(kind));
+        auto lines = MakeList(400, 3 + unsigned(kind), true);
         std::string input = Join(lines);
-        auto sorted = lines;
-        if (kind == 0)
-            std::sort(sorted.begin(), sorted.end());
-        else
-            std::sort(sorted.begin(), sorted.end(), DomainLess);
-        auto expected = Dedupe(sorted);
+        auto sorted = plain::Sorted(lines, Order(kind));
+        auto expected = plain::FirstOfEach(sorted);
         for (std::size_t block : {input.size() + 10, input.size() / 2 + 40, input.size() / 3 + 40, input.size() / 5 + 40, std::size_t(83)}) {
             SCOPED_TRACE(std::to_string(kind) + " block " + std::to_string(block));
             Outcome o = RunSort(kind, input, block, 48, true);
             EXPECT_EQ(o.output, Join(expected));
-            EXPECT_EQ(o.duplicates, lines.size() - expected.size());
+            EXPECT_EQ(o.duplicates, sorted.size() - expected.size());
             std::string order = kind == 0 ? "entire email" : "domain then by username";
             EXPECT_EQ(o.results, std::string(kind == 0 ? "Sort list by entire email:\n" : "Sort list by domain:\n") +
-                                     "400 email(s) sorted by " + order + "\n" +
-                                     std::to_string(lines.size() - expected.size()) + " duplicate(s) found\n\n");
+                                     std::to_string(sorted.size()) + " email(s) sorted by " + order + "\n" +
+                                     std::to_string(sorted.size() - expected.size()) + " duplicate(s) found\n\n");
         }
     }
 }
 
 TEST(SortOutput, LargeBlocksSortedAndWrittenOnBothCores)
 {
-    auto lines = MakeList(30000, 11);
+    auto lines = MakeList(30000, 11, true);
     std::string input = Join(lines);
-    auto byEmail = lines, byDomain = lines;
-    std::sort(byEmail.begin(), byEmail.end());
-    std::sort(byDomain.begin(), byDomain.end(), DomainLess);
+    auto byEmail = plain::Sorted(lines, ListOrder::ByEmail), byDomain = plain::Sorted(lines, ListOrder::ByDomain);
     for (std::size_t block : {input.size() + 10, input.size() / 3 + 40}) {
         SCOPED_TRACE(block);
         EXPECT_EQ(RunSort(0, input, block, 4096, false).output, Join(byEmail));
         EXPECT_EQ(RunSort(1, input, block, 4096, false).output, Join(byDomain));
         Outcome d = RunSort(0, input, block, 4096, true);
-        EXPECT_EQ(d.output, Join(Dedupe(byEmail)));
-        EXPECT_EQ(d.duplicates, lines.size() - Dedupe(byEmail).size());
-        EXPECT_EQ(RunSort(1, input, block, 4096, true).output, Join(Dedupe(byDomain)));
+        EXPECT_EQ(d.output, Join(plain::FirstOfEach(byEmail)));
+        EXPECT_EQ(d.duplicates, byEmail.size() - plain::FirstOfEach(byEmail).size());
+        EXPECT_EQ(RunSort(1, input, block, 4096, true).output, Join(plain::FirstOfEach(byDomain)));
     }
 }
 
@@ -315,15 +346,23 @@ TEST(SortOutput, BothCoresRunBothHalvesAndRaiseEitherError)
     EXPECT_EQ(error(fails("failed to read file"), fails("failed to write data")), "failed to read file");
 }
 
-TEST(SortOutput, CaseVariantsAcrossBlocks)
+TEST(SortOutput, CaseVariantsAndLineEndsAreNeighboursWhateverTheBlocks)
 {
-    // "A" and "a" are neighbours only when nothing sorts between them, whichever block they are in.
-    EXPECT_EQ(RunSort(0, "A\nB\na\n", 1000, 64, true).output, "A\nB\na\n");
-    EXPECT_EQ(RunSort(0, "A\nB\na\n", 3, 64, true).output, "A\nB\na\n");
-    EXPECT_EQ(RunSort(0, "a\nA\n", 1000, 64, true).output, "A\n");
-    EXPECT_EQ(RunSort(0, "a\nA\n", 2, 64, true).output, "A\n");
-    Outcome same = RunSort(0, "x\nx\nx\nx\n", 4, 64, true);
-    EXPECT_EQ(same.output, "x\n");
+    // Letter case and a CR never put another line between two copies of an email: the first
+    // in sorted order (upper case before lower, LF before CR LF) stays.
+    for (std::size_t block : {std::size_t(1000), std::size_t(3), std::size_t(5)}) {
+        SCOPED_TRACE(block);
+        EXPECT_EQ(RunSort(0, "A\nB\na\n", block, 64, true).output, "A\nB\n");
+        EXPECT_EQ(RunSort(0, "A\nB\na\n", block, 64, false).output, "A\na\nB\n");
+        EXPECT_EQ(RunSort(0, "a\nA\n", block, 64, true).output, "A\n");
+        EXPECT_EQ(RunSort(0, "a\r\nC\na\n", block, 64, true).output, "a\nC\n");
+        EXPECT_EQ(RunSort(0, "b\na\r\nA\nB\r\n", block, 64, false).output, "A\na\r\nB\r\nb\n");
+        EXPECT_EQ(RunSort(0, "b\na\r\nA\nB\r\n", block, 64, true).output, "A\nB\r\n");
+        EXPECT_EQ(RunSort(1, "bob@X.com\r\nc@y\nBob@x.com\nzed@GMAIL.COM\na@gmail.com\n", block * 8, 64, true).output,
+                  "a@gmail.com\nzed@GMAIL.COM\nBob@x.com\nc@y\n");
+    }
+    Outcome same = RunSort(0, "x\nx\nX\r\nx\n", 4, 64, true);
+    EXPECT_EQ(same.output, "X\r\n");
     EXPECT_EQ(same.duplicates, 3u);
 }
 
@@ -339,7 +378,7 @@ TEST(SortOutput, DuplicatesAcrossTheCutOfAMergeOnBothCores)
         EXPECT_EQ(o.output, "X@a.com\n");
         EXPECT_EQ(o.duplicates, 59u);
         Outcome d = RunSort(1, input, block, 40, true, 1, CJobTuning::kMergeFanIn, 0);
-        EXPECT_EQ(d.output, "x@A.com\n"); // "@A.com" sorts before "@a.com"
+        EXPECT_EQ(d.output, "X@a.com\n"); // the domains equal folded, the email's bytes decide
         std::string sorted;
         for (const char* l : {"X@a.com\n", "x@A.com\n", "x@a.com\n"})
             for (int i = 0; i < 20; ++i)
@@ -350,8 +389,11 @@ TEST(SortOutput, DuplicatesAcrossTheCutOfAMergeOnBothCores)
 
 TEST(SortOutput, LineEndsAndOddInput)
 {
-    // CR LF: the CR stays in the text; an empty CR LF line is an entry and sorts first.
-    EXPECT_EQ(RunSort(0, "b\r\na\r\n\r\nc", 1000, 64, false).output, "\r\na\r\nb\r\nc\r\n");
+    // CR LF: the CR is the line's end and stays; a lone CR is an empty line, no entry.
+    Outcome crlf = RunSort(0, "b\r\na\r\n\r\nc", 1000, 64, false);
+    EXPECT_EQ(crlf.output, "a\r\nb\r\nc\r\n");
+    EXPECT_EQ(crlf.results, "Sort list by entire email:\n3 email(s) sorted by entire email\n\n");
+    EXPECT_EQ(RunSort(1, "\r\nb@x\r\n\r\na@x\n", 1000, 64, true).output, "a@x\nb@x\r\n");
     // LF: empty lines are no entries; a last line without LF is completed.
     EXPECT_EQ(RunSort(0, "b\n\n\na", 1000, 64, false).output, "a\nb\n");
     EXPECT_EQ(RunSort(0, "b\n\n\na", 3, 64, false).output, "a\nb\n");
@@ -362,7 +404,7 @@ TEST(SortOutput, LineEndsAndOddInput)
 
 TEST(SortOutput, EmptyInputWritesEmptyTarget)
 {
-    for (const char* input : {"", "\n\n\n"}) {
+    for (const char* input : {"", "\n\n\n", "\r\n\r\n\r"}) {
         Outcome o = RunSort(0, input, 1000, 64, true);
         EXPECT_EQ(o.output, "");
         EXPECT_EQ(o.results, "Sort list by entire email:\n0 email(s) sorted by entire email\n0 duplicate(s) found\n\n");
@@ -420,11 +462,9 @@ TEST(SortStatus, MergeTextsForThreeRuns)
 
 TEST(SortCascade, SmallFanInGivesThePlainOrderWithAndWithoutDuplicateRemoval)
 {
-    auto lines = MakeList(600, 21);
+    auto lines = MakeList(600, 21, true);
     std::string input = Join(lines);
-    auto byEmail = lines, byDomain = lines;
-    std::sort(byEmail.begin(), byEmail.end());
-    std::sort(byDomain.begin(), byDomain.end(), DomainLess);
+    auto byEmail = plain::Sorted(lines, ListOrder::ByEmail), byDomain = plain::Sorted(lines, ListOrder::ByDomain);
     // Blocks of about 50 lines: a dozen runs and more, merged two, three or five at a time.
     for (std::size_t fanIn : {2u, 3u, 5u}) {
         for (std::uint64_t cut : {~std::uint64_t(0), std::uint64_t(0)}) {
@@ -432,9 +472,9 @@ TEST(SortCascade, SmallFanInGivesThePlainOrderWithAndWithoutDuplicateRemoval)
             EXPECT_EQ(RunSort(0, input, 700, 96, false, 1, fanIn, cut).output, Join(byEmail));
             EXPECT_EQ(RunSort(1, input, 700, 96, false, 1, fanIn, cut).output, Join(byDomain));
             Outcome d = RunSort(0, input, 700, 96, true, 1, fanIn, cut);
-            EXPECT_EQ(d.output, Join(Dedupe(byEmail)));
-            EXPECT_EQ(d.duplicates, lines.size() - Dedupe(byEmail).size());
-            EXPECT_EQ(RunSort(1, input, 700, 96, true, 1, fanIn, cut).output, Join(Dedupe(byDomain)));
+            EXPECT_EQ(d.output, Join(plain::FirstOfEach(byEmail)));
+            EXPECT_EQ(d.duplicates, byEmail.size() - plain::FirstOfEach(byEmail).size());
+            EXPECT_EQ(RunSort(1, input, 700, 96, true, 1, fanIn, cut).output, Join(plain::FirstOfEach(byDomain)));
         }
     }
 }

@@ -6,6 +6,7 @@
 #include "sort/CMergePlan.h"
 #include "sort/CMergeRandom.h"
 #include "sort/CRunMerger.h"
+#include "PlainOrder.h"
 #include "TestSupport.h"
 
 #include "platform/CFile.h"
@@ -117,7 +118,8 @@ std::string Merge(const std::vector<CMergeInput>& inputs, ListOrder order, Dupli
     return test::ReadFile(path);
 }
 
-std::vector<std::string> RandomLines(std::mt19937& rng, std::size_t n)
+// Lines of letters in both cases and '@', some ending in CR, sorted in `order`.
+std::vector<std::string> RandomLines(std::mt19937& rng, std::size_t n, ListOrder order)
 {
     const char* alphabet = "aAbB@.x";
     std::vector<std::string> lines;
@@ -125,45 +127,56 @@ std::vector<std::string> RandomLines(std::mt19937& rng, std::size_t n)
         std::string s;
         for (std::size_t j = 0, len = 1 + rng() % 30; j < len; ++j)
             s += alphabet[rng() % 7];
+        if (rng() % 5 == 0)
+            s += '\r';
         lines.push_back(s);
     }
-    return lines;
+    return plain::Sorted(lines, order);
 }
 
 TEST(RunMerger, ManyRunsEqualAPlainSortAndTheCutPartsEqualTheWhole)
 {
     std::mt19937 rng(5);
-    for (std::size_t k : {1u, 2u, 7u, 40u}) {
-        Runs runs;
-        std::vector<std::string> all;
-        for (std::size_t r = 0; r < k; ++r) {
-            auto lines = RandomLines(rng, rng() % 60);
-            std::sort(lines.begin(), lines.end());
-            all.insert(all.end(), lines.begin(), lines.end());
-            runs.Add(lines);
-        }
-        std::sort(all.begin(), all.end());
-        std::string expected;
-        for (const auto& l : all)
-            expected += l + "\n";
-        auto& inputs = runs.Inputs();
-        for (std::size_t buffer : {16u, 64u, 100000u}) {
-            SCOPED_TRACE(std::to_string(k) + " runs, buffer " + std::to_string(buffer));
-            EXPECT_EQ(Merge(inputs, ListOrder::ByEmail, DuplicateRule::Keep, runs.dir.File("whole"), buffer), expected);
-            std::vector<std::uint64_t> cuts;
-            std::string before;
-            if (!CMergeCut::Find(inputs, ListOrder::ByEmail, cuts, before))
-                continue;
-            auto low = inputs, high = inputs;
-            for (std::size_t i = 0; i < inputs.size(); ++i)
-                low[i].end = high[i].begin = cuts[i];
-            std::string first = Merge(low, ListOrder::ByEmail, DuplicateRule::Keep, runs.dir.File("low"), buffer);
-            std::string second = Merge(high, ListOrder::ByEmail, DuplicateRule::Keep, runs.dir.File("high"), buffer, &before);
-            EXPECT_FALSE(first.empty());
-            EXPECT_FALSE(second.empty());
-            EXPECT_EQ(first + second, expected);
-            // The line before the cut is the greatest of the first part.
-            EXPECT_EQ(before + "\n", first.substr(first.rfind('\n', first.size() - 2) + 1));
+    for (ListOrder order : {ListOrder::ByEmail, ListOrder::ByDomain}) {
+        for (std::size_t k : {1u, 2u, 7u, 40u}) {
+            Runs runs;
+            std::vector<std::string> all;
+            for (std::size_t r = 0; r < k; ++r) {
+                auto lines = RandomLines(rng, rng() % 60, order);
+                all.insert(all.end(), lines.begin(), lines.end());
+                runs.Add(lines);
+            }
+            all = plain::Sorted(all, order);
+            std::string expected, deduplicated;
+            for (const auto& l : all)
+                expected += l + "\n";
+            for (const auto& l : plain::FirstOfEach(all))
+                deduplicated += l + "\n";
+            auto& inputs = runs.Inputs();
+            for (std::size_t buffer : {16u, 64u, 100000u}) {
+                SCOPED_TRACE(std::to_string(k) + " runs, buffer " + std::to_string(buffer) +
+                             (order == ListOrder::ByDomain ? ", by domain" : ""));
+                EXPECT_EQ(Merge(inputs, order, DuplicateRule::Keep, runs.dir.File("whole"), buffer), expected);
+                EXPECT_EQ(Merge(inputs, order, DuplicateRule::Folded, runs.dir.File("whole"), buffer), deduplicated);
+                std::vector<std::uint64_t> cuts;
+                std::string before;
+                if (!CMergeCut::Find(inputs, order, cuts, before))
+                    continue;
+                auto low = inputs, high = inputs;
+                for (std::size_t i = 0; i < inputs.size(); ++i)
+                    low[i].end = high[i].begin = cuts[i];
+                std::string first = Merge(low, order, DuplicateRule::Keep, runs.dir.File("low"), buffer);
+                std::string second = Merge(high, order, DuplicateRule::Keep, runs.dir.File("high"), buffer, &before);
+                EXPECT_FALSE(first.empty());
+                EXPECT_FALSE(second.empty());
+                EXPECT_EQ(first + second, expected);
+                // The line before the cut is the greatest of the first part.
+                EXPECT_EQ(before + "\n", first.substr(first.rfind('\n', first.size() - 2) + 1));
+                // The line before the cut decides on the first ones behind it.
+                EXPECT_EQ(Merge(low, order, DuplicateRule::Folded, runs.dir.File("low"), buffer) +
+                              Merge(high, order, DuplicateRule::Folded, runs.dir.File("high"), buffer, &before),
+                          deduplicated);
+            }
         }
     }
 }
@@ -172,15 +185,14 @@ TEST(RunMerger, FoldedDuplicatesAcrossRunsAndTheCut)
 {
     Runs runs;
     runs.Add({"A@x", "B@y", "b@y", "c@z"});
-    runs.Add({"C@z", "a@x", "b@y"});
-    runs.Add({"A@x", "B@y", "c@z"});
+    runs.Add({"a@x\r", "b@y", "C@z"});
+    runs.Add({"A@x", "B@y\r", "c@z"});
     auto& inputs = runs.Inputs();
-    // In sorted order "A@x A@x B@y B@y C@z a@x b@y b@y c@z c@z": folded equals drop only when
-    // they are neighbours.
-    EXPECT_EQ(Merge(inputs, ListOrder::ByEmail, DuplicateRule::Folded, runs.dir.File("f"), 16),
-              "A@x\nB@y\nC@z\na@x\nb@y\nc@z\n");
-    EXPECT_EQ(Merge(inputs, ListOrder::ByEmail, DuplicateRule::Identical, runs.dir.File("i"), 16),
-              "A@x\nB@y\nC@z\na@x\nb@y\nc@z\n");
+    // In sorted order "A@x A@x a@x\r B@y B@y\r b@y b@y C@z c@z c@z": equal emails are
+    // neighbours, and the first of each stays.
+    EXPECT_EQ(Merge(inputs, ListOrder::ByEmail, DuplicateRule::Folded, runs.dir.File("f"), 16), "A@x\nB@y\nC@z\n");
+    EXPECT_EQ(Merge(inputs, ListOrder::ByEmail, DuplicateRule::Keep, runs.dir.File("k"), 16),
+              "A@x\nA@x\na@x\r\nB@y\nB@y\r\nb@y\nb@y\nC@z\nc@z\nc@z\n");
     // Any cut with the line before it gives the same.
     std::vector<std::uint64_t> cuts;
     std::string before;
@@ -190,7 +202,7 @@ TEST(RunMerger, FoldedDuplicatesAcrossRunsAndTheCut)
         low[i].end = high[i].begin = cuts[i];
     EXPECT_EQ(Merge(low, ListOrder::ByEmail, DuplicateRule::Folded, runs.dir.File("l"), 16) +
                   Merge(high, ListOrder::ByEmail, DuplicateRule::Folded, runs.dir.File("h"), 16, &before),
-              "A@x\nB@y\nC@z\na@x\nb@y\nc@z\n");
+              "A@x\nB@y\nC@z\n");
 }
 
 TEST(RunMerger, ShuffleTakesEachRunInProportionToWhatItHasLeft)

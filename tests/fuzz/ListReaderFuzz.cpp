@@ -58,8 +58,9 @@ Blocks Model(const std::string& file, std::size_t blockSize)
             data += data.back() == '\r' || !crlf ? "\n" : "\r\n";
         std::vector<std::string> entries;
         std::size_t start = 0;
+        // Empty lines, a lone CR too, are no entries.
         for (std::size_t lf; (lf = data.find('\n', start)) != std::string::npos; start = lf + 1)
-            if (lf > start)
+            if (lf > start && data.substr(start, lf - start) != "\r")
                 entries.push_back(data.substr(start, lf - start));
         carry = data.substr(start);
         blocks.push_back(entries);
