@@ -10,6 +10,7 @@
 #include "core/CActionResult.h"
 #include "core/CRunContext.h"
 #include "core/CResultsText.h"
+#include "core/IListObserver.h"
 
 #include <algorithm>
 #include <cinttypes>
@@ -95,6 +96,9 @@ std::uint64_t CSplitAction::SplitByEmails(const CPartNamePattern& pattern)
         const CLineArray& lines = list.Lines();
         const std::size_t n = lines.Count();
         if (n > 0) {
+            // The parts together are the list read: the report counts it as it comes.
+            if (IListObserver* report = context.ResultObserver())
+                report->Bytes(lines[0].text, std::size_t(lines[n - 1].text + lines[n - 1].length + 1 - lines[0].text));
             context.Info("Writing emails");
             std::size_t a = 0;
             while (n - a >= perPart - inPart) {
@@ -224,8 +228,10 @@ std::uint64_t CSplitAction::SplitBySize(const CPartNamePattern& pattern)
     if (!input.OpenRead(context.InputFile()))
         throw CEngineError("failed to open file for reading", context.InputFile(), CSystemError::Last());
     // A part no larger than the buffer cannot take a line longer than the buffer either, so
-    // the cuts need no pass over every byte; pipes and devices are read through the buffer.
-    if (partSize <= bufferSize && input.IsRegularFile())
+    // the cuts need no pass over every byte; pipes and devices are read through the buffer,
+    // and so is the list when the report counts it.
+    IListObserver* report = context.ResultObserver();
+    if (partSize <= bufferSize && input.IsRegularFile() && !report)
         return SplitFileBySize(pattern, input, partSize);
 
     std::unique_ptr<char[]> buffer(new (std::nothrow) char[bufferSize]);
@@ -243,6 +249,8 @@ std::uint64_t CSplitAction::SplitBySize(const CPartNamePattern& pattern)
         const std::int64_t got = input.Read(data + keep, bufferSize - keep);
         if (got < 0)
             throw CEngineError("failed to read data", context.InputFile(), CSystemError::Last());
+        if (report)
+            report->Bytes(data + keep, std::size_t(got));
         const std::size_t filled = keep + std::size_t(got);
         const bool last = filled < bufferSize;
         keep = 0;

@@ -13,8 +13,7 @@ bool IsCount(std::uint64_t value)
 
 Problem CheckMerge(const CJobOptions& o)
 {
-    if (o.filterFile || o.order != ListOrder::Unchanged || o.removeDuplicates || o.include || o.extractCount ||
-        o.split || o.replaceInput)
+    if (CJobOptionsCheck::ChoosesListAction(o) || o.replaceInput)
         return Problem::MergeExcludesOthers;
     if (o.outputFile.empty() && !o.keepResultOpen)
         return Problem::MergeWithoutOutput;
@@ -41,12 +40,21 @@ Problem CheckValues(const CJobOptions& o)
 
 } // namespace
 
+bool CJobOptionsCheck::ChoosesListAction(const CJobOptions& o)
+{
+    return o.filterFile || o.order != ListOrder::Unchanged || o.removeDuplicates || o.include || o.extractCount ||
+           o.split;
+}
+
 CJobOptionsCheck::Problem CJobOptionsCheck::Check(const CJobOptions& o)
 {
     if (o.merge)
         return CheckMerge(o);
     if (o.inputFile.empty())
         return Problem::NoInput;
+    if (o.report && !ChoosesListAction(o))
+        return o.replaceInput || !o.outputFile.empty() || o.keepResultOpen ? Problem::ReportAloneWithTarget
+                                                                          : Problem::None;
     if (o.replaceInput && !o.outputFile.empty())
         return Problem::ReplaceWithOutput;
     if (!o.replaceInput && o.outputFile.empty() && !o.keepResultOpen)

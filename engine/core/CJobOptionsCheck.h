@@ -6,7 +6,7 @@
 // what a merge excludes, where the result goes, and the values the fields may hold (the rules
 // of COptionRules). Stated once here; each front end words the problems for its own user.
 // Whether any action is chosen at all is the plan's answer: a run without one has an empty
-// CJobPlan::Steps.
+// CJobPlan::Steps (a report alone is a plan of the report's own step).
 class CJobOptionsCheck {
 public:
     enum class Problem {
@@ -15,6 +15,7 @@ public:
         MergeWithoutOutput,
         MergeTooFewLists,    // fewer than two lists to merge
         NoInput,             // a single-list run without an input name
+        ReportAloneWithTarget, // a report without an action, which writes nothing, given a target
         ReplaceWithOutput,   // replaceInput and an output name both given
         NoTarget,            // neither an output, nor replaceInput, nor the result kept open
         SplitOfKeptResult,   // a split names its part files after the target: not with keepResultOpen
@@ -27,4 +28,7 @@ public:
 
     // The first problem, in the order of this list; None when the options may run.
     static Problem Check(const CJobOptions& options);
+    // One of the single-list actions is chosen (filter, sort, duplicate removal, randomize,
+    // include, extract, split): a report is then on their result, else on the input alone.
+    static bool ChoosesListAction(const CJobOptions& options);
 };

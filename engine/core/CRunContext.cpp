@@ -78,9 +78,9 @@ void CRunContext::Progress(std::uint64_t done, std::uint64_t total)
 
 void CRunContext::CheckTarget() const
 {
-    if (m_options.keepResultOpen)
-        return;
     const std::string& target = TargetFile();
+    if (m_options.keepResultOpen || target.empty())
+        return;
     CFileSystem::TargetKind kind;
     if (!CFileSystem::InspectTarget(target, kind))
         throw CEngineError("failed to open file", target, CSystemError::Last());

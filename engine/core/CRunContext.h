@@ -15,6 +15,7 @@ class CManualResetEvent;
 class CRandomGenerator;
 class CTempFile;
 class IJobEvents;
+class IListObserver;
 
 // The running state of one run and the services its actions use: the current input, where
 // temporary files go, the stop flag, the random source, status events and the run's result.
@@ -69,10 +70,21 @@ public:
 
     // Before any work: raises "failed to open file" with the target's name and the reason when
     // the run could not write its target (a folder that does not exist or may not be written,
-    // a directory, a block device or a socket). Nothing to check for a list kept open.
+    // a directory, a block device or a socket). Nothing to check for a list kept open, nor for
+    // a run without a target (a report alone).
     void CheckTarget() const;
-    // The step numbered `step` of the plan starts.
-    void BeginStep(std::size_t step) { m_step = step; }
+    // The step numbered `step` of the plan starts; `last`: no step follows it.
+    void BeginStep(std::size_t step, bool last = false)
+    {
+        m_step = step;
+        m_lastStep = last;
+    }
+    // With a report: what sees the list the run produces (the job's counter).
+    void ObserveResult(IListObserver* observer) { m_resultObserver = observer; }
+    // What the running step hands the list it writes to (or, writing none of its own, the
+    // list it reads) when that list is the run's result: the last step's, with a report. Null
+    // otherwise, and for a step's intermediate lists (a spool, a filter's earlier passes).
+    IListObserver* ResultObserver() const { return m_lastStep ? m_resultObserver : nullptr; }
     // A step's complete list (still open) becomes the run's result and the next step's input;
     // the result it replaces goes.
     void KeepResult(CTempFile file);
@@ -102,7 +114,9 @@ private:
     // The list the last list-writing step made, unnamed; m_inputFile reopens it.
     std::unique_ptr<CTempFile> m_result;
     std::size_t m_step = 0;
+    bool m_lastStep = false;
     std::size_t m_resultStep = 0;
+    IListObserver* m_resultObserver = nullptr;
     // With keepResultOpen, once the run is over.
     CFile m_handedOver;
     std::string m_placedTarget;

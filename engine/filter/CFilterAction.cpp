@@ -170,7 +170,8 @@ void CFilterAction::Run(CActionResult& result)
             return;
         matcher.Build();
 
-        CListWriter output(context, last ? context.TempDirectory() : context.RunDirectory());
+        CListWriter output(context, last ? context.TempDirectory() : context.RunDirectory(),
+                           last ? context.ResultObserver() : nullptr);
         if (part == 0) {
             list.Open(context.InputFile(), tuning.listBlockSize);
             listSize = list.FileSize();

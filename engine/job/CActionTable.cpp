@@ -4,10 +4,12 @@
 #include "actions/CIncludeAction.h"
 #include "actions/CMergeAction.h"
 #include "actions/CSplitAction.h"
+#include "core/CJobOptionsCheck.h"
 #include "core/CResultsText.h"
 #include "core/IResultFields.h"
 #include "dedupe/CDedupeAction.h"
 #include "filter/CFilterAction.h"
+#include "report/CCountAction.h"
 #include "sort/CSortAction.h"
 
 #include <cinttypes>
@@ -159,6 +161,15 @@ std::vector<CActionDescriptor> MakeTable()
          [](CRunContext& c, CActionResult& r) { CMergeAction(c).Run(r); },
          [](const CActionResult& r) { return Text::Format("%" PRIu64 " files merged\n", r.merged); }, nullptr,
          [](const CActionResult& r, IResultFields& out) { out.Number("files", r.merged); },
+         [](const CJobOptions&) { return std::string(); }},
+
+        // A report without an action: the list is read for it and nothing is written. The
+        // report's paragraph follows the steps' (CResultsLog), so this step has none.
+        {ActionKind::Report, "Counting emails and domains", "", nullptr,
+         [](const CJobOptions& o) { return !o.merge && o.report && !CJobOptionsCheck::ChoosesListAction(o); },
+         false, [](CRunContext& c, CActionResult& r) { CCountAction(c).Run(r); },
+         [](const CActionResult&) { return std::string(); }, nullptr,
+         [](const CActionResult& r, IResultFields& out) { out.Number("processed", r.processed); },
          [](const CJobOptions&) { return std::string(); }},
     };
 }

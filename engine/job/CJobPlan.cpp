@@ -11,6 +11,12 @@ std::vector<CJobPlan::Step> CJobPlan::Steps(const CJobOptions& options)
     return steps;
 }
 
+bool CJobPlan::WritesNothing(const CJobOptions& options)
+{
+    const std::vector<Step> steps = Steps(options);
+    return steps.size() == 1 && steps[0].action == ActionKind::Report;
+}
+
 bool CJobPlan::FirstStepRereads(const CJobOptions& options)
 {
     const std::vector<Step> steps = Steps(options);

@@ -19,4 +19,6 @@ public:
     // The first step reads its input twice (duplicate removal that keeps the order, extract):
     // a list from a pipe must be kept in a file first.
     static bool FirstStepRereads(const CJobOptions& options);
+    // The run only reads its list, for a report, and has no target.
+    static bool WritesNothing(const CJobOptions& options);
 };

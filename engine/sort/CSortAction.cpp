@@ -60,9 +60,10 @@ void CSortAction::Run(CActionResult& result)
             // No entries at all: the target becomes an empty list.
             final.file = std::make_shared<CTempFile>(tempDirectory);
             final.name = tempDirectory;
-        } else if ((m_dedupe && m_nodes[0].caseNeighbours) || runsElsewhere) {
+        } else if ((m_dedupe && m_nodes[0].caseNeighbours) || runsElsewhere || m_context.ResultObserver()) {
             // One run: in order already, but the final duplicate rule may still drop lines, or
-            // it lies on another filesystem than the target.
+            // it lies on another filesystem than the target, or the report counts the list as
+            // the merge writes it.
             m_total += m_nodes[0].bytes;
             m_context.Info2(Word("Merge previously sorted parts", "Merge previously randomized parts"));
             if (!MergeStep({0}, true, tempDirectory, final))
@@ -202,6 +203,8 @@ bool CSortAction::MergeStep(const std::vector<std::size_t>& inputs, bool isFinal
     out.file = std::make_shared<CTempFile>(directory);
     out.name = directory;
     const DuplicateRule rule = !m_dedupe ? DuplicateRule::Keep : isFinal ? DuplicateRule::Folded : DuplicateRule::Identical;
+    IListObserver* report = isFinal ? context.ResultObserver() : nullptr;
+    constexpr std::uint64_t kAppend = CMergeOutput::kAppend;
     const std::size_t memory = context.Tuning().mergeMemory;
     auto keepRunning = [&context] { return context.KeepRunning(); };
     // This thread reports the progress of both parts; the second core only adds to it.
@@ -231,14 +234,14 @@ bool CSortAction::MergeStep(const std::vector<std::size_t>& inputs, bool isFinal
         CRunMerger::Result lowResult, highResult;
         if (rule == DuplicateRule::Keep) {
             // Nothing dropped: the second part's place in the output is known, it goes there.
-            CMergeOutput lowOut(file, directory, 0), highOut(file, directory, lowBytes);
+            CMergeOutput lowOut(file, directory, 0, report), highOut(file, directory, lowBytes, report);
             OnBothCores([&] { lowResult = lowMerger.Merge(low, lowOut, rule); },
                         [&] { highResult = highMerger.Merge(high, highOut, rule, &before); });
             out.bytes = lowOut.BytesWritten() + highOut.BytesWritten();
         } else {
             // Lines may drop from the first part: the second is written apart and appended.
             CTempFile rest(directory);
-            CMergeOutput lowOut(file, directory), highOut(rest.File(), directory);
+            CMergeOutput lowOut(file, directory, kAppend, report), highOut(rest.File(), directory, kAppend, report);
             OnBothCores([&] { lowResult = lowMerger.Merge(low, lowOut, rule); },
                         [&] { highResult = highMerger.Merge(high, highOut, rule, &before); });
             if (!lowResult.cancelled && !highResult.cancelled)
@@ -252,7 +255,7 @@ bool CSortAction::MergeStep(const std::vector<std::size_t>& inputs, bool isFinal
     } else {
         const std::size_t buffer = std::max<std::size_t>(memory / std::max<std::size_t>(in.size(), 1), 16);
         CRunMerger merger(m_order, buffer, keepRunning, reportHere);
-        CMergeOutput output(out.file->File(), directory);
+        CMergeOutput output(out.file->File(), directory, kAppend, report);
         if (m_order == ListOrder::Random) {
             CMergeRandom random(context.Random().Next64());
             result = merger.Shuffle(in, output, random);

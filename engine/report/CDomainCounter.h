@@ -1,0 +1,65 @@
+#pragma once
+
+#include "core/CListReport.h"
+#include "core/IListObserver.h"
+#include "report/CDomainKey.h"
+#include "report/CHyperLogLog.h"
+#include "report/CSpaceSaving.h"
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+
+// Counts the emails of a list and their domains as the list goes by (the run's report): the
+// bytes are cut into lines, each line's last '@' found on the way, and its domain counted in a
+// Space-Saving table of `tableSize` domains. Once more distinct domains have come than fit, a
+// HyperLogLog sketch (seeded with the table's domains then) estimates how many there are.
+// Memory does not grow with the list: the table (about 5 MB for 65,536 domains of addresses),
+// the sketch (16 KiB) and one unfinished line's domain. Calls are serialized by a lock, so that
+// the two halves of a merge cut in two may pass their lines at once.
+class CDomainCounter : public IListObserver {
+public:
+    explicit CDomainCounter(std::size_t tableSize);
+
+    void Ranges(const iovec* ranges, std::size_t count) override;
+    // The figures so far; a last line without LF counts as a line.
+    CListReport Report();
+
+private:
+    // Whole lines [begin, end), end[-1] a LF; bytes from `readableFrom` on may be read.
+    void Lines(const char* begin, const char* end, const char* readableFrom);
+    // The line [begin, lf) whose last '@' is `at` (null: none).
+    void Line(const char* begin, const char* lf, const char* at, const char* readableFrom)
+    {
+        const char* end = lf;
+        if (end > begin && end[-1] == '\r')
+            --end;
+        if (end == begin)
+            return; // an empty line is no email
+        ++m_emails;
+        if (!at || at + 1 >= end) {
+            ++m_noDomain;
+            return;
+        }
+        Count(at + 1, std::size_t(end - at - 1), readableFrom);
+    }
+    void Count(const char* domain, std::size_t size, const char* readableFrom);
+    // A piece of a line that goes on in a later range, and the end of that line.
+    void Continue(const char* begin, const char* end);
+    void EndOpenLine();
+
+    std::mutex m_mutex;
+    CSpaceSaving m_table;
+    std::unique_ptr<CHyperLogLog> m_sketch; // once the table has replaced a domain
+    CDomainKey m_key;
+    std::uint64_t m_emails = 0;
+    std::uint64_t m_noDomain = 0;
+    // The unfinished line: its length so far, its last byte, whether it has an '@', and the
+    // first bytes after its last '@' (enough for the longest domain and a CR behind it).
+    std::uint64_t m_openLength = 0;
+    char m_openLast = 0;
+    bool m_openAt = false;
+    std::string m_openDomain;
+    std::uint64_t m_openDomainLength = 0;
+};
