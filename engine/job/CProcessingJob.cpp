@@ -6,7 +6,7 @@
 #include "core/IJobEvents.h"
 #include "job/CActionTable.h"
 #include "job/CJobPlan.h"
-#include "report/CDomainCounter.h"
+#include "report/CCountingThread.h"
 
 #include "platform/CFileSystem.h"
 #include "platform/CTickCounter.h"
@@ -100,9 +100,9 @@ void CProcessingJob::RunJob()
     CRunContext context(m_options, m_tempDirectory, m_events, m_keepRunning, m_random);
     const std::vector<CJobPlan::Step> steps = CJobPlan::Steps(m_options);
     // Fed by the last step with the list it makes; it goes with the run.
-    std::unique_ptr<CDomainCounter> counter;
+    std::unique_ptr<CCountingThread> counter;
     if (m_options.report) {
-        counter = std::make_unique<CDomainCounter>(m_options.tuning.reportDomains);
+        counter = std::make_unique<CCountingThread>(m_options.tuning.reportDomains);
         context.ObserveResult(counter.get());
     }
     std::optional<CJobError> error;

@@ -21,7 +21,6 @@ CDomainCounter::CDomainCounter(std::size_t tableSize) : m_table(tableSize)
 
 void CDomainCounter::Ranges(const iovec* ranges, std::size_t count)
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
     for (std::size_t r = 0; r < count; ++r) {
         const char* data = static_cast<const char*>(ranges[r].iov_base);
         const char* p = data;
@@ -49,6 +48,20 @@ void CDomainCounter::Ranges(const iovec* ranges, std::size_t count)
 
 void CDomainCounter::Lines(const char* begin, const char* end, const char* readableFrom)
 {
+    // Kept in registers for the loop: the members would be written back at every line.
+    std::uint64_t emails = 0;
+    std::uint64_t noDomain = 0;
+    // The line [start, lf), whose last '@' is `at` (null: none).
+    auto line = [&](const char* start, const char* lf, const char* at) {
+        const char* stop = lf > start && lf[-1] == '\r' ? lf - 1 : lf;
+        if (stop == start)
+            return; // an empty line is no email
+        ++emails;
+        if (!at || at + 1 >= stop)
+            ++noDomain;
+        else
+            Count(at + 1, std::size_t(stop - at - 1), readableFrom, end);
+    };
     const char* lineStart = begin;
     const char* at = nullptr; // the last '@' of the line so far
     const char* p = begin;
@@ -69,7 +82,7 @@ void CDomainCounter::Lines(const char* begin, const char* end, const char* reada
             const std::uint64_t before = ats & ((std::uint64_t(1) << i) - 1);
             if (before)
                 at = p + 63 - __builtin_clzll(before);
-            Line(lineStart, p + i, at, readableFrom);
+            line(lineStart, p + i, at);
             lineStart = p + i + 1;
             at = nullptr;
             ats &= ~before;
@@ -84,28 +97,35 @@ void CDomainCounter::Lines(const char* begin, const char* end, const char* reada
         if (*p == '@') {
             at = p;
         } else if (*p == '\n') {
-            Line(lineStart, p, at, readableFrom);
+            line(lineStart, p, at);
             lineStart = p + 1;
             at = nullptr;
         }
     }
+    m_emails += emails;
+    m_noDomain += noDomain;
 }
 
-void CDomainCounter::Count(const char* domain, std::size_t size, const char* readableFrom)
+void CDomainCounter::CountBatch()
 {
-    m_key.Make(domain, size, readableFrom);
-    std::uint64_t evicted = 0;
-    const bool replaced = m_table.Add(m_key, evicted);
-    if (m_sketch) {
-        m_sketch->Add(m_key.hash);
-    } else if (replaced) {
-        // Until now the table held every domain counted: they, and the one just replaced, are
-        // the sketch's start.
-        m_sketch = std::make_unique<CHyperLogLog>();
-        for (std::uint64_t hash : m_table.Hashes())
-            m_sketch->Add(hash);
-        m_sketch->Add(evicted);
+    for (std::size_t i = 0; i < m_batched; ++i) {
+        const CDomainKey& key = m_batch[i];
+        if (m_sketch)
+            m_sketch->Add(CDomainKey::Spread(key.hash));
+        if (m_table.Increment(key))
+            continue;
+        std::uint64_t evicted = 0;
+        const bool replaced = m_table.Insert(key, evicted);
+        if (replaced && !m_sketch) {
+            // Until now the table held every domain counted: they, and the one just replaced,
+            // are the sketch's start.
+            m_sketch = std::make_unique<CHyperLogLog>();
+            for (std::uint64_t hash : m_table.Hashes())
+                m_sketch->Add(CDomainKey::Spread(hash));
+            m_sketch->Add(CDomainKey::Spread(evicted));
+        }
     }
+    m_batched = 0;
 }
 
 void CDomainCounter::Continue(const char* begin, const char* end)
@@ -138,7 +158,7 @@ void CDomainCounter::EndOpenLine()
             ++m_noDomain;
         else
             Count(m_openDomain.data(), std::size_t(std::min<std::uint64_t>(domain, m_openDomain.size())),
-                  m_openDomain.data());
+                  m_openDomain.data(), m_openDomain.data() + m_openDomain.size());
     }
     m_openLength = 0;
     m_openLast = 0;
@@ -149,9 +169,9 @@ void CDomainCounter::EndOpenLine()
 
 CListReport CDomainCounter::Report()
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
     if (m_openLength > 0)
         EndOpenLine();
+    CountBatch();
     CListReport report;
     report.emails = m_emails;
     report.noDomain = m_noDomain;

@@ -8,7 +8,6 @@
 
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <string>
 
 // Counts the emails of a list and their domains as the list goes by (the run's report): the
@@ -16,8 +15,8 @@
 // Space-Saving table of `tableSize` domains. Once more distinct domains have come than fit, a
 // HyperLogLog sketch (seeded with the table's domains then) estimates how many there are.
 // Memory does not grow with the list: the table (about 5 MB for 65,536 domains of addresses),
-// the sketch (16 KiB) and one unfinished line's domain. Calls are serialized by a lock, so that
-// the two halves of a merge cut in two may pass their lines at once.
+// the sketch (16 KiB) and one unfinished line's domain. Used by one thread at a time
+// (CCountingThread gives it one of its own).
 class CDomainCounter : public IListObserver {
 public:
     explicit CDomainCounter(std::size_t tableSize);
@@ -27,32 +26,29 @@ public:
     CListReport Report();
 
 private:
-    // Whole lines [begin, end), end[-1] a LF; bytes from `readableFrom` on may be read.
+    // Whole lines [begin, end), end[-1] a LF; bytes from `readableFrom` on may be read, up to
+    // `end`.
     void Lines(const char* begin, const char* end, const char* readableFrom);
-    // The line [begin, lf) whose last '@' is `at` (null: none).
-    void Line(const char* begin, const char* lf, const char* at, const char* readableFrom)
+    // Keys are made and their slots asked for a batch ahead, so that the table's memory is
+    // fetched for many lines at once.
+    void Count(const char* domain, std::size_t size, const char* readableFrom, const char* limit)
     {
-        const char* end = lf;
-        if (end > begin && end[-1] == '\r')
-            --end;
-        if (end == begin)
-            return; // an empty line is no email
-        ++m_emails;
-        if (!at || at + 1 >= end) {
-            ++m_noDomain;
-            return;
-        }
-        Count(at + 1, std::size_t(end - at - 1), readableFrom);
+        CDomainKey& key = m_batch[m_batched];
+        key.Make(domain, size, readableFrom, limit);
+        m_table.Prefetch(key.hash);
+        if (++m_batched == kBatch)
+            CountBatch();
     }
-    void Count(const char* domain, std::size_t size, const char* readableFrom);
+    void CountBatch();
     // A piece of a line that goes on in a later range, and the end of that line.
     void Continue(const char* begin, const char* end);
     void EndOpenLine();
 
-    std::mutex m_mutex;
     CSpaceSaving m_table;
     std::unique_ptr<CHyperLogLog> m_sketch; // once the table has replaced a domain
-    CDomainKey m_key;
+    static constexpr std::size_t kBatch = 16;
+    CDomainKey m_batch[kBatch];
+    std::size_t m_batched = 0;
     std::uint64_t m_emails = 0;
     std::uint64_t m_noDomain = 0;
     // The unfinished line: its length so far, its last byte, whether it has an '@', and the

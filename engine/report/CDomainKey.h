@@ -4,13 +4,17 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 static_assert(std::endian::native == std::endian::little, "domain words are read little-endian");
 
 // A domain as the report tells domains apart: its bytes with ASCII letters folded to lower
 // case (other bytes as they are), cut at kMaxLength bytes (no domain name is longer; what
 // follows an '@' in a line that is no address may be), held as 8-byte words whose last is
-// padded with zero bytes, and a 64-bit hash of them that is the same on every run and machine.
+// padded with zero bytes, and a 64-bit hash of them that is the same on every run and machine
+// (cheap: its low 32 bits choose the table's slot; Spread mixes it fully for the sketch).
 // Made once a line on the thread that counts; no allocation.
 struct CDomainKey {
     static constexpr std::size_t kMaxLength = 255;
@@ -22,36 +26,64 @@ struct CDomainKey {
 
     std::size_t WordCount() const { return (std::size_t(length) + 7) / 8; }
 
-    // From the `size` bytes at `text`. The eight bytes before the text's end are read at once
-    // when they lie at or after `readableFrom`.
-    void Make(const char* text, std::size_t size, const char* readableFrom)
+    // From the `size` (at least 1) bytes at `text`; bytes up to `limit` may be read, and the
+    // eight before the text's end when they lie at or after `readableFrom`.
+    void Make(const char* text, std::size_t size, const char* readableFrom, const char* limit)
     {
-        if (size > kMaxLength)
-            size = kMaxLength;
+        if (size > 16) {
+            MakeLong(text, size);
+            return;
+        }
+        // Nearly every domain: at most two words.
         length = std::uint32_t(size);
-        const std::size_t full = size / 8;
-        const std::size_t rest = size % 8;
-        std::uint64_t h = std::uint64_t(size) * 0x9E3779B97F4A7C15ull;
-        for (std::size_t i = 0; i < full; ++i) {
-            std::uint64_t w;
-            std::memcpy(&w, text + 8 * i, 8);
-            words[i] = Fold(w);
-            h = Step(h, words[i]);
+#ifdef __SSE2__
+        __m128i v;
+        if (limit - text >= 16) {
+            // Sixteen bytes at once, those past the text masked off.
+            alignas(16) static constexpr unsigned char kKeep[32] = {
+                0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+            v = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(text)),
+                              _mm_loadu_si128(reinterpret_cast<const __m128i*>(kKeep + 16 - size)));
+        } else {
+            std::uint64_t w[2];
+            Load(text, size, readableFrom, w);
+            v = _mm_set_epi64x(std::int64_t(w[1]), std::int64_t(w[0]));
         }
-        if (rest > 0) {
-            const char* end = text + size;
-            std::uint64_t w = 0;
-            if (std::size_t(end - readableFrom) >= 8) {
-                std::memcpy(&w, end - 8, 8);
-                w >>= 8 * (8 - rest);
-            } else {
-                std::memcpy(&w, end - rest, rest);
-            }
-            words[full] = Fold(w);
-            h = Step(h, words[full]);
-        }
-        hash = Finish(h);
+        // Both words at once: 'A'..'Z' (signed, so bytes from 0x80 stay out) gain 0x20.
+        const __m128i upper =
+            _mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8('A' - 1)), _mm_cmplt_epi8(v, _mm_set1_epi8('Z' + 1)));
+        const __m128i folded = _mm_or_si128(v, _mm_and_si128(upper, _mm_set1_epi8(0x20)));
+        words[0] = std::uint64_t(_mm_cvtsi128_si64(folded));
+        words[1] = std::uint64_t(_mm_cvtsi128_si64(_mm_unpackhi_epi64(folded, folded)));
+#else
+        (void)limit;
+        std::uint64_t w[2];
+        Load(text, size, readableFrom, w);
+        words[0] = Fold(w[0]);
+        words[1] = Fold(w[1]);
+#endif
+        hash = Settle(Pair(std::uint64_t(size), words[0], words[1]));
     }
+    // The 1 to 16 bytes at `text` in two words, without reading past them (but for the eight
+    // before their end when they lie at or after `readableFrom`).
+    static void Load(const char* text, std::size_t size, const char* readableFrom, std::uint64_t w[2])
+    {
+        const char* end = text + size;
+        w[1] = 0;
+        if (size > 8) {
+            std::memcpy(&w[0], text, 8);
+            std::memcpy(&w[1], end - 8, 8);
+            w[1] >>= 8 * (16 - size);
+        } else if (std::size_t(end - readableFrom) >= 8) {
+            std::memcpy(&w[0], end - 8, 8);
+            w[0] >>= 8 * (8 - size);
+        } else {
+            w[0] = 0;
+            std::memcpy(&w[0], text, size);
+        }
+    }
+    // Make for more than 16 bytes.
+    void MakeLong(const char* text, std::size_t size);
 
     // The eight bytes of `w` with 'A'..'Z' turned into 'a'..'z', without a branch.
     static std::uint64_t Fold(std::uint64_t w)
@@ -64,16 +96,17 @@ struct CDomainKey {
         return w | (upper >> 2);
     }
 
-private:
-    static std::uint64_t Step(std::uint64_t h, std::uint64_t w)
+    // Two words into the hash: each multiplied by its own odd constant, so that neither their
+    // order nor equal words cancel.
+    static std::uint64_t Pair(std::uint64_t h, std::uint64_t a, std::uint64_t b)
     {
-        __extension__ typedef unsigned __int128 Wide;
-        const Wide m = Wide(h ^ w) * 0xE7037ED1A0B428DBull;
-        return std::uint64_t(m) ^ std::uint64_t(m >> 64) ^ w;
+        return h ^ (a * 0xA0761D6478BD642Full) ^ std::rotl(b * 0xE7037ED1A0B428DBull, 29);
     }
-    // Every input bit reaches every output bit (the mixer of MurmurHash3): the table's slots
-    // take low bits of the hash, the sketch high ones.
-    static std::uint64_t Finish(std::uint64_t h)
+    // The high half into the low one, which chooses the table's slot.
+    static std::uint64_t Settle(std::uint64_t h) { return h ^ (h >> 32); }
+    // Every bit of a hash reaches every bit of the result (the mixer of MurmurHash3), as the
+    // sketch needs.
+    static std::uint64_t Spread(std::uint64_t h)
     {
         h ^= h >> 33;
         h *= 0xFF51AFD7ED558CCDull;

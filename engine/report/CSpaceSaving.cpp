@@ -9,76 +9,80 @@ constexpr std::size_t kFirstSlots = 1024;
 // Words of replaced texts tolerated before the pool is rewritten (then also half of it).
 constexpr std::size_t kCompactAfter = 4096;
 
-std::uint64_t SlotOf(std::uint64_t hash, std::uint32_t entry)
+// Words of a text of `length` bytes kept beside the first two.
+std::size_t RestWords(std::size_t length)
 {
-    return (hash << 32) | (std::uint64_t(entry) + 1);
+    return length > 16 ? (length - 16 + 7) / 8 : 0;
 }
 
 } // namespace
 
 CSpaceSaving::CSpaceSaving(std::size_t capacity) : m_capacity(std::max<std::size_t>(capacity, 1))
 {
-    m_slots.assign(kFirstSlots, 0);
-    m_mask = kFirstSlots - 1;
+    // At most three slots in four taken: probes stay short.
+    m_maxSlots = m_capacity + m_capacity / 3 + 1;
+    m_slots.assign(std::min(kFirstSlots, m_maxSlots), Slot{});
+    m_slotData = m_slots.data();
+    m_slotCount = m_slots.size();
     // Address space only: pages are taken as entries come.
     m_entries.reserve(m_capacity);
+    m_slotOf.reserve(m_capacity);
 }
 
-std::uint32_t CSpaceSaving::Find(const CDomainKey& key, std::size_t& slot) const
+std::size_t CSpaceSaving::FreeSlot(const CDomainKey& key) const
 {
-    const std::size_t words = key.WordCount();
-    for (std::size_t i = std::size_t(key.hash) & m_mask;; i = (i + 1) & m_mask) {
-        const std::uint64_t s = m_slots[i];
-        if (s == 0) {
-            slot = i;
-            return kNone;
-        }
-        if ((s >> 32) != (key.hash & 0xFFFFFFFFu))
-            continue;
-        const auto entry = std::uint32_t(s & 0xFFFFFFFFu) - 1;
-        const Entry& e = m_entries[entry];
-        if (e.hash == key.hash && e.length == key.length &&
-            std::equal(key.words, key.words + words, m_pool.begin() + e.text)) {
-            slot = i;
-            return entry;
-        }
-    }
+    std::size_t i = Home(key.hash);
+    while (m_slots[i].tally != 0)
+        i = Next(i);
+    return i;
 }
 
-std::uint32_t CSpaceSaving::Store(const CDomainKey& key)
+std::uint32_t CSpaceSaving::StoreRecord(std::uint32_t entry, const CDomainKey& key)
 {
     const auto at = std::uint32_t(m_pool.size());
-    m_pool.insert(m_pool.end(), key.words, key.words + key.WordCount());
+    m_pool.push_back(entry);
+    m_pool.insert(m_pool.end(), key.words + 2, key.words + 2 + RestWords(key.length));
     return at;
 }
 
-void CSpaceSaving::Grow()
+void CSpaceSaving::Place(std::size_t slot, const CDomainKey& key, std::uint32_t entry, std::uint64_t count)
 {
-    std::vector<std::uint64_t> slots(m_slots.size() * 2, 0);
-    const std::size_t mask = slots.size() - 1;
-    for (std::uint32_t i = 0; i < m_entries.size(); ++i) {
-        std::size_t s = std::size_t(m_entries[i].hash) & mask;
-        while (slots[s] != 0)
-            s = (s + 1) & mask;
-        slots[s] = SlotOf(m_entries[i].hash, i);
+    m_slots[slot] = {std::uint32_t(key.hash), m_entries[entry].record, {key.words[0], key.words[1]},
+                     (count << 8) | key.length};
+    m_slotOf[entry] = std::uint32_t(slot);
+}
+
+void CSpaceSaving::Resize(std::size_t slots)
+{
+    std::vector<Slot> old(slots, Slot{});
+    old.swap(m_slots);
+    m_slotData = m_slots.data();
+    m_slotCount = m_slots.size();
+    for (const Slot& s : old) {
+        if (s.tally == 0)
+            continue;
+        std::size_t i = Home(s.tag);
+        while (m_slots[i].tally != 0)
+            i = Next(i);
+        m_slots[i] = s;
+        m_slotOf[EntryIn(s)] = std::uint32_t(i);
     }
-    m_slots.swap(slots);
-    m_mask = mask;
 }
 
 void CSpaceSaving::EraseSlot(std::size_t slot)
 {
     // Later slots of the same cluster move up when their home is not between the hole and them.
     std::size_t hole = slot;
-    for (std::size_t j = (hole + 1) & m_mask; m_slots[j] != 0; j = (j + 1) & m_mask) {
-        const std::size_t home = std::size_t(m_slots[j] >> 32) & m_mask;
+    for (std::size_t j = Next(hole); m_slots[j].tally != 0; j = Next(j)) {
+        const std::size_t home = Home(m_slots[j].tag);
         const bool stays = hole < j ? (home > hole && home <= j) : (home > hole || home <= j);
         if (!stays) {
             m_slots[hole] = m_slots[j];
+            m_slotOf[EntryIn(m_slots[hole])] = std::uint32_t(hole);
             hole = j;
         }
     }
-    m_slots[hole] = 0;
+    m_slots[hole] = Slot{};
 }
 
 void CSpaceSaving::SiftDown(std::size_t at)
@@ -104,14 +108,14 @@ std::uint32_t CSpaceSaving::Least()
     if (m_heap.empty()) {
         m_heap.reserve(m_entries.size());
         for (std::uint32_t i = 0; i < m_entries.size(); ++i)
-            m_heap.push_back({m_entries[i].count, i});
+            m_heap.push_back({CountOf(i), i});
         for (std::size_t i = m_heap.size() / 2; i-- > 0;)
             SiftDown(i);
     }
     // Every other item's count is at least the top's, and never above its entry's: a top that
     // is current is the least of all.
-    while (m_heap[0].count != m_entries[m_heap[0].entry].count) {
-        m_heap[0].count = m_entries[m_heap[0].entry].count;
+    for (std::uint64_t count; (count = CountOf(m_heap[0].entry)) != m_heap[0].count;) {
+        m_heap[0].count = count;
         SiftDown(0);
     }
     return m_heap[0].entry;
@@ -121,47 +125,38 @@ void CSpaceSaving::Compact()
 {
     std::vector<std::uint64_t> pool;
     pool.reserve(m_pool.size() - m_garbage);
-    for (Entry& e : m_entries) {
-        const std::size_t words = (std::size_t(e.length) + 7) / 8;
+    for (std::uint32_t e = 0; e < m_entries.size(); ++e) {
+        Slot& slot = m_slots[m_slotOf[e]];
+        const std::size_t words = 1 + RestWords(slot.tally & 0xFF);
         const auto at = std::uint32_t(pool.size());
-        pool.insert(pool.end(), m_pool.begin() + e.text, m_pool.begin() + e.text + words);
-        e.text = at;
+        pool.insert(pool.end(), m_pool.begin() + m_entries[e].record, m_pool.begin() + m_entries[e].record + words);
+        m_entries[e].record = at;
+        slot.record = at;
     }
     m_pool.swap(pool);
     m_garbage = 0;
 }
 
-bool CSpaceSaving::Add(const CDomainKey& key, std::uint64_t& evicted)
+bool CSpaceSaving::Insert(const CDomainKey& key, std::uint64_t& evicted)
 {
-    std::size_t slot;
-    const std::uint32_t found = Find(key, slot);
-    if (found != kNone) {
-        ++m_entries[found].count;
-        return false;
-    }
     if (m_entries.size() < m_capacity) {
-        if (2 * (m_entries.size() + 1) > m_slots.size()) {
-            Grow();
-            Find(key, slot);
-        }
+        if (4 * (m_entries.size() + 1) > 3 * m_slotCount && m_slotCount < m_maxSlots)
+            Resize(std::min(2 * m_slotCount, m_maxSlots));
         const auto entry = std::uint32_t(m_entries.size());
-        m_entries.push_back({key.hash, 1, 0, Store(key), key.length});
-        m_slots[slot] = SlotOf(key.hash, entry);
+        m_entries.push_back({key.hash, 0, StoreRecord(entry, key)});
+        m_slotOf.push_back(0);
+        Place(FreeSlot(key), key, entry, 1);
         return false;
     }
     // Full: the new domain takes the place of the least counted one, m, and starts at m + 1.
     const std::uint32_t least = Least();
     Entry& e = m_entries[least];
+    const std::uint64_t m = CountOf(least);
     evicted = e.hash;
-    std::size_t s = std::size_t(e.hash) & m_mask;
-    while ((m_slots[s] & 0xFFFFFFFFu) != std::uint64_t(least) + 1)
-        s = (s + 1) & m_mask;
-    EraseSlot(s);
-    m_garbage += (std::size_t(e.length) + 7) / 8;
-    const std::uint64_t m = e.count;
-    e = {key.hash, m + 1, m, Store(key), key.length};
-    Find(key, slot);
-    m_slots[slot] = SlotOf(key.hash, least);
+    m_garbage += 1 + RestWords(m_slots[m_slotOf[least]].tally & 0xFF);
+    EraseSlot(m_slotOf[least]);
+    e = {key.hash, m, StoreRecord(least, key)};
+    Place(FreeSlot(key), key, least, m + 1);
     m_heap[0].count = m + 1;
     SiftDown(0);
     if (m_garbage > kCompactAfter && 2 * m_garbage > m_pool.size())
@@ -180,16 +175,24 @@ std::vector<std::uint64_t> CSpaceSaving::Hashes() const
 
 std::vector<CSpaceSaving::Counted> CSpaceSaving::Largest(std::size_t n) const
 {
+    // The words of entry e's text, zero-padded to `words`.
+    auto word = [this](std::uint32_t e, std::size_t i) {
+        const Slot& s = m_slots[m_slotOf[e]];
+        if (i < 2)
+            return s.head[i];
+        return i - 2 < RestWords(s.tally & 0xFF) ? m_pool[s.record + 1 + i - 2] : 0;
+    };
+    auto length = [this](std::uint32_t e) { return std::size_t(m_slots[m_slotOf[e]].tally & 0xFF); };
     // Texts compare byte by byte: the words, little-endian, compare so once their bytes are
     // swapped; the zero padding puts a text before a longer one it begins.
-    auto textLess = [this](const Entry& a, const Entry& b) {
-        const std::size_t wa = (std::size_t(a.length) + 7) / 8, wb = (std::size_t(b.length) + 7) / 8;
-        for (std::size_t i = 0; i < std::min(wa, wb); ++i) {
-            const std::uint64_t x = __builtin_bswap64(m_pool[a.text + i]), y = __builtin_bswap64(m_pool[b.text + i]);
+    auto textLess = [&](std::uint32_t a, std::uint32_t b) {
+        const std::size_t words = (std::max(length(a), length(b)) + 7) / 8;
+        for (std::size_t i = 0; i < words; ++i) {
+            const std::uint64_t x = __builtin_bswap64(word(a, i)), y = __builtin_bswap64(word(b, i));
             if (x != y)
                 return x < y;
         }
-        return a.length < b.length;
+        return length(a) < length(b);
     };
     std::vector<std::uint32_t> order(m_entries.size());
     for (std::uint32_t i = 0; i < order.size(); ++i)
@@ -197,21 +200,19 @@ std::vector<CSpaceSaving::Counted> CSpaceSaving::Largest(std::size_t n) const
     n = std::min(n, order.size());
     std::partial_sort(order.begin(), order.begin() + std::ptrdiff_t(n), order.end(),
                       [&](std::uint32_t a, std::uint32_t b) {
-                          const Entry& ea = m_entries[a];
-                          const Entry& eb = m_entries[b];
-                          if (ea.count != eb.count)
-                              return ea.count > eb.count;
-                          return textLess(ea, eb);
+                          const std::uint64_t ca = CountOf(a), cb = CountOf(b);
+                          return ca != cb ? ca > cb : textLess(a, b);
                       });
     std::vector<Counted> out;
     out.reserve(n);
     for (std::size_t i = 0; i < n; ++i) {
-        const Entry& e = m_entries[order[i]];
+        const std::uint32_t e = order[i];
         Counted c;
-        c.text.resize(e.length);
-        std::memcpy(c.text.data(), &m_pool[e.text], e.length);
-        c.count = e.count;
-        c.error = e.error;
+        c.text.resize(length(e));
+        for (std::size_t b = 0; b < c.text.size(); ++b)
+            c.text[b] = char(word(e, b / 8) >> (8 * (b % 8)));
+        c.count = CountOf(e);
+        c.error = m_entries[e].error;
         out.push_back(std::move(c));
     }
     return out;
