@@ -51,55 +51,53 @@ void CDomainCounter::Lines(const char* begin, const char* end, const char* reada
     // Kept in registers for the loop: the members would be written back at every line.
     std::uint64_t emails = 0;
     std::uint64_t noDomain = 0;
-    // The line [start, lf), whose last '@' is `at` (null: none).
-    auto line = [&](const char* start, const char* lf, const char* at) {
-        const char* stop = lf > start && lf[-1] == '\r' ? lf - 1 : lf;
-        if (stop == start)
-            return; // an empty line is no email
-        ++emails;
-        if (!at || at + 1 >= stop)
-            ++noDomain;
-        else
-            Count(at + 1, std::size_t(stop - at - 1), readableFrom, end);
-    };
+    // The LFs of a stretch are found first, then the lines between them taken one by one: the
+    // loops run their counts without a branch that depends on the data.
+    constexpr std::size_t kEnds = 1024;
+    const char* ends[kEnds + 64];
     const char* lineStart = begin;
-    const char* at = nullptr; // the last '@' of the line so far
-    const char* p = begin;
+    for (const char* scan = begin; scan < end;) {
+        std::size_t n = 0;
 #ifdef __SSE2__
-    // Sixty-four bytes at a time: one mask of their LFs and one of their '@'s, so that a line
-    // costs a few bit operations to find and its domain is known when its LF is.
-    const __m128i lf16 = _mm_set1_epi8('\n');
-    const __m128i at16 = _mm_set1_epi8('@');
-    while (end - p >= 64) {
-        std::uint64_t lfs = 0, ats = 0;
-        for (int j = 0; j < 4; ++j) {
-            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * j));
-            lfs |= std::uint64_t(unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, lf16)))) << (16 * j);
-            ats |= std::uint64_t(unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, at16)))) << (16 * j);
+        const __m128i lf16 = _mm_set1_epi8('\n');
+        for (; end - scan >= 64 && n <= kEnds; scan += 64) {
+            std::uint64_t lfs = 0;
+            for (int j = 0; j < 4; ++j) {
+                const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(scan + 16 * j));
+                lfs |= std::uint64_t(unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, lf16)))) << (16 * j);
+            }
+            // Four places written whatever the count (lines are rarely shorter than 16 bytes),
+            // the count added after.
+            const std::size_t count = std::size_t(__builtin_popcountll(lfs));
+            for (std::size_t k = 0; k < 4; ++k) {
+                ends[n + k] = scan + __builtin_ctzll(lfs | (std::uint64_t(1) << 63));
+                lfs &= lfs - 1;
+            }
+            for (std::size_t k = 4; k < count; ++k) {
+                ends[n + k] = scan + __builtin_ctzll(lfs);
+                lfs &= lfs - 1;
+            }
+            n += count;
         }
-        while (lfs) {
-            const unsigned i = unsigned(__builtin_ctzll(lfs));
-            const std::uint64_t before = ats & ((std::uint64_t(1) << i) - 1);
-            if (before)
-                at = p + 63 - __builtin_clzll(before);
-            line(lineStart, p + i, at);
-            lineStart = p + i + 1;
-            at = nullptr;
-            ats &= ~before;
-            lfs &= lfs - 1;
-        }
-        if (ats)
-            at = p + 63 - __builtin_clzll(ats);
-        p += 64;
-    }
 #endif
-    for (; p < end; ++p) {
-        if (*p == '@') {
-            at = p;
-        } else if (*p == '\n') {
-            line(lineStart, p, at);
-            lineStart = p + 1;
-            at = nullptr;
+        if (n <= kEnds) {
+            for (; scan < end && n < kEnds + 64; ++scan)
+                if (*scan == '\n')
+                    ends[n++] = scan;
+        }
+        for (std::size_t i = 0; i < n; ++i) {
+            const char* lf = ends[i];
+            const char* start = lineStart;
+            lineStart = lf + 1;
+            const char* stop = lf > start && lf[-1] == '\r' ? lf - 1 : lf;
+            if (stop == start)
+                continue; // an empty line is no email
+            ++emails;
+            const char* at = LastAt(start, stop, readableFrom);
+            if (!at || at + 1 == stop)
+                ++noDomain;
+            else
+                Count(at + 1, std::size_t(stop - at - 1), readableFrom, end);
         }
     }
     m_emails += emails;

@@ -6,9 +6,14 @@
 #include "report/CHyperLogLog.h"
 #include "report/CSpaceSaving.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 // Counts the emails of a list and their domains as the list goes by (the run's report): the
 // bytes are cut into lines, each line's last '@' found on the way, and its domain counted in a
@@ -29,6 +34,29 @@ private:
     // Whole lines [begin, end), end[-1] a LF; bytes from `readableFrom` on may be read, up to
     // `end`.
     void Lines(const char* begin, const char* end, const char* readableFrom);
+    // The last '@' of [start, stop), null when there is none.
+    static const char* LastAt(const char* start, const char* stop, const char* readableFrom)
+    {
+        const std::size_t length = std::size_t(stop - start);
+#ifdef __SSE2__
+        // The 32 bytes before the line's end hold the domain of nearly every address.
+        if (std::size_t(stop - readableFrom) >= 32) {
+            const __m128i at16 = _mm_set1_epi8('@');
+            const auto low = unsigned(_mm_movemask_epi8(
+                _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(stop - 32)), at16)));
+            const auto high = unsigned(_mm_movemask_epi8(
+                _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(stop - 16)), at16)));
+            // Bytes of the lines before left out, without a branch.
+            const std::size_t before = length < 32 ? 32 - length : 0;
+            const std::uint32_t mask = (low | (high << 16)) & std::uint32_t(~std::uint64_t(0) << before);
+            if (mask)
+                return stop - 32 + (31 - __builtin_clz(mask));
+            return length > 32 ? static_cast<const char*>(memrchr(start, '@', length - 32)) : nullptr;
+        }
+#endif
+        (void)readableFrom;
+        return static_cast<const char*>(memrchr(start, '@', length));
+    }
     // Keys are made and their slots asked for a batch ahead, so that the table's memory is
     // fetched for many lines at once.
     void Count(const char* domain, std::size_t size, const char* readableFrom, const char* limit)

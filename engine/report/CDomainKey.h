@@ -19,6 +19,8 @@ static_assert(std::endian::native == std::endian::little, "domain words are read
 struct CDomainKey {
     static constexpr std::size_t kMaxLength = 255;
     static constexpr std::size_t kMaxWords = (kMaxLength + 7) / 8;
+    // Up to this many bytes a key is made in a few loads (and a table slot holds them whole).
+    static constexpr std::size_t kShort = 24;
 
     std::uint64_t words[kMaxWords];
     std::uint32_t length = 0;
@@ -30,47 +32,56 @@ struct CDomainKey {
     // eight before the text's end when they lie at or after `readableFrom`.
     void Make(const char* text, std::size_t size, const char* readableFrom, const char* limit)
     {
-        if (size > 16) {
+        if (size > kShort) {
             MakeLong(text, size);
             return;
         }
-        // Nearly every domain: at most two words.
+        // Nearly every domain: three words at most.
         length = std::uint32_t(size);
 #ifdef __SSE2__
-        __m128i v;
-        if (limit - text >= 16) {
-            // Sixteen bytes at once, those past the text masked off.
+        __m128i v, v2;
+        if (limit - text >= std::ptrdiff_t(kShort)) {
+            // Twenty-four bytes in two loads, those past the text masked off.
             alignas(16) static constexpr unsigned char kKeep[32] = {
                 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+            const std::size_t low = size < 16 ? size : 16;
             v = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(text)),
-                              _mm_loadu_si128(reinterpret_cast<const __m128i*>(kKeep + 16 - size)));
+                              _mm_loadu_si128(reinterpret_cast<const __m128i*>(kKeep + 16 - low)));
+            std::uint64_t w2;
+            std::memcpy(&w2, text + 16, 8);
+            v2 = _mm_cvtsi64_si128(std::int64_t(w2 & LowBytes(size - low)));
         } else {
-            std::uint64_t w[2];
+            std::uint64_t w[3];
             Load(text, size, readableFrom, w);
             v = _mm_set_epi64x(std::int64_t(w[1]), std::int64_t(w[0]));
+            v2 = _mm_cvtsi64_si128(std::int64_t(w[2]));
         }
-        // Both words at once: 'A'..'Z' (signed, so bytes from 0x80 stay out) gain 0x20.
-        const __m128i upper =
-            _mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8('A' - 1)), _mm_cmplt_epi8(v, _mm_set1_epi8('Z' + 1)));
-        const __m128i folded = _mm_or_si128(v, _mm_and_si128(upper, _mm_set1_epi8(0x20)));
-        words[0] = std::uint64_t(_mm_cvtsi128_si64(folded));
-        words[1] = std::uint64_t(_mm_cvtsi128_si64(_mm_unpackhi_epi64(folded, folded)));
+        v = FoldVector(v);
+        v2 = FoldVector(v2);
+        words[0] = std::uint64_t(_mm_cvtsi128_si64(v));
+        words[1] = std::uint64_t(_mm_cvtsi128_si64(_mm_unpackhi_epi64(v, v)));
+        words[2] = std::uint64_t(_mm_cvtsi128_si64(v2));
 #else
         (void)limit;
-        std::uint64_t w[2];
+        std::uint64_t w[3];
         Load(text, size, readableFrom, w);
-        words[0] = Fold(w[0]);
-        words[1] = Fold(w[1]);
+        for (int i = 0; i < 3; ++i)
+            words[i] = Fold(w[i]);
 #endif
-        hash = Settle(Pair(std::uint64_t(size), words[0], words[1]));
+        hash = Settle(Pair(std::uint64_t(size), words[0], words[1]) ^ (words[2] * 0x9E3779B97F4A7C15ull));
     }
-    // The 1 to 16 bytes at `text` in two words, without reading past them (but for the eight
+    // The 1 to 24 bytes at `text` in three words, without reading past them (but for the eight
     // before their end when they lie at or after `readableFrom`).
-    static void Load(const char* text, std::size_t size, const char* readableFrom, std::uint64_t w[2])
+    static void Load(const char* text, std::size_t size, const char* readableFrom, std::uint64_t w[3])
     {
         const char* end = text + size;
-        w[1] = 0;
-        if (size > 8) {
+        w[1] = w[2] = 0;
+        if (size > 16) {
+            std::memcpy(&w[0], text, 8);
+            std::memcpy(&w[1], text + 8, 8);
+            std::memcpy(&w[2], end - 8, 8);
+            w[2] >>= 8 * (24 - size);
+        } else if (size > 8) {
             std::memcpy(&w[0], text, 8);
             std::memcpy(&w[1], end - 8, 8);
             w[1] >>= 8 * (16 - size);
@@ -82,7 +93,18 @@ struct CDomainKey {
             std::memcpy(&w[0], text, size);
         }
     }
-    // Make for more than 16 bytes.
+    // The low `n` (0 to 8) bytes of a word.
+    static std::uint64_t LowBytes(std::size_t n) { return n >= 8 ? ~std::uint64_t(0) : (std::uint64_t(1) << (8 * n)) - 1; }
+#ifdef __SSE2__
+    // 'A'..'Z' (signed, so bytes from 0x80 stay out) gain 0x20.
+    static __m128i FoldVector(__m128i v)
+    {
+        const __m128i upper =
+            _mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8('A' - 1)), _mm_cmplt_epi8(v, _mm_set1_epi8('Z' + 1)));
+        return _mm_or_si128(v, _mm_and_si128(upper, _mm_set1_epi8(0x20)));
+    }
+#endif
+    // Make for more than kShort bytes.
     void MakeLong(const char* text, std::size_t size);
 
     // The eight bytes of `w` with 'A'..'Z' turned into 'a'..'z', without a branch.

@@ -1,6 +1,5 @@
 #include "report/CSpaceSaving.h"
 
-#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -9,24 +8,30 @@ constexpr std::size_t kFirstSlots = 1024;
 // Words of replaced texts tolerated before the pool is rewritten (then also half of it).
 constexpr std::size_t kCompactAfter = 4096;
 
-// Words of a text of `length` bytes kept beside the first two.
+// Words of a text of `length` bytes kept beside the first three.
 std::size_t RestWords(std::size_t length)
 {
-    return length > 16 ? (length - 16 + 7) / 8 : 0;
+    return length > 24 ? (length - 24 + 7) / 8 : 0;
 }
 
 } // namespace
 
 CSpaceSaving::CSpaceSaving(std::size_t capacity) : m_capacity(std::max<std::size_t>(capacity, 1))
 {
-    // At most three slots in four taken: probes stay short.
     m_maxSlots = m_capacity + m_capacity / 3 + 1;
     m_slots.assign(std::min(kFirstSlots, m_maxSlots), Slot{});
+    m_entryIn.assign(m_slots.size(), 0);
     m_slotData = m_slots.data();
     m_slotCount = m_slots.size();
     // Address space only: pages are taken as entries come.
     m_entries.reserve(m_capacity);
     m_slotOf.reserve(m_capacity);
+}
+
+bool CSpaceSaving::SameRest(const CDomainKey& key, std::size_t slot) const
+{
+    const auto from = m_pool.begin() + m_entries[m_entryIn[slot]].rest;
+    return std::equal(key.words + 3, key.words + 3 + RestWords(key.length), from);
 }
 
 std::size_t CSpaceSaving::FreeSlot(const CDomainKey& key) const
@@ -37,35 +42,50 @@ std::size_t CSpaceSaving::FreeSlot(const CDomainKey& key) const
     return i;
 }
 
-std::uint32_t CSpaceSaving::StoreRecord(std::uint32_t entry, const CDomainKey& key)
+std::uint32_t CSpaceSaving::StoreRest(const CDomainKey& key)
 {
     const auto at = std::uint32_t(m_pool.size());
-    m_pool.push_back(entry);
-    m_pool.insert(m_pool.end(), key.words + 2, key.words + 2 + RestWords(key.length));
+    m_pool.insert(m_pool.end(), key.words + 3, key.words + 3 + RestWords(key.length));
     return at;
 }
 
 void CSpaceSaving::Place(std::size_t slot, const CDomainKey& key, std::uint32_t entry, std::uint64_t count)
 {
-    m_slots[slot] = {std::uint32_t(key.hash), m_entries[entry].record, {key.words[0], key.words[1]},
-                     (count << 8) | key.length};
+    m_slots[slot] = {{key.words[0], key.words[1], key.words[2]}, (count << 8) | key.length};
+    m_entryIn[slot] = entry;
     m_slotOf[entry] = std::uint32_t(slot);
+}
+
+void CSpaceSaving::Move(std::size_t from, std::size_t to)
+{
+    m_slots[to] = m_slots[from];
+    m_entryIn[to] = m_entryIn[from];
+    m_slotOf[m_entryIn[to]] = std::uint32_t(to);
 }
 
 void CSpaceSaving::Resize(std::size_t slots)
 {
     std::vector<Slot> old(slots, Slot{});
     old.swap(m_slots);
+    std::vector<std::uint32_t> oldEntry(slots, 0);
+    oldEntry.swap(m_entryIn);
     m_slotData = m_slots.data();
-    m_slotCount = m_slots.size();
-    for (const Slot& s : old) {
-        if (s.tally == 0)
-            continue;
-        std::size_t i = Home(s.tag);
-        while (m_slots[i].tally != 0)
-            i = Next(i);
-        m_slots[i] = s;
-        m_slotOf[EntryIn(s)] = std::uint32_t(i);
+    m_slotCount = slots;
+    // The most counted first: they take their home slots, where a count finds them at once.
+    std::vector<std::uint32_t> order;
+    order.reserve(m_entries.size());
+    for (std::uint32_t i = 0; i < old.size(); ++i)
+        if (old[i].tally != 0)
+            order.push_back(i);
+    std::sort(order.begin(), order.end(), [&old](std::uint32_t a, std::uint32_t b) { return old[a].tally > old[b].tally; });
+    for (std::uint32_t i : order) {
+        const std::uint32_t entry = oldEntry[i];
+        std::size_t j = Home(m_entries[entry].hash);
+        while (m_slots[j].tally != 0)
+            j = Next(j);
+        m_slots[j] = old[i];
+        m_entryIn[j] = entry;
+        m_slotOf[entry] = std::uint32_t(j);
     }
 }
 
@@ -74,11 +94,10 @@ void CSpaceSaving::EraseSlot(std::size_t slot)
     // Later slots of the same cluster move up when their home is not between the hole and them.
     std::size_t hole = slot;
     for (std::size_t j = Next(hole); m_slots[j].tally != 0; j = Next(j)) {
-        const std::size_t home = Home(m_slots[j].tag);
+        const std::size_t home = Home(m_entries[m_entryIn[j]].hash);
         const bool stays = hole < j ? (home > hole && home <= j) : (home > hole || home <= j);
         if (!stays) {
-            m_slots[hole] = m_slots[j];
-            m_slotOf[EntryIn(m_slots[hole])] = std::uint32_t(hole);
+            Move(j, hole);
             hole = j;
         }
     }
@@ -126,12 +145,9 @@ void CSpaceSaving::Compact()
     std::vector<std::uint64_t> pool;
     pool.reserve(m_pool.size() - m_garbage);
     for (std::uint32_t e = 0; e < m_entries.size(); ++e) {
-        Slot& slot = m_slots[m_slotOf[e]];
-        const std::size_t words = 1 + RestWords(slot.tally & 0xFF);
-        const auto at = std::uint32_t(pool.size());
-        pool.insert(pool.end(), m_pool.begin() + m_entries[e].record, m_pool.begin() + m_entries[e].record + words);
-        m_entries[e].record = at;
-        slot.record = at;
+        const auto from = m_pool.begin() + m_entries[e].rest;
+        m_entries[e].rest = std::uint32_t(pool.size());
+        pool.insert(pool.end(), from, from + std::ptrdiff_t(RestWords(LengthOf(e))));
     }
     m_pool.swap(pool);
     m_garbage = 0;
@@ -140,22 +156,22 @@ void CSpaceSaving::Compact()
 bool CSpaceSaving::Insert(const CDomainKey& key, std::uint64_t& evicted)
 {
     if (m_entries.size() < m_capacity) {
+        // Three slots in four taken at most: probes stay short.
         if (4 * (m_entries.size() + 1) > 3 * m_slotCount && m_slotCount < m_maxSlots)
             Resize(std::min(2 * m_slotCount, m_maxSlots));
         const auto entry = std::uint32_t(m_entries.size());
-        m_entries.push_back({key.hash, 0, StoreRecord(entry, key)});
+        m_entries.push_back({key.hash, 0, StoreRest(key)});
         m_slotOf.push_back(0);
         Place(FreeSlot(key), key, entry, 1);
         return false;
     }
     // Full: the new domain takes the place of the least counted one, m, and starts at m + 1.
     const std::uint32_t least = Least();
-    Entry& e = m_entries[least];
     const std::uint64_t m = CountOf(least);
-    evicted = e.hash;
-    m_garbage += 1 + RestWords(m_slots[m_slotOf[least]].tally & 0xFF);
+    evicted = m_entries[least].hash;
+    m_garbage += RestWords(LengthOf(least));
     EraseSlot(m_slotOf[least]);
-    e = {key.hash, m, StoreRecord(least, key)};
+    m_entries[least] = {key.hash, m, StoreRest(key)};
     Place(FreeSlot(key), key, least, m + 1);
     m_heap[0].count = m + 1;
     SiftDown(0);
@@ -173,26 +189,25 @@ std::vector<std::uint64_t> CSpaceSaving::Hashes() const
     return hashes;
 }
 
+std::uint64_t CSpaceSaving::WordOf(std::uint32_t e, std::size_t i) const
+{
+    if (i < 3)
+        return m_slots[m_slotOf[e]].head[i];
+    return i - 3 < RestWords(LengthOf(e)) ? m_pool[m_entries[e].rest + i - 3] : 0;
+}
+
 std::vector<CSpaceSaving::Counted> CSpaceSaving::Largest(std::size_t n) const
 {
-    // The words of entry e's text, zero-padded to `words`.
-    auto word = [this](std::uint32_t e, std::size_t i) {
-        const Slot& s = m_slots[m_slotOf[e]];
-        if (i < 2)
-            return s.head[i];
-        return i - 2 < RestWords(s.tally & 0xFF) ? m_pool[s.record + 1 + i - 2] : 0;
-    };
-    auto length = [this](std::uint32_t e) { return std::size_t(m_slots[m_slotOf[e]].tally & 0xFF); };
     // Texts compare byte by byte: the words, little-endian, compare so once their bytes are
     // swapped; the zero padding puts a text before a longer one it begins.
-    auto textLess = [&](std::uint32_t a, std::uint32_t b) {
-        const std::size_t words = (std::max(length(a), length(b)) + 7) / 8;
+    auto textLess = [this](std::uint32_t a, std::uint32_t b) {
+        const std::size_t words = (std::max(LengthOf(a), LengthOf(b)) + 7) / 8;
         for (std::size_t i = 0; i < words; ++i) {
-            const std::uint64_t x = __builtin_bswap64(word(a, i)), y = __builtin_bswap64(word(b, i));
+            const std::uint64_t x = __builtin_bswap64(WordOf(a, i)), y = __builtin_bswap64(WordOf(b, i));
             if (x != y)
                 return x < y;
         }
-        return length(a) < length(b);
+        return LengthOf(a) < LengthOf(b);
     };
     std::vector<std::uint32_t> order(m_entries.size());
     for (std::uint32_t i = 0; i < order.size(); ++i)
@@ -208,9 +223,9 @@ std::vector<CSpaceSaving::Counted> CSpaceSaving::Largest(std::size_t n) const
     for (std::size_t i = 0; i < n; ++i) {
         const std::uint32_t e = order[i];
         Counted c;
-        c.text.resize(length(e));
+        c.text.resize(LengthOf(e));
         for (std::size_t b = 0; b < c.text.size(); ++b)
-            c.text[b] = char(word(e, b / 8) >> (8 * (b % 8)));
+            c.text[b] = char(WordOf(e, b / 8) >> (8 * (b % 8)));
         c.count = CountOf(e);
         c.error = m_entries[e].error;
         out.push_back(std::move(c));
