@@ -67,17 +67,14 @@ void CDomainCounter::Lines(const char* begin, const char* end, const char* reada
                 lfs |= std::uint64_t(unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, lf16)))) << (16 * j);
             }
             // Four places written whatever the count (lines are rarely shorter than 16 bytes),
-            // the count added after.
-            const std::size_t count = std::size_t(__builtin_popcountll(lfs));
-            for (std::size_t k = 0; k < 4; ++k) {
-                ends[n + k] = scan + __builtin_ctzll(lfs | (std::uint64_t(1) << 63));
+            // each counted when it was an LF.
+            for (int k = 0; k < 4; ++k) {
+                ends[n] = scan + __builtin_ctzll(lfs | (std::uint64_t(1) << 63));
+                n += lfs != 0;
                 lfs &= lfs - 1;
             }
-            for (std::size_t k = 4; k < count; ++k) {
-                ends[n + k] = scan + __builtin_ctzll(lfs);
-                lfs &= lfs - 1;
-            }
-            n += count;
+            for (; lfs; lfs &= lfs - 1)
+                ends[n++] = scan + __builtin_ctzll(lfs);
         }
 #endif
         if (n <= kEnds) {
@@ -104,26 +101,23 @@ void CDomainCounter::Lines(const char* begin, const char* end, const char* reada
     m_noDomain += noDomain;
 }
 
-void CDomainCounter::CountBatch()
+void CDomainCounter::Insert(const CDomainKey& key)
 {
-    for (std::size_t i = 0; i < m_batched; ++i) {
-        const CDomainKey& key = m_batch[i];
-        if (m_sketch)
-            m_sketch->Add(CDomainKey::Spread(key.hash));
-        if (m_table.Increment(key))
-            continue;
-        std::uint64_t evicted = 0;
-        const bool replaced = m_table.Insert(key, evicted);
-        if (replaced && !m_sketch) {
-            // Until now the table held every domain counted: they, and the one just replaced,
-            // are the sketch's start.
-            m_sketch = std::make_unique<CHyperLogLog>();
-            for (std::uint64_t hash : m_table.Hashes())
-                m_sketch->Add(CDomainKey::Spread(hash));
-            m_sketch->Add(CDomainKey::Spread(evicted));
-        }
+    std::uint64_t evicted = 0;
+    if (m_table.Insert(key, evicted) && !m_sketch) {
+        // Until now the table held every domain counted: they, and the one just replaced, are
+        // the sketch's start.
+        m_sketch = std::make_unique<CHyperLogLog>();
+        for (std::uint64_t hash : m_table.Hashes())
+            m_sketch->Add(CDomainKey::Spread(hash));
+        m_sketch->Add(CDomainKey::Spread(evicted));
     }
-    m_batched = 0;
+}
+
+void CDomainCounter::Drain()
+{
+    while (m_counted < m_made)
+        Tally(m_keys[m_counted++ % kKeys]);
 }
 
 void CDomainCounter::Continue(const char* begin, const char* end)
@@ -169,7 +163,7 @@ CListReport CDomainCounter::Report()
 {
     if (m_openLength > 0)
         EndOpenLine();
-    CountBatch();
+    Drain();
     CListReport report;
     report.emails = m_emails;
     report.noDomain = m_noDomain;

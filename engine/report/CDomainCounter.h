@@ -57,26 +57,37 @@ private:
         (void)readableFrom;
         return static_cast<const char*>(memrchr(start, '@', length));
     }
-    // Keys are made and their slots asked for a batch ahead, so that the table's memory is
-    // fetched for many lines at once.
+    // A key's slot is asked for kAhead keys before it is counted, so that the table's memory
+    // comes while the keys between are made.
     void Count(const char* domain, std::size_t size, const char* readableFrom, const char* limit)
     {
-        CDomainKey& key = m_batch[m_batched];
+        CDomainKey& key = m_keys[m_made % kKeys];
         key.Make(domain, size, readableFrom, limit);
         m_table.Prefetch(key.hash);
-        if (++m_batched == kBatch)
-            CountBatch();
+        if (++m_made - m_counted > kAhead)
+            Tally(m_keys[m_counted++ % kKeys]);
     }
-    void CountBatch();
+    void Tally(const CDomainKey& key)
+    {
+        if (m_sketch)
+            m_sketch->Add(CDomainKey::Spread(key.hash));
+        if (!m_table.Increment(key))
+            Insert(key);
+    }
+    void Insert(const CDomainKey& key);
+    // Counts the keys made and not yet counted.
+    void Drain();
     // A piece of a line that goes on in a later range, and the end of that line.
     void Continue(const char* begin, const char* end);
     void EndOpenLine();
 
     CSpaceSaving m_table;
     std::unique_ptr<CHyperLogLog> m_sketch; // once the table has replaced a domain
-    static constexpr std::size_t kBatch = 16;
-    CDomainKey m_batch[kBatch];
-    std::size_t m_batched = 0;
+    static constexpr std::size_t kAhead = 16;
+    static constexpr std::size_t kKeys = 32; // a ring of keys, more than kAhead
+    CDomainKey m_keys[kKeys];
+    std::uint64_t m_made = 0;
+    std::uint64_t m_counted = 0;
     std::uint64_t m_emails = 0;
     std::uint64_t m_noDomain = 0;
     // The unfinished line: its length so far, its last byte, whether it has an '@', and the
