@@ -79,6 +79,8 @@ CJobOptions CProcessingPage::MakeOptions() const
     const CTavroSheet* sheet = GetTavroSheet();
     CJobOptions options;
     options.tuning = m_tuning;
+    // The completion page always charts the list's largest domains.
+    options.report = true;
     if (!sheet->IsSingleListMode()) {
         options.merge = true;
         options.outputFile = FileName(sheet->m_pMergePage->GetOutputFileName());
@@ -222,6 +224,7 @@ void CProcessingPage::FinishRun(bool error, const std::string& errorText)
     const CJobReport& report = m_job.Report();
     sheet->m_strResults = ToWizardText(CResultsLog::Compose(report) + errorText);
     sheet->m_bError = error ? 1 : 0;
+    sheet->m_listReport = report.list;
     if (!error)
         sheet->m_dwElapsed = report.elapsedMs;
     sheet->SetActivePage(sheet->m_pCompletionPage);

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "engine/core/CListReport.h"
 #include "framework/CPropertySheet.h"
 
 #include <QBrush>
 #include <QFont>
 #include <QString>
 #include <cstdint>
+#include <optional>
 
 class CChooseItemsPage;
 class CCompletionPage;
@@ -63,6 +65,7 @@ public:
     QString m_strResults;
     std::uint32_t m_dwElapsed = 0;
     std::uint8_t m_bError = 0;
+    std::optional<CListReport> m_listReport; // what the list the run produced holds
 
 private:
     bool IsChoiceChecked(int id) const;
