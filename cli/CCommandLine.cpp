@@ -191,6 +191,12 @@ bool TakeSeed(Reading& r, const std::string& arg, std::string& error)
     return true;
 }
 
+bool TakeReport(Reading& r, const std::string&, std::string&)
+{
+    r.cl.options.report = true;
+    return true;
+}
+
 bool TakeMerge(Reading& r, const std::string&, std::string&)
 {
     r.cl.options.merge = true;
@@ -231,7 +237,8 @@ bool TakeVersion(Reading& r, const std::string&, std::string&)
 
 const CCommandLine::Option kOptions[] = {
     {"output", 'o', "FILE",
-     "write the result to FILE (required unless --replace);\n- writes the list to standard output", TakeOutput},
+     "write the result to FILE (required unless --replace or\n--report alone); - writes the list to standard output",
+     TakeOutput},
     {"replace", '\0', nullptr, "replace INPUT by the result", TakeReplace},
     {"clean", '\0', nullptr,
      "clean up and check addresses first: trim blanks, unwrap\n'Name <addr>', '<addr>', 'mailto:', lower-case the "
@@ -269,6 +276,10 @@ const CCommandLine::Option kOptions[] = {
     {"split-size", '\0', "KB", "split into parts of at most KB kilobytes", TakeSplitSize},
     {"seed", '\0', "N",
      "fixed random seed for --randomize and --extract\n(0 to 18446744073709551615)", TakeSeed},
+    {"report", '\0', nullptr,
+     "report the result's emails, distinct domains and largest\ndomains; without an action: report on INPUT, "
+     "write nothing",
+     TakeReport},
     {"merge", '\0', nullptr, "concatenate the given lists into OUTPUT", TakeMerge},
     {"temp-dir", 'T', "DIR",
      "put run files and spools in DIR (default: beside the target,\nor $TMPDIR when the list goes to standard "
@@ -432,13 +443,15 @@ bool CCommandLine::CheckRun(std::string& error) const
     // --lowercase alone means the clean-up was forgotten, not any action.
     if (CJobPlan::Steps(options).empty() && problem != Problem::LowerCaseWithoutClean)
         return Refuse(error, "choose at least one action (--clean, --filter, --sort, --randomize, --dedupe, --include, "
-                             "--extract, --split-count, --split-size)");
+                             "--extract, --split-count, --split-size) or --report");
     switch (problem) {
     case Problem::None: break;
     case Problem::MergeExcludesOthers: return Refuse(error, "--merge takes no other action and no --replace");
     case Problem::MergeWithoutOutput: return Refuse(error, "--merge needs -o FILE");
     case Problem::MergeTooFewLists: return Refuse(error, "--merge needs at least two lists");
     case Problem::NoInput: return Refuse(error, "the input list name is empty");
+    case Problem::ReportAloneWithTarget:
+        return Refuse(error, "--report without an action writes no file: -o and --replace need an action");
     case Problem::ReplaceWithOutput: return Refuse(error, "-o and --replace exclude each other");
     case Problem::NoTarget: return Refuse(error, "-o FILE is required unless --replace is given");
     case Problem::SplitOfKeptResult:

@@ -78,6 +78,20 @@ std::string Action(const CActionResult& r)
     return json + "}";
 }
 
+// The list's report: its figures, then the largest domains, each with whether its count is exact.
+std::string ListReport(const CListReport& list)
+{
+    std::string json = "{\"emails\":" + std::to_string(list.emails) + ",\"domains\":" + std::to_string(list.domains) +
+                       ",\"domains_exact\":" + (list.domainsExact ? "true" : "false") +
+                       ",\"no_domain\":" + std::to_string(list.noDomain) + ",\"top\":[";
+    for (std::size_t i = 0; i < list.top.size(); ++i) {
+        const CListReport::Domain& d = list.top[i];
+        json += std::string(i ? "," : "") + "{\"domain\":" + CJsonReport::Quote(d.name) +
+                ",\"emails\":" + std::to_string(d.emails) + ",\"exact\":" + (d.exact ? "true" : "false") + "}";
+    }
+    return json + "]}";
+}
+
 } // namespace
 
 std::string CJsonReport::Quote(const std::string& text)
@@ -111,11 +125,19 @@ std::string CJsonReport::Make(const CJobReport& report, Status status, double se
     char time[32];
     std::snprintf(time, sizeof time, "%.3f", seconds);
     std::string json = "{\"status\":\"" + std::string(name) + "\",\"seconds\":" + time + ",\"actions\":[";
-    for (std::size_t i = 0; i < report.actions.size(); ++i)
-        json += (i ? "," : "") + Action(report.actions[i]);
+    bool first = true;
+    for (const CActionResult& action : report.actions) {
+        // A step that is no action of its own (the report alone) is not listed.
+        if (!CActionTable::Of(action.action).jsonName)
+            continue;
+        json += (first ? "" : ",") + Action(action);
+        first = false;
+    }
     json += "]";
     if (!report.target.empty())
         json += ",\"target\":" + Quote(report.target);
+    if (report.list)
+        json += ",\"report\":" + ListReport(*report.list);
     if (report.error) {
         json += ",\"error\":{\"text\":" + Quote(report.error->text);
         if (!report.error->file.empty())

@@ -1,6 +1,7 @@
 #include "CCompletionPage.h"
 
 #include "CChooseItemsPage.h"
+#include "CDomainChart.h"
 #include "CPanelPicture.h"
 #include "CTavroSheet.h"
 #include "engine/core/CResultsText.h"
@@ -27,6 +28,7 @@ bool CCompletionPage::OnInitDialog()
     m_title.SetFont(static_cast<CTavroSheet*>(GetSheet())->WelcomeTitleFont());
     m_bmpPanel = CPanelPicture::Compose(GetDlgItemRect(IDC_PANEL).size(), GetPixelRatio());
     SetDlgItemImage(IDC_PANEL, m_bmpPanel);
+    m_resultsRect = QRect(); // a new window: taken again from it
     return true;
 }
 
@@ -51,6 +53,7 @@ bool CCompletionPage::OnSetActive()
 {
     GetSheet()->SetWizardButtons(CPropertySheet::PSWIZB_BACK | CPropertySheet::PSWIZB_FINISH);
     SetDlgItemText(IDC_RESULTS, BuildResultsText());
+    ShowChart();
     EnableDlgItem(IDC_OPEN_FOLDER, !m_outcome.folder.empty());
     return CPropertyPage::OnSetActive();
 }
@@ -65,6 +68,36 @@ void CCompletionPage::OnOpenFolder()
     MessageBox(QStringLiteral("Can't open folder:\n\n") + folder
                    + QStringLiteral("\n\nThe desktop has no program that shows folders."),
                QStringLiteral("Veltra Tavro"), CUserDialogs::MB_OK | CUserDialogs::MB_ICONEXCLAMATION);
+}
+
+QWidget* CCompletionPage::CreateCustomControl(const CDialogTemplate::Item& item, QWidget* parent)
+{
+    if (item.id == IDC_DOMAIN_CHART) {
+        // Reached by Tab, so that a screen reader reads its rows.
+        auto* chart = new CDomainChart(parent);
+        chart->setFocusPolicy(item.HasStyle("tabstop") ? Qt::StrongFocus : Qt::NoFocus);
+        return chart;
+    }
+    return CPropertyPage::CreateCustomControl(item, parent);
+}
+
+void CCompletionPage::ShowChart()
+{
+    auto* chart = dynamic_cast<CDomainChart*>(GetDlgItem(IDC_DOMAIN_CHART));
+    QWidget* results = GetDlgItem(IDC_RESULTS);
+    if (!chart || !results)
+        return;
+    if (m_resultsRect.isNull())
+        m_resultsRect = results->geometry();
+    const bool shown = m_outcome.list.has_value();
+    if (shown)
+        chart->SetReport(*m_outcome.list);
+    chart->setVisible(shown);
+    GetDlgItem(IDC_CHART_LABEL)->setVisible(shown);
+    QRect box = m_resultsRect;
+    if (!shown)
+        box.setRight(chart->geometry().right());
+    results->setGeometry(box);
 }
 
 int CCompletionPage::OnWizardBack()
@@ -82,6 +115,8 @@ QBrush CCompletionPage::OnCtlColor(int controlId, const QBrush& defaultBrush)
 {
     switch (controlId) {
     case IDC_RESULTS:
+    case IDC_DOMAIN_CHART:
+    case IDC_CHART_LABEL:
     case IDC_TITLE:
     case IDC_RIGHT_AREA:
     case IDC_FINISH_HINT:

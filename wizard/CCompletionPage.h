@@ -6,7 +6,10 @@
 
 #include <QPixmap>
 
-// Last page: the results of the run and, after a run that did not fail, how long it took.
+class CDomainChart;
+
+// Last page: the results of the run and, after a run that did not fail, how long it took, with
+// a chart of the largest domains of the list the run produced beside them.
 // Finish ends the wizard; Back returns straight to the action choice page for another run.
 class CCompletionPage : public CPropertyPage
 {
@@ -21,6 +24,8 @@ public:
         IDC_RESULTS_LABEL = 1057,
         IDC_BACK_HINT = 1058,
         IDC_OPEN_FOLDER = 1063,
+        IDC_DOMAIN_CHART = 1090,
+        IDC_CHART_LABEL = 1091,
     };
 
     CCompletionPage();
@@ -42,6 +47,13 @@ public:
     QPixmap m_bmpPanel;
     CStatic m_title;
 
+protected:
+    QWidget* CreateCustomControl(const CDialogTemplate::Item& item, QWidget* parent) override;
+
 private:
+    // The chart shows the run's report; without one the results box takes its room.
+    void ShowChart();
+
     CRunOutcome m_outcome;
+    QRect m_resultsRect; // the results box as the template places it, beside the chart
 };

@@ -217,6 +217,7 @@ void CProcessingPage::FinishRun(bool error, const std::string& errorText)
     } else {
         outcome.results = CResultsLog::Compose(report);
         outcome.elapsedMs = report.elapsedMs;
+        outcome.list = report.list;
     }
     if (outcome.end == CRunOutcome::End::Done || !outcome.partsWritten.empty()) {
         const CJobOptions& options = m_job.Options();

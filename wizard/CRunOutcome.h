@@ -1,6 +1,9 @@
 #pragma once
 
+#include "engine/core/CListReport.h"
+
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,4 +21,6 @@ struct CRunOutcome {
     std::vector<std::string> partsWritten;
     // Where the run put what it wrote (a completed run, a split's parts); empty otherwise.
     std::string folder;
+    // What the list the run produced holds (emails, domains, the largest), for the chart.
+    std::optional<CListReport> list;
 };

@@ -138,6 +138,8 @@ CJobOptions CTavroSheet::MakeOptions() const
 {
     CJobOptions options;
     options.tuning = m_tuning;
+    // The completion page always charts the list's largest domains.
+    options.report = true;
     if (!IsSingleListMode()) {
         options.merge = true;
         options.outputFile = FileName(m_pMergePage->GetOutputFileName());

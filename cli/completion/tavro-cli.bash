@@ -59,6 +59,7 @@ _tavro_cli()
             --extract
             --split-count --split-size
             --seed
+            --report
             --merge
             -T --temp-dir
             --json

@@ -10,6 +10,7 @@
 #include "core/CPartNamePattern.h"
 #include "core/CActionResult.h"
 #include "core/CRunContext.h"
+#include "core/IListObserver.h"
 #include "core/CResultsText.h"
 
 #include <algorithm>
@@ -101,6 +102,9 @@ std::uint64_t CSplitAction::SplitByEmails(const CPartNamePattern& pattern)
         const CLineArray& lines = list.Lines();
         const std::size_t n = lines.Count();
         if (n > 0) {
+            // The parts together are the list read: the report counts it as it comes.
+            if (IListObserver* report = context.ResultObserver())
+                report->Bytes(lines[0].text, std::size_t(lines[n - 1].text + lines[n - 1].length + 1 - lines[0].text));
             context.Info("Writing emails");
             std::size_t a = 0;
             while (n - a >= perPart - inPart) {
@@ -143,7 +147,10 @@ std::uint64_t CSplitAction::SplitBySize(const CPartNamePattern& pattern)
         context.Progress(list.BytesRead(), list.FileSize());
         context.Info("Writing emails...");
         // The file's bytes: a last line without LF is written without the reader's end mark.
-        CutBySize(pattern, list.Data(), list.LinesEnd() - list.EndMark());
+        const std::size_t size = list.LinesEnd() - list.EndMark();
+        if (IListObserver* report = context.ResultObserver())
+            report->Bytes(list.Data(), size);
+        CutBySize(pattern, list.Data(), size);
     }
     // A cancel leaves the part being written unnamed: only complete parts are named.
     if (m_part && m_context.KeepRunning())

@@ -33,6 +33,8 @@ struct CJobTuning {
     std::size_t mergeFanIn = kMergeFanIn;
     // Sorted merges of at least this many bytes are cut in two parts merged on both cores.
     std::uint64_t cutMergeBytes = std::uint64_t(4) << 20;
+    // Domains the report counts exactly before its counts become estimates (k of its table).
+    std::size_t reportDomains = 65536;
     // Where the temporary files that replace a target go; empty: the rule beside the target.
     std::string tempDirectory;
 };
@@ -80,6 +82,10 @@ struct CJobOptions {
     std::optional<std::uint64_t> extractCount;
     std::optional<Split> split;
     std::vector<std::string> mergeFiles;
+    // Report on the list the run produces: its emails, distinct domains and largest domains
+    // (CJobReport::list). Without an action: report on the input, which is read once, and
+    // write nothing.
+    bool report = false;
 
     // Fixed seed for the random choices (tests, tavro-cli --seed); the clock otherwise.
     std::optional<std::uint64_t> seed;

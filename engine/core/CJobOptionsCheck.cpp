@@ -16,8 +16,7 @@ bool IsCount(std::uint64_t value)
 
 Problem CheckMerge(const CJobOptions& o)
 {
-    if (o.clean || o.lowerCaseUsers || o.filterFile || o.order != ListOrder::Unchanged || o.removeDuplicates ||
-        o.include || o.extractCount || o.split || o.replaceInput || o.removedFile)
+    if (CJobOptionsCheck::ChoosesListAction(o) || o.lowerCaseUsers || o.replaceInput || o.removedFile)
         return Problem::MergeExcludesOthers;
     if (o.outputFile.empty() && !o.keepResultOpen)
         return Problem::MergeWithoutOutput;
@@ -65,15 +64,25 @@ Problem CheckValues(const CJobOptions& o)
 
 } // namespace
 
+bool CJobOptionsCheck::ChoosesListAction(const CJobOptions& o)
+{
+    return o.clean || o.filterFile || o.order != ListOrder::Unchanged || o.removeDuplicates || o.include ||
+           o.extractCount || o.split;
+}
+
 CJobOptionsCheck::Problem CJobOptionsCheck::Check(const CJobOptions& o)
 {
     if (o.merge)
         return CheckMerge(o);
     if (o.inputFile.empty())
         return Problem::NoInput;
+    const bool reportAlone = o.report && !ChoosesListAction(o);
+    const bool target = o.replaceInput || !o.outputFile.empty() || o.keepResultOpen;
+    if (reportAlone && target)
+        return Problem::ReportAloneWithTarget;
     if (o.replaceInput && !o.outputFile.empty())
         return Problem::ReplaceWithOutput;
-    if (!o.replaceInput && o.outputFile.empty() && !o.keepResultOpen)
+    if (!reportAlone && !target)
         return Problem::NoTarget;
     if (o.split && o.keepResultOpen)
         return Problem::SplitOfKeptResult;

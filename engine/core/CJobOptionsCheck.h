@@ -7,7 +7,7 @@
 // of COptionRules). Stated once here; each front end words the problems for its own user.
 // Names are compared as written, and as the files they lead to where those exist.
 // Whether any action is chosen at all is the plan's answer: a run without one has an empty
-// CJobPlan::Steps.
+// CJobPlan::Steps (a report alone is a plan of the report's own step).
 class CJobOptionsCheck {
 public:
     enum class Problem {
@@ -16,6 +16,7 @@ public:
         MergeWithoutOutput,
         MergeTooFewLists,    // fewer than two lists to merge
         NoInput,             // a single-list run without an input name
+        ReportAloneWithTarget, // a report without an action, which writes nothing, given a target
         ReplaceWithOutput,   // replaceInput and an output name both given
         NoTarget,            // neither an output, nor replaceInput, nor the result kept open
         SplitOfKeptResult,   // a split names its part files after the target: not with keepResultOpen
@@ -32,4 +33,8 @@ public:
 
     // The first problem, in the order of this list; None when the options may run.
     static Problem Check(const CJobOptions& options);
+    // One of the single-list actions is chosen (clean-up, filter, sort, duplicate removal,
+    // randomize, include, extract, split): a report is then on their result, else on the input
+    // alone.
+    static bool ChoosesListAction(const CJobOptions& options);
 };

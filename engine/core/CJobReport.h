@@ -2,6 +2,7 @@
 
 #include "core/CActionResult.h"
 #include "core/CJobError.h"
+#include "core/CListReport.h"
 
 #include "platform/CFile.h"
 
@@ -16,6 +17,8 @@ struct CJobReport {
     bool cancelled = false;
     std::uint32_t elapsedMs = 0;        // set when the run ends without an error
     std::optional<CJobError> error;
+    // With CJobOptions::report, after a run that completed: what the list it produced holds.
+    std::optional<CListReport> list;
     // The file the run's result was placed in; empty when the run changed none (an error, a
     // cancel, a split alone, a list kept open).
     std::string target;

@@ -70,7 +70,8 @@ void CRunContext::Progress(std::uint64_t done, std::uint64_t total)
 
 void CRunContext::Begin(bool writesTarget)
 {
-    if (!m_options.keepResultOpen)
+    // A report alone has no target.
+    if (!m_options.keepResultOpen && !TargetFile().empty())
         CheckWritable(TargetFile());
     StartRemoved();
     m_guard.Take(m_options, writesTarget && !m_options.keepResultOpen ? TargetFile() : std::string());

@@ -17,6 +17,7 @@ class CRandomGenerator;
 class CRemovedLog;
 class CTempFile;
 class IJobEvents;
+class IListObserver;
 class IRemovedLines;
 
 // The running state of one run and the services its actions use: the current input, where
@@ -72,9 +73,9 @@ public:
 
     // Before any work: raises "failed to open file" with the target's name and the reason when
     // the run could not write its target (a folder that does not exist or may not be written,
-    // a directory, a block device or a socket; nothing to check for a list kept open); the
-    // record of removed emails, when asked for, is checked alike and started, unnamed; then
-    // locks the run's lists (CListGuard: "the list is in use by another run"). `writesTarget`:
+    // a directory, a block device or a socket; nothing to check for a list kept open, nor for
+    // a run without a target, a report alone); the record of removed emails, when asked for, is
+    // checked alike and started, unnamed; then locks the run's lists (CListGuard: "the list is in use by another run"). `writesTarget`:
     // the plan ends with a list for the target (not a split alone).
     void Begin(bool writesTarget);
     // Raises "the list changed while it was being processed" when a list the run read or will
@@ -85,8 +86,18 @@ public:
     unsigned NewFileMode() const;
     // Where the actions report the lines they drop; null when the user asked for no record.
     IRemovedLines* RemovedLines();
-    // The step numbered `step` of the plan starts.
-    void BeginStep(std::size_t step) { m_step = step; }
+    // The step numbered `step` of the plan starts; `last`: no step follows it.
+    void BeginStep(std::size_t step, bool last = false)
+    {
+        m_step = step;
+        m_lastStep = last;
+    }
+    // With a report: what sees the list the run produces (the job's counter).
+    void ObserveResult(IListObserver* observer) { m_resultObserver = observer; }
+    // What the running step hands the list it writes to (or, writing none of its own, the
+    // list it reads) when that list is the run's result: the last step's, with a report. Null
+    // otherwise, and for a step's intermediate lists (a spool, a filter's earlier passes).
+    IListObserver* ResultObserver() const { return m_lastStep ? m_resultObserver : nullptr; }
     // A step's complete list (still open) becomes the run's result and the next step's input;
     // the result it replaces goes.
     void KeepResult(CTempFile file);
@@ -124,7 +135,9 @@ private:
     std::unique_ptr<CTempFile> m_result;
     std::unique_ptr<CRemovedLog> m_removed;
     std::size_t m_step = 0;
+    bool m_lastStep = false;
     std::size_t m_resultStep = 0;
+    IListObserver* m_resultObserver = nullptr;
     // With keepResultOpen, once the run is over.
     CFile m_handedOver;
     std::string m_placedTarget;

@@ -17,9 +17,11 @@ struct CActionDescriptor {
     ActionKind kind;
     // The step's row on the processing page and tavro-cli's progress line.
     const char* label;
-    // Heading of the step's paragraph in the results text, with its LF; empty for none.
+    // Heading of the step's paragraph in the results text, with its LF; empty for none (a step
+    // without a heading and without result lines has no paragraph).
     const char* heading;
-    // The step's "action" in tavro-cli --json.
+    // The step's "action" in tavro-cli --json; null for a step that is no action of its own
+    // and is not listed (the report alone).
     const char* jsonName;
     // Whether the options choose this action.
     bool (*chosen)(const CJobOptions& options);

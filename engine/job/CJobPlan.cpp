@@ -10,3 +10,9 @@ std::vector<CJobPlan::Step> CJobPlan::Steps(const CJobOptions& options)
             steps.push_back({row.kind, row.label});
     return steps;
 }
+
+bool CJobPlan::WritesNothing(const CJobOptions& options)
+{
+    const std::vector<Step> steps = Steps(options);
+    return steps.size() == 1 && steps[0].action == ActionKind::Report;
+}

@@ -16,4 +16,6 @@ public:
     };
 
     static std::vector<Step> Steps(const CJobOptions& options);
+    // The run only reads its list, for a report, and has no target.
+    static bool WritesNothing(const CJobOptions& options);
 };

@@ -6,11 +6,13 @@
 #include "core/IJobEvents.h"
 #include "job/CActionTable.h"
 #include "job/CJobPlan.h"
+#include "report/CCountingThread.h"
 
 #include "platform/CFileSystem.h"
 #include "platform/CTickCounter.h"
 #include "platform/CWallClock.h"
 
+#include <memory>
 #include <new>
 
 CProcessingJob::CProcessingJob(IJobEvents* events) : m_events(events) {}
@@ -34,6 +36,10 @@ bool CProcessingJob::Prepare(CJobOptions options)
         // No target to be beside: the front end says where (tavro-cli: -T, else $TMPDIR).
         m_tempDirectory = m_options.runDirectory;
         return !m_tempDirectory.empty();
+    }
+    if (CJobPlan::WritesNothing(m_options)) {
+        m_tempDirectory = m_options.runDirectory;
+        return true;
     }
     // The temporary files replace the file the run finally writes: they go to its filesystem.
     // Through a symbolic link that is the filesystem of the file the link leads to.
@@ -95,6 +101,12 @@ void CProcessingJob::RunJob()
     m_report = {};
     CRunContext context(m_options, m_tempDirectory, m_events, m_keepRunning, m_random);
     const std::vector<CJobPlan::Step> steps = CJobPlan::Steps(m_options);
+    // Fed by the last step with the list it makes; it goes with the run.
+    std::unique_ptr<CCountingThread> counter;
+    if (m_options.report) {
+        counter = std::make_unique<CCountingThread>(m_options.tuning.reportDomains);
+        context.ObserveResult(counter.get());
+    }
     std::optional<CJobError> error;
     bool cancelled = false;
     try {
@@ -104,7 +116,7 @@ void CProcessingJob::RunJob()
             started.step = int(i);
             context.Post(std::move(started));
             m_report.actions.push_back(CActionResult(steps[i].action));
-            context.BeginStep(i);
+            context.BeginStep(i, i + 1 == steps.size());
             CActionTable::Of(steps[i].action).run(context, m_report.actions.back());
             CJobEvent ended(JobEventKind::ActionEnded);
             ended.step = int(i);
@@ -145,6 +157,8 @@ void CProcessingJob::RunJob()
     m_report.cancelled = cancelled;
     if (m_options.keepResultOpen && !cancelled)
         m_report.result = context.TakeResult();
+    if (counter && !cancelled)
+        m_report.list = counter->Report();
     m_report.elapsedMs = CTickCounter::Now() - t0;
     Post(CJobEvent(JobEventKind::Done));
 }

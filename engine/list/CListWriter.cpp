@@ -2,17 +2,20 @@
 
 #include "core/CEngineError.h"
 #include "core/CRunContext.h"
+#include "core/IListObserver.h"
 
 #include "platform/CFileSystem.h"
 #include "platform/CSystemError.h"
 
 #include <algorithm>
 
-CListWriter::CListWriter(CRunContext& context) : CListWriter(context, context.TempDirectory())
+CListWriter::CListWriter(CRunContext& context)
+    : CListWriter(context, context.TempDirectory(), context.ResultObserver())
 {
 }
 
-CListWriter::CListWriter(CRunContext& context, const std::string& directory) : m_context(context), m_temp(directory)
+CListWriter::CListWriter(CRunContext& context, const std::string& directory, IListObserver* observer)
+    : m_context(context), m_observer(observer), m_temp(directory)
 {
     // Nothing is written yet: a list that cannot fit stops the action before it starts.
     context.CheckFreeSpace(0, CFileSystem::RegularFileSize(context.InputFile()));
@@ -23,6 +26,8 @@ void CListWriter::Flush()
 {
     if (m_ranges.empty())
         return;
+    if (m_observer)
+        m_observer->Ranges(m_ranges.data(), m_ranges.size());
     if (!m_temp.File().WriteGather(m_ranges.data(), int(m_ranges.size())))
         throw CEngineError("failed to write data", m_context.TargetFile(), CSystemError::Last());
     m_written += m_pending;

@@ -7,6 +7,7 @@
 #include <vector>
 
 class CRunContext;
+class IListObserver;
 
 // The temporary output of an action. Kept lines are queued as byte ranges straight from the
 // reader's block (adjacent ranges are joined) and written with gathered writes; Flush must run
@@ -18,11 +19,12 @@ class CListWriter {
 public:
     // Creates the temporary file in the run's temporary directory; raises "not enough free disk
     // space for temporary files (need N MB, M MB free)" when a list of the input's size would
-    // not fit on the target's filesystem.
+    // not fit on the target's filesystem. What it writes goes to the run's report as well when
+    // it is the run's result (CRunContext::ResultObserver).
     explicit CListWriter(CRunContext& context);
-    // Creates it in `directory` instead: a list that an action reads again (TakeFile), never
-    // one that replaces the target.
-    CListWriter(CRunContext& context, const std::string& directory);
+    // Creates it in `directory` instead: a list that an action reads again (TakeFile), or, with
+    // the context's ResultObserver as `observer`, the result of a step's last pass.
+    CListWriter(CRunContext& context, const std::string& directory, IListObserver* observer = nullptr);
     CListWriter(const CListWriter&) = delete;
     CListWriter& operator=(const CListWriter&) = delete;
 
@@ -75,6 +77,7 @@ private:
     void MakeRoom(std::size_t size);
 
     CRunContext& m_context;
+    IListObserver* m_observer;
     CTempFile m_temp;
     std::vector<iovec> m_ranges;
     std::vector<char> m_staging;

@@ -1,12 +1,18 @@
 #include "sort/CMergeOutput.h"
 
 #include "core/CEngineError.h"
+#include "core/IListObserver.h"
 
 #include "platform/CFile.h"
 #include "platform/CSystemError.h"
 
-CMergeOutput::CMergeOutput(CFile& file, std::string name, std::uint64_t offset)
-    : m_file(file), m_name(std::move(name)), m_offset(offset), m_buffer(new char[kSize]), m_capacity(kSize)
+CMergeOutput::CMergeOutput(CFile& file, std::string name, std::uint64_t offset, IListObserver* observer)
+    : m_file(file)
+    , m_name(std::move(name))
+    , m_offset(offset)
+    , m_observer(observer)
+    , m_buffer(new char[kSize])
+    , m_capacity(kSize)
 {
 }
 
@@ -14,6 +20,8 @@ void CMergeOutput::Flush()
 {
     if (m_used == 0)
         return;
+    if (m_observer)
+        m_observer->Bytes(m_buffer.get(), m_used);
     bool ok = m_offset == kAppend ? m_file.Write(m_buffer.get(), m_used)
                                   : m_file.WriteAt(m_buffer.get(), m_used, m_offset + m_written);
     if (!ok)

@@ -8,6 +8,7 @@
 #include <string>
 
 class CFile;
+class IListObserver;
 
 // The output of a merge: lines are copied into a buffer (they come from many runs' buffers, one
 // at a time, and those are refilled under them) and the buffer is written when full, at the
@@ -17,8 +18,8 @@ public:
     static constexpr std::uint64_t kAppend = ~std::uint64_t(0);
 
     // Writes to `file` at `offset` (kAppend: at the file's position); `name` names the file in
-    // errors.
-    CMergeOutput(CFile& file, std::string name, std::uint64_t offset = kAppend);
+    // errors. `observer`, when given, sees every buffer before it is written (whole lines).
+    CMergeOutput(CFile& file, std::string name, std::uint64_t offset = kAppend, IListObserver* observer = nullptr);
     CMergeOutput(const CMergeOutput&) = delete;
     CMergeOutput& operator=(const CMergeOutput&) = delete;
 
@@ -60,6 +61,7 @@ private:
     CFile& m_file;
     std::string m_name;
     std::uint64_t m_offset;
+    IListObserver* m_observer;
     std::unique_ptr<char[]> m_buffer;
     std::size_t m_capacity;
     std::size_t m_used = 0;

@@ -71,11 +71,10 @@ bool CSortAction::MergeAll(Node& final)
         final.name = tempDirectory;
         return true;
     }
-    if (m_dedupe && m_removed) {
-        // One run, in order, but every duplicate waits for the final merge, which records it.
-        // (Without a record the run is final as it is; on another filesystem than the target it
-        // is copied there when the run places it: a merge here would draw one more random
-        // number, and the same seed must give the same list wherever the run files go.)
+    if ((m_dedupe && m_removed) || m_context.ResultObserver()) {
+        // One run, in order, but every duplicate waits for the final merge, which records it, or
+        // the report counts the list as the merge writes it. (Otherwise the run is final as it
+        // is; on another filesystem than the target it is copied there when the run places it.)
         m_runs.AddTotal(m_runs[0].bytes);
         m_context.Info2(m_runs.MergeHeading());
         if (!MergeStep({0}, true, tempDirectory, final))
@@ -107,6 +106,7 @@ bool CSortAction::MergeStep(const std::vector<std::size_t>& inputs, bool isFinal
     out.file = std::make_shared<CTempFile>(directory);
     out.name = directory;
     const DuplicateRule rule = RuleFor(isFinal);
+    IListObserver* report = isFinal ? m_context.ResultObserver() : nullptr;
     CRunMerger::Result result;
     std::vector<std::uint64_t> cuts;
     std::string before;
@@ -114,9 +114,9 @@ bool CSortAction::MergeStep(const std::vector<std::size_t>& inputs, bool isFinal
     // The record is written in the list's sorted order: the final merge then keeps to one core.
     if (m_order != ListOrder::Random && bytes >= m_context.Tuning().cutMergeBytes && !(isFinal && m_removed) &&
         CMergeCut::Find(in, m_order, cuts, before))
-        result = MergeInTwoParts(in, cuts, before, rule, out);
+        result = MergeInTwoParts(in, cuts, before, rule, out, report);
     else
-        result = MergeOnOneCore(in, rule, out, isFinal ? m_removed : nullptr);
+        result = MergeOnOneCore(in, rule, out, isFinal ? m_removed : nullptr, report);
     if (result.cancelled || !m_context.KeepRunning())
         return false;
     m_mergeDropped += result.dropped;
@@ -126,7 +126,7 @@ bool CSortAction::MergeStep(const std::vector<std::size_t>& inputs, bool isFinal
 
 CRunMerger::Result CSortAction::MergeInTwoParts(const std::vector<CMergeInput>& in,
                                                 const std::vector<std::uint64_t>& cuts, const std::string& before,
-                                                DuplicateRule rule, Node& out)
+                                                DuplicateRule rule, Node& out, IListObserver* report)
 {
     // Two parts, one a core: every line of the first sorts before every line of the second.
     std::vector<CMergeInput> low = in, high = in;
@@ -145,14 +145,15 @@ CRunMerger::Result CSortAction::MergeInTwoParts(const std::vector<CMergeInput>& 
     CRunMerger::Result lowResult, highResult;
     if (rule == DuplicateRule::Keep) {
         // Nothing dropped: the second part's place in the output is known, it goes there.
-        CMergeOutput lowOut(file, directory, 0), highOut(file, directory, lowBytes);
+        CMergeOutput lowOut(file, directory, 0, report), highOut(file, directory, lowBytes, report);
         OnBothCores([&] { lowResult = lowMerger.Merge(low, lowOut, rule); },
                     [&] { highResult = highMerger.Merge(high, highOut, rule, &before); });
         out.bytes = lowOut.BytesWritten() + highOut.BytesWritten();
     } else {
         // Lines may drop from the first part: the second is written apart and appended.
         CTempFile rest(directory);
-        CMergeOutput lowOut(file, directory), highOut(rest.File(), directory);
+        constexpr std::uint64_t kAppend = CMergeOutput::kAppend;
+        CMergeOutput lowOut(file, directory, kAppend, report), highOut(rest.File(), directory, kAppend, report);
         OnBothCores([&] { lowResult = lowMerger.Merge(low, lowOut, rule); },
                     [&] { highResult = highMerger.Merge(high, highOut, rule, &before); });
         if (!lowResult.cancelled && !highResult.cancelled)
@@ -168,16 +169,18 @@ CRunMerger::Result CSortAction::MergeInTwoParts(const std::vector<CMergeInput>& 
 }
 
 CRunMerger::Result CSortAction::MergeOnOneCore(const std::vector<CMergeInput>& in, DuplicateRule rule, Node& out,
-                                               IRemovedLines* removed)
+                                               IRemovedLines* removed, IListObserver* report)
 {
     const std::size_t buffer =
         std::max<std::size_t>(m_context.Tuning().mergeMemory / std::max<std::size_t>(in.size(), 1), 16);
     CRunMerger merger(m_order, buffer, [this] { return m_context.KeepRunning(); },
                       [this](std::uint64_t b) { m_runs.Progress(b); });
-    CMergeOutput output(out.file->File(), out.name);
+    CMergeOutput output(out.file->File(), out.name, CMergeOutput::kAppend, report);
     CRunMerger::Result result;
     if (m_order == ListOrder::Random) {
-        CMergeRandom random(m_context.Random().Next64());
+        // One run is copied as it is: no number is drawn for it, so that a report (which merges
+        // a single run to count it) leaves the random choices of later steps as they were.
+        CMergeRandom random(in.size() > 1 ? m_context.Random().Next64() : 0);
         result = merger.Shuffle(in, output, random);
     } else {
         result = merger.Merge(in, output, rule, nullptr, removed);

@@ -11,6 +11,7 @@
 
 struct CActionResult;
 class CRunContext;
+class IListObserver;
 class IRemovedLines;
 
 // Sorting by entire email, by domain then user name, and randomizing: one external sort. The
@@ -34,13 +35,14 @@ private:
     // Merges `inputs` into a new node in `directory`; false after a cancel.
     bool MergeStep(const std::vector<std::size_t>& inputs, bool isFinal, const std::string& directory, Node& out);
     // The merge in two parts, one a core, cut before `cuts` (CMergeCut, `before` the line in
-    // front of them).
+    // front of them). `report`, when given, sees what both write (the final merge's list).
     CRunMerger::Result MergeInTwoParts(const std::vector<CMergeInput>& in, const std::vector<std::uint64_t>& cuts,
-                                       const std::string& before, DuplicateRule rule, Node& out);
-    // The merge on this core (a shuffle for Random).
-    // `removed`, when given, records the duplicates the merge drops.
+                                       const std::string& before, DuplicateRule rule, Node& out,
+                                       IListObserver* report);
+    // The merge on this core (a shuffle for Random). `removed`, when given, records the
+    // duplicates the merge drops; `report` sees what it writes.
     CRunMerger::Result MergeOnOneCore(const std::vector<CMergeInput>& in, DuplicateRule rule, Node& out,
-                                      IRemovedLines* removed = nullptr);
+                                      IRemovedLines* removed, IListObserver* report);
     // What a merge does with duplicates: each drops folded equals, but with a record of removed
     // emails only the final one, where every duplicate meets the line it repeats.
     DuplicateRule RuleFor(bool isFinal) const;

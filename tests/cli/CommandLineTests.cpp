@@ -13,7 +13,8 @@ TEST(CliCommandLine, UsageErrorsExitWithTwoAndTheirMessage)
     const std::string badAddress = "--include: Please enter one email address: a single @ with text on both "
                                    "sides, no spaces or line breaks, at most 254 bytes";
     const std::string noAction = "choose at least one action (--clean, --filter, --sort, --randomize, --dedupe, --include, "
-                                 "--extract, --split-count, --split-size)";
+                                 "--extract, --split-count, --split-size) or --report";
+    const std::string reportAlone = "--report without an action writes no file: -o and --replace need an action";
     const std::string seed = "--seed takes a whole number from 0 to 18446744073709551615";
     const std::string address255 = std::string(64, 'u') + "@" + std::string(190, 'd');
     const std::string removedName =
@@ -74,6 +75,10 @@ TEST(CliCommandLine, UsageErrorsExitWithTwoAndTheirMessage)
         {{"--lowercase", "--sort", "email", "-o", "out", "list"}, "--lowercase goes with --clean"},
         {{"--lowercase", "-o", "out", "list"}, "--lowercase goes with --clean"},
         {{"--merge", "-o", "out", "one"}, "--merge needs at least two lists"},
+        // A report alone reads its input and writes nothing.
+        {{"--report", "-o", "out", "list"}, reportAlone},
+        {{"--report", "--replace", "list"}, reportAlone},
+        {{"--report", "-o", "-", "-"}, reportAlone},
         {{"--merge", "a", "b"}, "--merge needs -o FILE"},
         {{"a", "--sort", "email", "--merge", "-o", "out", "b"}, "--merge takes no other action and no --replace"},
         {{"--merge", "--replace", "a", "b"}, "--merge takes no other action and no --replace"},

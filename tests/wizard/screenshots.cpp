@@ -86,6 +86,22 @@ QString Demo(const QString& name)
     return path;
 }
 
+// The domain of customer n: the large providers take most customers, as in a real list, the
+// rest spread over many small domains.
+QByteArray DemoDomain(int n)
+{
+    static const struct {
+        int upTo; // of every thousand customers
+        const char* domain;
+    } kProviders[] = {{300, "gmail.com"},   {440, "yahoo.com"}, {550, "hotmail.com"}, {630, "outlook.com"},
+                      {680, "aol.com"},     {720, "icloud.com"}, {750, "gmx.de"},     {770, "web.de"},
+                      {785, "orange.fr"},   {800, "comcast.net"}};
+    for (const auto& provider : kProviders)
+        if (n % 1000 < provider.upTo)
+            return provider.domain;
+    return "mail" + QByteArray::number(n % 1499) + ".example";
+}
+
 // A list of a million emails, some of them twice, and a filter of a few domains.
 bool WriteDemoFiles(const QString& list, const QString& filter)
 {
@@ -95,7 +111,7 @@ bool WriteDemoFiles(const QString& list, const QString& filter)
     QByteArray block;
     for (int i = 0; i < 1000000; ++i) {
         const int n = static_cast<int>((static_cast<qint64>(i) * 7919) % 900000);
-        block += "customer" + QByteArray::number(n) + "@mail" + QByteArray::number(n % 1499) + ".example\n";
+        block += "customer" + QByteArray::number(n) + "@" + DemoDomain(n) + "\n";
         if (block.size() > (1 << 20)) {
             out.write(block);
             block.clear();

@@ -150,7 +150,8 @@ struct CSlowRun
 const QByteArray kList = "bob@beta.com\ndave@alpha.com\nspam@evil.com\ncarol@beta.com\nalice@alpha.com\nbob@beta.com\n";
 const QString kFilterAndSortResults = QStringLiteral(
     "Filter list:\r\n1 email(s) denied from the list of 6 emails while filtering\r\n\r\n"
-    "Sort list by domain:\r\n5 email(s) sorted by domain then by username\r\n1 duplicate(s) found\r\n\r\n");
+    "Sort list by domain:\r\n5 email(s) sorted by domain then by username\r\n1 duplicate(s) found\r\n\r\n"
+    "List report:\r\n4 email(s), 2 domain(s)\r\nalpha.com 2 (50.0%)\r\nbeta.com 2 (50.0%)\r\n\r\n");
 } // namespace
 
 class TestProcessing : public QObject
@@ -431,7 +432,8 @@ void TestProcessing::secondRunAfterBackStartsAfresh()
     QCOMPARE(ReadFile(second), QByteArray("dave@alpha.com\nspam@evil.com\nalice@alpha.com\n"));
     QVERIFY(wizard.Text(wizard.Page<CCompletionPage>(), CCompletionPage::IDC_RESULTS)
                 .startsWith(QStringLiteral("Filter list:\r\n3 email(s) denied from the list of 6 emails while filtering\r\n\r\n"
-                                           "Processing has taken ")));
+                                           "List report:\r\n3 email(s), 2 domain(s)\r\nalpha.com 2 (66.7%)\r\n"
+                                           "evil.com 1 (33.3%)\r\n\r\nProcessing has taken ")));
     QVERIFY(wizard.dialogs.messages.isEmpty());
 
     // The worker has ended: Cancel here closes at once.
