@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds Tavro with warnings as errors (installing missing Debian packages first) and runs every
 # test through ctest: the main build, then the engine and CLI tests under AddressSanitizer with
-# UndefinedBehaviorSanitizer, the worker, sort, randomize, merge and CLI tests under
+# UndefinedBehaviorSanitizer, the worker, sort, randomize, merge, report and CLI tests under
 # ThreadSanitizer, then a short fuzz run.
 # The long tests (a killed 250 MB sort, a 100 MB line, 2^32 entries) run in the main build only.
 # The main build is also packaged with cpack and the .deb checked with lintian.
@@ -51,7 +51,7 @@ package_and_lint build-test
 
 configure_and_test build-asan -E "KilledRun|HundredMegabyte|Limits" -- -DCMAKE_BUILD_TYPE=Debug -DTAVRO_BUILD_WIZARD=OFF \
   -DTAVRO_SANITIZE=address,undefined
-configure_and_test build-tsan -R "ProcessingJob|Sort|Randomize|Merge|Cli\\." -E "Uniform" -- -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+configure_and_test build-tsan -R "ProcessingJob|Sort|Randomize|Merge|Cli\\.|ListReport" -E "Uniform" -- -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DTAVRO_BUILD_WIZARD=OFF -DTAVRO_SANITIZE=thread
 CC=clang CXX=clang++ configure_and_test build-fuzz -- -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DTAVRO_BUILD_WIZARD=OFF -DTAVRO_BUILD_TESTS=OFF -DTAVRO_FUZZ=ON -DTAVRO_SANITIZE=address,undefined

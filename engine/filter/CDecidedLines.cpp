@@ -86,7 +86,8 @@ private:
             return true;
         if (refill)
             refill();
-        std::memmove(m_buffer.data(), m_buffer.data() + m_at, m_filled - m_at);
+        if (m_filled > m_at) // an empty buffer has no storage to move within
+            std::memmove(m_buffer.data(), m_buffer.data() + m_at, m_filled - m_at);
         m_filled -= m_at;
         m_at = 0;
         if (m_buffer.size() < std::max(n, kBufferBytes))
