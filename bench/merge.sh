@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Merge four lists of 10M emails each (the same list four times), against cat.
+# Merge four lists of 10M emails each (the same list four times), against cat, in paired runs.
 # TAVRO_CLI / TAVRO_GENLIST use prebuilt binaries; BENCH_OUT puts the outputs elsewhere.
 . "$(dirname "$0")/common.sh"
 if [[ -n "${TAVRO_CLI:-}" ]]; then CLI=$TAVRO_CLI; GEN=${TAVRO_GENLIST:-$GEN}; else build_tavro; fi
@@ -12,7 +12,8 @@ FOUR="$LIST $LIST $LIST $LIST"
 cat $FOUR > "$OUT/cat.txt"
 cmp "$OUT/ours.txt" "$OUT/cat.txt" && echo "merge: output identical to cat"
 
-compare "merge of four 10M-line lists" \
+# Paired runs over the outputs of the runs before.
+paired "merge of four 10M-line lists, over old output" \
   "$CLI -q --merge -o $OUT/ours.txt $FOUR" \
-  "cat $FOUR > $OUT/cat.txt" 2.0
+  "cat $FOUR > $OUT/cat.txt" 1.5
 rm -rf "$OUT"
