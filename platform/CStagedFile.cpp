@@ -75,6 +75,15 @@ bool Rename(const std::string& from, const std::string& to)
     return ::rename(from.c_str(), to.c_str()) == 0;
 }
 
+// Swaps the files named `a` and `b` in one step (both names stay taken throughout). False with
+// errno when the filesystem or kernel cannot (EINVAL, ENOSYS), among other failures.
+bool Exchange(const std::string& a, const std::string& b)
+{
+    if (CFaultInjector::ShouldFail(CFaultInjector::Rename))
+        return false;
+    return ::renameat2(AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), RENAME_EXCHANGE) == 0;
+}
+
 // A name in `directory` made like mkstemp's: "tvr" and six random letters or digits.
 std::string UniqueName(const std::string& directory)
 {
@@ -247,7 +256,7 @@ bool CStagedFile::ReplaceExisting(const std::string& real, const struct stat& ol
                 return false;
         }
     }
-    if (!Rename(beside, real)) {
+    if (!(flush ? Rename(beside, real) : TakeName(beside, real))) {
         const int error = errno;
         if (m_name.empty())
             ::unlink(beside.c_str());
@@ -261,5 +270,26 @@ bool CStagedFile::ReplaceExisting(const std::string& real, const struct stat& ol
         return false;
     }
     failure = Failure::None;
+    return true;
+}
+
+bool CStagedFile::TakeName(const std::string& beside, const std::string& real)
+{
+    // Renaming over an existing file makes ext4 start writing the new one out at once
+    // (auto_da_alloc), which costs more than a short action itself and buys nothing here: the
+    // run's input still holds the list. Exchanging the two names and removing the old file
+    // leaves that to the kernel's own time. Where the exchange is not known, or the target went
+    // meanwhile, a rename does.
+    if (!Exchange(beside, real))
+        return (errno == EINVAL || errno == ENOSYS || errno == ENOENT) && Rename(beside, real);
+    struct stat swapped;
+    if (::lstat(beside.c_str(), &swapped) == 0 && !S_ISREG(swapped.st_mode)) {
+        // Something else took the target's name meanwhile: it goes back, and nothing changed.
+        const int error = S_ISDIR(swapped.st_mode) ? EISDIR : EINVAL;
+        ::renameat2(AT_FDCWD, beside.c_str(), AT_FDCWD, real.c_str(), RENAME_EXCHANGE);
+        errno = error;
+        return false;
+    }
+    ::unlink(beside.c_str());
     return true;
 }

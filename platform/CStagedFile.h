@@ -71,6 +71,8 @@ public:
 private:
     // Place over the regular file `real` whose state is `old` (same filesystem).
     bool ReplaceExisting(const std::string& real, const struct stat& old, Durability durability, Failure& failure);
+    // Gives the file linked at `beside` the name `real`, whose old file goes.
+    static bool TakeName(const std::string& beside, const std::string& real);
 
     CFile m_file;
     std::string m_name;
