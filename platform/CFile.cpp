@@ -271,6 +271,15 @@ CFile CFile::StandardOutput()
     return file;
 }
 
+bool CFile::Duplicate(CFile& copy) const
+{
+    const int fd = ::fcntl(m_fd, F_DUPFD_CLOEXEC, 0);
+    if (fd < 0)
+        return false;
+    copy.Adopt(fd);
+    return true;
+}
+
 std::string CFile::ReopenPath() const
 {
     return "/proc/self/fd/" + std::to_string(m_fd);

@@ -55,6 +55,9 @@ public:
     // filesystems, no support) `unsupported` is set and the bytes copied until then are
     // returned; the caller copies the rest itself.
     std::int64_t CopyRangeTo(CFile& target, std::uint64_t offset, std::uint64_t size, bool& unsupported);
+    // Another descriptor of the same open file (dup), for a reader with a life of its own;
+    // false with errno.
+    bool Duplicate(CFile& copy) const;
     // A name under which the open file can be opened again from its start, even one that has
     // no name of its own (/proc/self/fd/N).
     std::string ReopenPath() const;

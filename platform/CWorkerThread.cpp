@@ -1,5 +1,8 @@
 #include "CWorkerThread.h"
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <utility>
 
 CWorkerThread::~CWorkerThread()
@@ -19,6 +22,12 @@ bool CWorkerThread::Start(std::function<void()> body, std::size_t stackSize)
     m_started = pthread_create(&m_thread, &attr, &CWorkerThread::Entry, this) == 0;
     pthread_attr_destroy(&attr);
     return m_started;
+}
+
+void CWorkerThread::RunInIdleTime()
+{
+    // On Linux a nice value belongs to each thread: the thread's own id names it.
+    ::setpriority(PRIO_PROCESS, id_t(::gettid()), 19);
 }
 
 void CWorkerThread::Join()

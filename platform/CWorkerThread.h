@@ -17,6 +17,9 @@ public:
 
     bool Start(std::function<void()> body, std::size_t stackSize = kStackSize);
     void Join();
+    // Lowers the calling thread's priority to the least (nice 19), so that it runs on what the
+    // process's other threads leave idle. For work beside a job that may wait for it at its end.
+    static void RunInIdleTime();
     bool IsStarted() const { return m_started; }
 
 private:

@@ -128,6 +128,10 @@ void CProcessingJob::RunJob()
         cancelled = !m_keepRunning.IsSet();
         if (!cancelled)
             context.CheckListsUnchanged();
+        // The report may still be reading what the last step wrote: it ends before the target
+        // is replaced, and a failed read fails the run.
+        if (counter && !cancelled)
+            m_report.list = counter->Report();
         if (!cancelled && context.HasResult()) {
             const std::size_t step = context.ResultStep();
             m_report.target = context.PlaceResult();
@@ -157,8 +161,6 @@ void CProcessingJob::RunJob()
     m_report.cancelled = cancelled;
     if (m_options.keepResultOpen && !cancelled)
         m_report.result = context.TakeResult();
-    if (counter && !cancelled)
-        m_report.list = counter->Report();
     m_report.elapsedMs = CTickCounter::Now() - t0;
     Post(CJobEvent(JobEventKind::Done));
 }

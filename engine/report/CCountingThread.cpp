@@ -1,6 +1,9 @@
 #include "report/CCountingThread.h"
 
+#include "platform/CSystemError.h"
+
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 CCountingThread::CCountingThread(std::size_t tableSize) : m_counter(tableSize), m_chunks(kChunks)
@@ -9,29 +12,64 @@ CCountingThread::CCountingThread(std::size_t tableSize) : m_counter(tableSize), 
         chunk.data.reset(new char[kChunkSize]);
         m_free.push_back(&chunk);
     }
+    m_readBuffer.reset(new char[kChunkSize]);
     m_threaded = m_thread.Start([this] { Body(); });
 }
 
 CCountingThread::~CCountingThread()
 {
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_abandon = true;
+    }
     Finish();
 }
 
 void CCountingThread::Body()
 {
+    // The steps keep their cores: a step that waits for a free chunk leaves its core to this
+    // thread, and the run waits for the count only at its end.
+    CWorkerThread::RunInIdleTime();
     std::unique_lock<std::mutex> lock(m_mutex);
     for (;;) {
         m_changed.wait(lock, [this] { return !m_full.empty() || m_finish; });
         if (m_full.empty())
             return;
-        Chunk* chunk = m_full.front();
+        Work work = std::move(m_full.front());
         m_full.pop_front();
+        const bool count = !m_abandon && !m_failure;
         lock.unlock();
-        m_counter.Bytes(chunk->data.get(), chunk->used);
+        if (work.chunk && count) {
+            m_counter.Bytes(work.chunk->data.get(), work.chunk->used);
+        } else if (!work.chunk && count) {
+            try {
+                CountWritten(work);
+            } catch (const CEngineError& e) {
+                lock.lock();
+                m_failure = std::make_unique<CEngineError>(e);
+                lock.unlock();
+            }
+        }
+        // The file is let go on this thread, outside the lock.
+        work.read = nullptr;
         lock.lock();
-        chunk->used = 0;
-        m_free.push_back(chunk);
+        if (work.chunk) {
+            work.chunk->used = 0;
+            m_free.push_back(work.chunk);
+        }
         m_changed.notify_all();
+    }
+}
+
+void CCountingThread::CountWritten(const Work& work)
+{
+    for (std::uint64_t at = work.begin; at < work.end;) {
+        const std::size_t want = std::size_t(std::min<std::uint64_t>(work.end - at, kChunkSize));
+        const std::int64_t got = work.read(m_readBuffer.get(), want, at);
+        if (got <= 0)
+            throw CEngineError("failed to read file", work.name, got < 0 ? CSystemError::Last() : EIO);
+        m_counter.Bytes(m_readBuffer.get(), std::size_t(got));
+        at += std::uint64_t(got);
     }
 }
 
@@ -48,7 +86,9 @@ void CCountingThread::Hand(Chunk* chunk)
 {
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        m_full.push_back(chunk);
+        Work work;
+        work.chunk = chunk;
+        m_full.push_back(std::move(work));
     }
     m_changed.notify_all();
 }
@@ -79,6 +119,30 @@ void CCountingThread::Ranges(const iovec* ranges, std::size_t count)
     }
 }
 
+void CCountingThread::Written(Reader read, const std::string& name, std::uint64_t begin, std::uint64_t end)
+{
+    std::lock_guard<std::mutex> call(m_callMutex);
+    if (!m_threaded) {
+        m_counter.Written(std::move(read), name, begin, end);
+        return;
+    }
+    // Bytes copied before it go first, so that the counter sees the list in order.
+    if (m_current && m_current->used > 0) {
+        Hand(m_current);
+        m_current = nullptr;
+    }
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        Work work;
+        work.read = std::move(read);
+        work.name = name;
+        work.begin = begin;
+        work.end = end;
+        m_full.push_back(std::move(work));
+    }
+    m_changed.notify_all();
+}
+
 void CCountingThread::Finish()
 {
     if (!m_threaded)
@@ -99,5 +163,7 @@ CListReport CCountingThread::Report()
         Hand(m_current);
     m_current = nullptr;
     Finish();
+    if (m_failure)
+        throw *m_failure;
     return m_counter.Report();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/CEngineError.h"
 #include "core/CListReport.h"
 #include "core/IListObserver.h"
 #include "report/CDomainCounter.h"
@@ -11,13 +12,16 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <vector>
 
 // The run's report, counted on a thread of its own: the bytes a step writes are copied into a
 // few chunks, which that thread hands to a CDomainCounter, so that the step's threads pay a copy
-// and the counting runs beside them. Calls from several threads (a merge cut in two) are taken
+// and the counting runs beside them; stretches of files a step has written (Written) are read
+// there, later, in a chunk of its own. Calls from several threads (a merge cut in two) are taken
 // one whole call at a time, so that a call's bytes stay together. When no thread can be
-// started, the calling thread counts. Memory: kChunks chunks of kChunkSize besides the counter.
+// started, the calling thread counts. Memory: kChunks + 1 chunks of kChunkSize besides the
+// counter.
 class CCountingThread : public IListObserver {
 public:
     static constexpr std::size_t kChunks = 3;
@@ -29,7 +33,9 @@ public:
     CCountingThread& operator=(const CCountingThread&) = delete;
 
     void Ranges(const iovec* ranges, std::size_t count) override;
-    // Waits until every byte given is counted; the figures. The last call.
+    void Written(Reader read, const std::string& name, std::uint64_t begin, std::uint64_t end) override;
+    // Waits until every byte given is counted; the figures. The last call. Raises "failed to
+    // read file" when a stretch of a file could not be read.
     CListReport Report();
 
 private:
@@ -37,8 +43,17 @@ private:
         std::unique_ptr<char[]> data;
         std::size_t used = 0;
     };
+    // What the counting thread takes next: a filled chunk, or a stretch of a file to read.
+    struct Work {
+        Chunk* chunk = nullptr;
+        Reader read;
+        std::string name;
+        std::uint64_t begin = 0, end = 0;
+    };
 
     void Body();
+    // Counts a stretch of a file, read into m_readBuffer (on the counting thread).
+    void CountWritten(const Work& work);
     // A chunk the counting thread is done with (waits for one).
     Chunk* TakeFree();
     // Queues a filled chunk for the counting thread.
@@ -54,8 +69,12 @@ private:
     std::condition_variable m_changed;
     std::vector<Chunk> m_chunks;
     std::vector<Chunk*> m_free;
-    std::deque<Chunk*> m_full;
+    std::deque<Work> m_full;
     bool m_finish = false;
+    bool m_abandon = false; // the run ends without a report: what is queued is dropped
+    std::unique_ptr<CEngineError> m_failure; // a read that failed, raised by Report
+
+    std::unique_ptr<char[]> m_readBuffer; // the counting thread's
 
     CWorkerThread m_thread;
     bool m_threaded = false;

@@ -1,15 +1,19 @@
 #include "sort/CRunSet.h"
 
+#include "core/CEngineError.h"
 #include "core/CRandomGenerator.h"
 #include "core/CResultsText.h"
 #include "core/CRunContext.h"
+#include "core/IListObserver.h"
 #include "list/CListReader.h"
 #include "list/CListSource.h"
 #include "list/CTempFile.h"
 #include "sort/CMergePlan.h"
 #include "sort/CRunBuilder.h"
 
+#include "platform/CFile.h"
 #include "platform/CProcessLimits.h"
+#include "platform/CSystemError.h"
 
 #include <algorithm>
 #include <cinttypes>
@@ -95,11 +99,24 @@ bool CRunSet::MakeRuns(CListSource& source, CRunBuilder& builder, std::uint64_t 
         run.bytes = written.bytes;
         run.lines = written.lines;
         m_dropped += written.dropped;
+        if (m_countRuns && run.bytes > 0)
+            CountRun(run);
         m_nodes.push_back(std::move(run));
     }
     // The merge's buffers take the place of the block's.
     builder.Release();
     return context.KeepRunning();
+}
+
+void CRunSet::CountRun(const Node& run)
+{
+    // A descriptor of its own: the run may be merged and closed, or moved on as the result,
+    // before the report has read it.
+    auto file = std::make_shared<CFile>();
+    if (!run.file->File().Duplicate(*file))
+        throw CEngineError("failed to read file", run.name, CSystemError::Last());
+    auto read = [file](char* data, std::size_t size, std::uint64_t offset) { return file->ReadAt(data, size, offset); };
+    m_countRuns->Written(std::move(read), run.name, run.begin, run.begin + run.bytes);
 }
 
 bool CRunSet::Cascade(std::uint64_t afterwards, const MergeStep& step)

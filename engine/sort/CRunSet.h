@@ -16,6 +16,7 @@ class CListSource;
 class CRunBuilder;
 class CRunContext;
 class CTempFile;
+class IListObserver;
 
 // The runs of one external sort (sort, randomize, the duplicate search) and the files merged
 // from them, with the sort's status texts and progress: reads the list in blocks, has a
@@ -67,6 +68,9 @@ public:
     void ReleaseAll() { m_nodes.clear(); }
 
     // Lines read into runs, and lines the runs left out as duplicates.
+    // Hands each run, once written, to `observer` (IListObserver::Written): the runs together
+    // hold the list the merges will make when they drop no line.
+    void CountRunsInto(IListObserver* observer) { m_countRuns = observer; }
     std::uint64_t Lines() const { return m_lines; }
     std::uint64_t Dropped() const { return m_dropped; }
 
@@ -79,6 +83,9 @@ private:
     // A new run file, or the last one again when open files run short.
     Node NewRun();
 
+    // Hands a run just written to m_countRuns.
+    void CountRun(const Node& run);
+
     CRunContext& m_context;
     ListOrder m_order;
     std::vector<Node> m_nodes; // runs first, then merge outputs
@@ -86,6 +93,7 @@ private:
     std::uint64_t m_files = 0;
     std::uint64_t m_lines = 0;
     std::uint64_t m_dropped = 0;
+    IListObserver* m_countRuns = nullptr;
     // Bytes read while making runs and merged since, of the whole action's bytes.
     std::atomic<std::uint64_t> m_done{0};
     std::uint64_t m_total = 0;

@@ -39,6 +39,15 @@ void CSortAction::Run(CActionResult& result)
     // With a record of removed emails every duplicate waits for the final merge, which alone
     // knows the line each one repeats.
     CRunBuilder builder(m_order, m_dedupe && !m_removed);
+    // Without duplicate removal the runs hold the very lines of the result: the report reads
+    // each on its thread while this one reads the next block, which keeps one core, rather than
+    // beside the final merge, which keeps both.
+    if (IListObserver* report = m_context.ResultObserver()) {
+        if (m_dedupe)
+            m_reportInMerge = report;
+        else
+            m_runs.CountRunsInto(report);
+    }
     CListSource list(m_context, m_context.InputFile());
     if (!m_runs.MakeRuns(list, builder, 2))
         return;
@@ -71,7 +80,7 @@ bool CSortAction::MergeAll(Node& final)
         final.name = tempDirectory;
         return true;
     }
-    if ((m_dedupe && m_removed) || m_context.ResultObserver()) {
+    if ((m_dedupe && m_removed) || m_reportInMerge) {
         // One run, in order, but every duplicate waits for the final merge, which records it, or
         // the report counts the list as the merge writes it. (Otherwise the run is final as it
         // is; on another filesystem than the target it is copied there when the run places it.)
@@ -106,7 +115,7 @@ bool CSortAction::MergeStep(const std::vector<std::size_t>& inputs, bool isFinal
     out.file = std::make_shared<CTempFile>(directory);
     out.name = directory;
     const DuplicateRule rule = RuleFor(isFinal);
-    IListObserver* report = isFinal ? m_context.ResultObserver() : nullptr;
+    IListObserver* report = isFinal ? m_reportInMerge : nullptr;
     CRunMerger::Result result;
     std::vector<std::uint64_t> cuts;
     std::string before;

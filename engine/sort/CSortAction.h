@@ -56,5 +56,8 @@ private:
     bool m_dedupe;
     IRemovedLines* m_removed; // the record of removed emails, when asked for and deduplicating
     CRunSet m_runs;
+    // The report, when it counts the final merge's list (duplicates dropped there); without
+    // duplicate removal it reads the runs instead.
+    IListObserver* m_reportInMerge = nullptr;
     std::uint64_t m_mergeDropped = 0;
 };
