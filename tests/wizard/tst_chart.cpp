@@ -9,10 +9,10 @@
 #include "COutputPage.h"
 #include "CRearrangePage.h"
 #include "CWizardDriver.h"
+#include "Contrast.h"
 #include "DarkPalette.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QPlainTextEdit>
@@ -24,18 +24,6 @@
 
 namespace {
 using C = CChooseItemsPage;
-
-// The contrast ratio of two colours as readability guidelines define it (1 to 21).
-double Contrast(const QColor& a, const QColor& b)
-{
-    const auto luminance = [](const QColor& c) {
-        const auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
-        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
-    };
-    const double la = luminance(a);
-    const double lb = luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
 
 // Twelve domains, the first of 600 emails, each after it half the one before (at least 1),
 // of 2000 emails; the third an estimate.
@@ -62,16 +50,6 @@ QImage Render(CDomainChart& chart, qreal ratio)
     return image;
 }
 
-// Runs the event loop until `done` holds or the time is up.
-template <typename Condition>
-bool WaitFor(Condition done, int ms)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done() && timer.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return done();
-}
 } // namespace
 
 class TestChart : public QObject
@@ -196,7 +174,7 @@ void TestChart::completionPageShowsTheChartBesideTheResults()
     wizard.Click(wizard.Page<CRearrangePage>(), CRearrangePage::IDC_SORT_BY_EMAIL);
     wizard.Next();
     wizard.Next(); // summary: start
-    QVERIFY(WaitFor([&] { return wizard.ActiveId() == CCompletionPage::IDD; }, 20000));
+    QTRY_VERIFY_WITH_TIMEOUT(wizard.ActiveId() == CCompletionPage::IDD, 20000);
 
     CCompletionPage* page = wizard.Page<CCompletionPage>();
     auto* chart = dynamic_cast<CDomainChart*>(page->GetDlgItem(CCompletionPage::IDC_DOMAIN_CHART));

@@ -7,6 +7,7 @@
 #include "CPicture.h"
 #include "CWelcomePage.h"
 #include "CWizardDriver.h"
+#include "Contrast.h"
 #include "DarkPalette.h"
 
 #include <QAbstractButton>
@@ -37,18 +38,6 @@ QStringList Picture(const QImage& image)
         rows.append(row);
     }
     return rows;
-}
-
-// The contrast ratio of two colours as readability guidelines define it (1 to 21).
-double Contrast(const QColor& a, const QColor& b)
-{
-    const auto luminance = [](const QColor& c) {
-        const auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
-        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
-    };
-    const double la = luminance(a);
-    const double lb = luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
 // Installs a palette for the application for as long as it lives.
