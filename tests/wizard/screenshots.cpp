@@ -169,7 +169,8 @@ void RealRun(const QString& dir)
 
 int main(int argc, char* argv[])
 {
-    const QString root = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".");
+    // Absolute: the wizard under test changes the working folder.
+    const QString root = QDir(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".")).absolutePath();
     if (argc < 4)
         return RunVariants(argv[0], root);
     const bool dark = QString::fromLatin1(argv[3]) == QLatin1String("dark");
