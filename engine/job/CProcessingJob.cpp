@@ -104,7 +104,11 @@ void CProcessingJob::RunJob()
     // Fed by the last step with the list it makes; it goes with the run.
     std::unique_ptr<CCountingThread> counter;
     if (m_options.report) {
-        counter = std::make_unique<CCountingThread>(m_options.tuning.reportDomains);
+        // A sort or a shuffle keeps both cores busy itself: the count then takes what it leaves.
+        const ActionKind last = steps.empty() ? ActionKind::Report : steps.back().action;
+        const bool sorts = last == ActionKind::SortByEmail || last == ActionKind::SortByDomain ||
+                           last == ActionKind::Randomize;
+        counter = std::make_unique<CCountingThread>(m_options.tuning.reportDomains, sorts);
         context.ObserveResult(counter.get());
     }
     std::optional<CJobError> error;

@@ -6,7 +6,8 @@
 #include <cerrno>
 #include <cstring>
 
-CCountingThread::CCountingThread(std::size_t tableSize) : m_counter(tableSize), m_chunks(kChunks)
+CCountingThread::CCountingThread(std::size_t tableSize, bool inIdleTime)
+    : m_counter(tableSize), m_chunks(kChunks), m_inIdleTime(inIdleTime)
 {
     for (Chunk& chunk : m_chunks) {
         chunk.data.reset(new char[kChunkSize]);
@@ -28,8 +29,10 @@ CCountingThread::~CCountingThread()
 void CCountingThread::Body()
 {
     // The steps keep their cores: a step that waits for a free chunk leaves its core to this
-    // thread, and the run waits for the count only at its end.
-    CWorkerThread::RunInIdleTime();
+    // thread, and the run waits for the count only at its end. Not where the count sets the
+    // pace: another busy program would then hold it back.
+    if (m_inIdleTime)
+        CWorkerThread::RunInIdleTime();
     std::unique_lock<std::mutex> lock(m_mutex);
     for (;;) {
         m_changed.wait(lock, [this] { return !m_full.empty() || m_finish; });

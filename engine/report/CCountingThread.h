@@ -27,7 +27,10 @@ public:
     static constexpr std::size_t kChunks = 3;
     static constexpr std::size_t kChunkSize = std::size_t(512) << 10;
 
-    explicit CCountingThread(std::size_t tableSize);
+    // `inIdleTime`: the steps keep both cores busy themselves (a sort), so the count runs at the
+    // least priority, in the time they leave idle; otherwise the count sets the run's pace and
+    // runs as any thread of the process.
+    CCountingThread(std::size_t tableSize, bool inIdleTime);
     ~CCountingThread() override;
     CCountingThread(const CCountingThread&) = delete;
     CCountingThread& operator=(const CCountingThread&) = delete;
@@ -76,6 +79,7 @@ private:
 
     std::unique_ptr<char[]> m_readBuffer; // the counting thread's
 
+    bool m_inIdleTime;
     CWorkerThread m_thread;
     bool m_threaded = false;
 };
