@@ -1,5 +1,6 @@
 #include "CHyperLink.h"
 
+#include "ColourContrast.h"
 #include "framework/CUserDialogs.h"
 
 #include <QCoreApplication>
@@ -11,7 +12,6 @@
 #include <QMouseEvent>
 
 #include <algorithm>
-#include <cmath>
 
 const QColor CHyperLink::kLinkColour(0, 0, 255);
 const QColor CHyperLink::kActiveColour(0, 128, 128);
@@ -76,18 +76,6 @@ void CHyperLink::FitToText()
 }
 
 namespace {
-
-// The contrast ratio of two colours as readability guidelines define it (1 to 21).
-double Contrast(const QColor& a, const QColor& b)
-{
-    const auto luminance = [](const QColor& c) {
-        const auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
-        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
-    };
-    const double la = luminance(a);
-    const double lb = luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
 
 // A theme's own link colour is taken when it stands out at least as far as large text must; a
 // colour of ours is made light enough for ordinary text.

@@ -1,9 +1,6 @@
 #include "report/CCountingThread.h"
 
-#include "platform/CSystemError.h"
-
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 
 CCountingThread::CCountingThread(std::size_t tableSize, bool inIdleTime)
@@ -13,7 +10,6 @@ CCountingThread::CCountingThread(std::size_t tableSize, bool inIdleTime)
         chunk.data.reset(new char[kChunkSize]);
         m_free.push_back(&chunk);
     }
-    m_readBuffer.reset(new char[kChunkSize]);
     m_threaded = m_thread.Start([this] { Body(); });
 }
 
@@ -46,7 +42,7 @@ void CCountingThread::Body()
             m_counter.Bytes(work.chunk->data.get(), work.chunk->used);
         } else if (!work.chunk && count) {
             try {
-                CountWritten(work);
+                m_counter.Written(work.read, work.name, work.begin, work.end);
             } catch (const CEngineError& e) {
                 lock.lock();
                 m_failure = std::make_unique<CEngineError>(e);
@@ -61,18 +57,6 @@ void CCountingThread::Body()
             m_free.push_back(work.chunk);
         }
         m_changed.notify_all();
-    }
-}
-
-void CCountingThread::CountWritten(const Work& work)
-{
-    for (std::uint64_t at = work.begin; at < work.end;) {
-        const std::size_t want = std::size_t(std::min<std::uint64_t>(work.end - at, kChunkSize));
-        const std::int64_t got = work.read(m_readBuffer.get(), want, at);
-        if (got <= 0)
-            throw CEngineError("failed to read file", work.name, got < 0 ? CSystemError::Last() : EIO);
-        m_counter.Bytes(m_readBuffer.get(), std::size_t(got));
-        at += std::uint64_t(got);
     }
 }
 

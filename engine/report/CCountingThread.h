@@ -18,10 +18,10 @@
 // The run's report, counted on a thread of its own: the bytes a step writes are copied into a
 // few chunks, which that thread hands to a CDomainCounter, so that the step's threads pay a copy
 // and the counting runs beside them; stretches of files a step has written (Written) are read
-// there, later, in a chunk of its own. Calls from several threads (a merge cut in two) are taken
-// one whole call at a time, so that a call's bytes stay together. When no thread can be
-// started, the calling thread counts. Memory: kChunks + 1 chunks of kChunkSize besides the
-// counter.
+// there, later (IListObserver::Written, through a buffer of at most 1 MiB). Calls from several
+// threads (a merge cut in two) are taken one whole call at a time, so that a call's bytes stay
+// together. When no thread can be started, the calling thread counts. Memory: kChunks chunks of
+// kChunkSize and that buffer besides the counter.
 class CCountingThread : public IListObserver {
 public:
     static constexpr std::size_t kChunks = 3;
@@ -55,8 +55,6 @@ private:
     };
 
     void Body();
-    // Counts a stretch of a file, read into m_readBuffer (on the counting thread).
-    void CountWritten(const Work& work);
     // A chunk the counting thread is done with (waits for one).
     Chunk* TakeFree();
     // Queues a filled chunk for the counting thread.
@@ -77,7 +75,6 @@ private:
     bool m_abandon = false; // the run ends without a report: what is queued is dropped
     std::unique_ptr<CEngineError> m_failure; // a read that failed, raised by Report
 
-    std::unique_ptr<char[]> m_readBuffer; // the counting thread's
 
     bool m_inIdleTime;
     CWorkerThread m_thread;

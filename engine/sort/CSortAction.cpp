@@ -187,9 +187,7 @@ CRunMerger::Result CSortAction::MergeOnOneCore(const std::vector<CMergeInput>& i
     CMergeOutput output(out.file->File(), out.name, CMergeOutput::kAppend, report);
     CRunMerger::Result result;
     if (m_order == ListOrder::Random) {
-        // One run is copied as it is: no number is drawn for it, so that a report (which merges
-        // a single run to count it) leaves the random choices of later steps as they were.
-        CMergeRandom random(in.size() > 1 ? m_context.Random().Next64() : 0);
+        CMergeRandom random(m_context.Random().Next64());
         result = merger.Shuffle(in, output, random);
     } else {
         result = merger.Merge(in, output, rule, nullptr, removed);

@@ -9,7 +9,7 @@
 #include "COutputPage.h"
 #include "CRearrangePage.h"
 #include "CWizardDriver.h"
-#include "Contrast.h"
+#include "ColourContrast.h"
 #include "DarkPalette.h"
 
 #include <QApplication>

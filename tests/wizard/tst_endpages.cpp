@@ -7,7 +7,7 @@
 #include "CPicture.h"
 #include "CWelcomePage.h"
 #include "CWizardDriver.h"
-#include "Contrast.h"
+#include "ColourContrast.h"
 #include "DarkPalette.h"
 
 #include <QAbstractButton>

@@ -5,7 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
-// The contrast ratio of two colours as readability guidelines define it (1 to 21).
+// The contrast ratio of two colours as readability guidelines define it (1 to 21): what the
+// wizard's own colours are chosen by, and what its tests check them with.
 inline double Contrast(const QColor& a, const QColor& b)
 {
     const auto luminance = [](const QColor& c) {
